@@ -1,0 +1,78 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flixel/FlxG.h"
+
+namespace platform {
+class Renderer;
+class Window;
+}
+
+namespace flixel {
+
+class FlxState;
+class InputScript;
+class TraceWriter;
+
+// How a run is set up (from the command line).
+struct FlxGameOptions {
+    bool headless = false;          // no window, no audio device, no sleeping; offscreen drawing
+    long frames = -1;               // stop (exit code 0) after this many updates; -1 = run until closed
+    uint64_t seed = 1;              // FlxG::random's seed
+    std::string inputScript;        // events to replay ("" = none)
+    std::string recordFile;         // where to record live input ("" = off)
+    std::string traceFile;          // JSON Lines trace ("" = off)
+    std::vector<std::pair<long, std::string>> screenshots;  // (update number, PNG path)
+    bool debug = false;
+};
+
+// The game object: owns the window (or offscreen renderer), the fixed-step frame loop and the
+// current state. One update per 1/60 s of simulated time; real time is accumulated and stalls are
+// caught up by a bounded number of updates.
+//
+// Order of one update:
+//   1. input events of this frame applied (device, then script)
+//   2. FlxG::signals.preUpdate
+//   3. a pending state switch (old state destroyed, new one constructed, create())
+//   4. the state's update()
+//   5. timers, then sounds
+//   6. the camera
+//   7. FlxG::signals.postUpdate, then the trace line
+class FlxGame {
+public:
+    FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, int updateFramerate = 60,
+            int drawFramerate = 60, bool skipSplash = true, bool startFullscreen = false);
+    virtual ~FlxGame();
+
+    // Opens the window (or the offscreen renderer) and audio. Returns false and sets *error on
+    // failure (e.g. no display without --headless).
+    bool init(const FlxGameOptions& options, std::string* error);
+    // Runs until the window closes, a `quit` event, or the frame limit. Returns the exit code.
+    // Asset errors thrown inside the loop propagate to the caller.
+    int run();
+    // One fixed update (steps 1-7 above), for tests and benchmarks.
+    void step();
+    // Draws the current state into the game image.
+    void draw();
+
+    platform::Renderer* renderer() const { return renderer_.get(); }
+    const FlxGameOptions& options() const { return options_; }
+    bool paused() const { return paused_; }
+    // Ends the loop after the current frame with this exit code.
+    void requestQuit(int exitCode = 0);
+
+private:
+    void switchPending();
+    FlxGameOptions options_;
+    FlxStateFactory initial_;
+    std::unique_ptr<FlxState> state_;
+    std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<platform::Renderer> renderer_;
+    bool paused_ = false;
+    bool quit_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace flixel

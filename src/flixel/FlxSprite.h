@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "flixel/FlxObject.h"
+#include "flixel/animation/FlxAnimation.h"
+#include "flixel/math/FlxPoint.h"
+
+namespace flixel {
+
+class FlxGraphic;
+class FlxCamera;
+
+// An object with a picture: a frame of a (possibly animated) sheet, drawn with offset, origin,
+// scale, rotation, tint and alpha, without smoothing.
+class FlxSprite : public FlxObject {
+public:
+    // With a path, shows that whole image as one frame (hitbox = image size).
+    FlxSprite(double x = 0, double y = 0, const std::string& graphicPath = "");
+
+    // Loads an image file (cached per path). With `animated`, the image is cut into frames of
+    // frameWidth x frameHeight (0 = the image's height for width, the image's height for height),
+    // left to right, top to bottom. Sets width/height to the frame size, the origin to the frame
+    // centre and shows frame 0. Throws AssetError if the file is unusable or smaller than a frame.
+    FlxSprite& loadGraphic(const std::string& path, bool animated = false, int frameWidth = 0,
+                           int frameHeight = 0);
+    FlxSprite& loadGraphic(FlxGraphic* graphic, bool animated = false, int frameWidth = 0,
+                           int frameHeight = 0);
+    // A solid rectangle of colour (ARGB), cached by size and colour unless unique.
+    FlxSprite& makeGraphic(int width, int height, uint32_t color = 0xFFFFFFFF, bool unique = false,
+                           const std::string& key = "");
+
+    // width/height = |scale| x frame size; offset re-centres the box on the frame; origin unchanged.
+    void updateHitbox();
+    void centerOffsets(bool adjustPosition = false);
+    void centerOrigin();
+
+    FlxPoint origin;   // rotation and scaling pivot, relative to the frame's top-left
+    FlxPoint offset;   // the frame is drawn at (x - offset.x, y - offset.y)
+    FlxPoint scale{1, 1};  // negative mirrors
+    double alpha = 1.0;
+    uint32_t color = 0xFFFFFF;  // RGB tint
+    bool antialiasing = false;  // accepted for completeness; drawing is always nearest-neighbour
+    bool flipX = false;
+    bool flipY = false;
+    FlxAnimationController animation;
+
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int numFrames() const { return numFrames_; }
+    FlxGraphic* graphic() const { return graphic_; }
+    // The frame shown now (set by the animation, or directly).
+    int frame() const { return animation.frameIndex; }
+    void setFrame(int index);
+
+    // Motion step (FlxObject::update), then the animation.
+    void update(double elapsed) override;
+    // Draws the current frame on the default camera.
+    void draw() override;
+    bool isOnScreen(FlxCamera* camera = nullptr) const;
+
+    // Where the frame's top-left lands on the game screen with the camera's scroll (before
+    // rotation and scaling), for tests and debug drawing.
+    FlxPoint getScreenPosition(FlxCamera* camera = nullptr) const;
+
+protected:
+    FlxGraphic* graphic_ = nullptr;
+    int numFrames_ = 0;
+    int framesPerRow_ = 1;
+};
+
+}  // namespace flixel

@@ -1,0 +1,186 @@
+#pragma once
+#include <algorithm>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include "flixel/FlxBasic.h"
+
+namespace flixel {
+
+// The untyped view of a group, used by collision and by code that walks nested groups.
+class FlxGroupBase : public FlxBasic {
+public:
+    FlxGroupBase() { flixelType = FlxType::GROUP; }
+    virtual size_t memberCount() const = 0;
+    // May return null for an emptied slot.
+    virtual FlxBasic* memberAt(size_t index) const = 0;
+};
+
+// An ordered list of non-owning member pointers. Members update and draw in order. A slot
+// emptied by remove(object, false) holds null and is reused by the next add.
+template <typename T>
+class FlxTypedGroup : public FlxGroupBase {
+    static_assert(std::is_base_of_v<FlxBasic, T>, "group members must be FlxBasic objects");
+
+public:
+    // maxSize 0 means unlimited.
+    explicit FlxTypedGroup(int maxSize = 0) : maxSize(maxSize) {}
+
+    std::vector<T*> members;
+    int maxSize = 0;
+
+    // Number of slots, null ones included.
+    int length() const { return static_cast<int>(members.size()); }
+    size_t memberCount() const override { return members.size(); }
+    FlxBasic* memberAt(size_t i) const override { return i < members.size() ? members[i] : nullptr; }
+
+    // Adds an object unless it is null, already a member, or the group is full. Returns it.
+    T* add(T* object) {
+        if (object == nullptr) {
+            return nullptr;
+        }
+        if (std::find(members.begin(), members.end(), object) != members.end()) {
+            return object;
+        }
+        auto hole = std::find(members.begin(), members.end(), nullptr);
+        if (hole != members.end()) {
+            *hole = object;
+            return object;
+        }
+        if (maxSize > 0 && length() >= maxSize) {
+            return object;
+        }
+        members.push_back(object);
+        return object;
+    }
+
+    // Takes an object out. With splice the list closes the gap; without, the slot becomes null.
+    // Returns the object, or null when it was not a member.
+    T* remove(T* object, bool splice = false) {
+        auto it = std::find(members.begin(), members.end(), object);
+        if (object == nullptr || it == members.end()) {
+            return nullptr;
+        }
+        if (splice) {
+            members.erase(it);
+        } else {
+            *it = nullptr;
+        }
+        return object;
+    }
+
+    bool contains(const FlxBasic* object) const {
+        return object != nullptr &&
+               std::find(members.begin(), members.end(), object) != members.end();
+    }
+
+    // The first member that does not exist (optionally of type U), or null.
+    template <typename U = T>
+    U* getFirstAvailable() const {
+        for (T* m : members) {
+            if (m != nullptr && !m->exists) {
+                if (auto* u = dynamic_cast<U*>(m)) {
+                    return u;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // Hands out a member for reuse.
+    // - With a maximum size: while the group is not full, a new object from `factory` is added
+    //   and returned; once full, the members are handed back in rotation (first to last, then
+    //   the first again), whatever they are doing, and revived.
+    // - Without one: the first member that does not exist is revived and returned; failing
+    //   that, a new object from `factory` is added and returned.
+    T* recycle(const std::function<T*()>& factory, bool revive = true) {
+        if (maxSize > 0) {
+            if (length() < maxSize) {
+                return add(factory());
+            }
+            T* m = members[static_cast<size_t>(marker_)];
+            marker_ = (marker_ + 1) % maxSize;
+            if (m != nullptr && revive) {
+                m->revive();
+            }
+            return m;
+        }
+        if (T* m = getFirstAvailable()) {
+            if (revive) {
+                m->revive();
+            }
+            return m;
+        }
+        return add(factory());
+    }
+
+    void forEach(const std::function<void(T*)>& fn) const {
+        const auto snapshot = members;
+        for (T* m : snapshot) {
+            if (m != nullptr) {
+                fn(m);
+            }
+        }
+    }
+    void forEachAlive(const std::function<void(T*)>& fn) const {
+        forEach([&](T* m) {
+            if (m->exists && m->alive) {
+                fn(m);
+            }
+        });
+    }
+    int countLiving() const {
+        int n = 0;
+        for (T* m : members) {
+            n += (m != nullptr && m->exists && m->alive) ? 1 : 0;
+        }
+        return n;
+    }
+    int countDead() const {
+        int n = 0;
+        for (T* m : members) {
+            n += (m != nullptr && !m->alive) ? 1 : 0;
+        }
+        return n;
+    }
+    // Empties the list without killing or destroying anything.
+    void clear() {
+        members.clear();
+        marker_ = 0;
+    }
+
+    void update(double elapsed) override {
+        // Index loop: members may add to the group while it updates.
+        for (size_t i = 0; i < members.size(); ++i) {
+            T* m = members[i];
+            if (m != nullptr && m->exists && m->active) {
+                m->update(elapsed);
+            }
+        }
+    }
+    void draw() override {
+        for (size_t i = 0; i < members.size(); ++i) {
+            T* m = members[i];
+            if (m != nullptr && m->exists && m->visible) {
+                m->draw();
+            }
+        }
+    }
+    // Kills every member that exists, then the group itself.
+    void kill() override {
+        forEach([](T* m) {
+            if (m->exists) {
+                m->kill();
+            }
+        });
+        FlxBasic::kill();
+    }
+
+private:
+    int marker_ = 0;
+};
+
+using FlxGroup = FlxTypedGroup<FlxBasic>;
+
+}  // namespace flixel

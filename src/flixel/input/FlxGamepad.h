@@ -1,0 +1,121 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flixel/input/FlxInput.h"
+#include "flixel/math/FlxPoint.h"
+
+namespace flixel {
+
+// Gamepad inputs (the numbers are the game's). The LEFT_STICK_DIGITAL_* inputs are the left
+// stick read as a direction past the digital threshold; the triggers also act as buttons.
+enum class FlxGamepadInputID : int {
+    ANY = -2,
+    NONE = -1,
+    A = 0,
+    B = 1,
+    X = 2,
+    Y = 3,
+    LEFT_SHOULDER = 4,
+    RIGHT_SHOULDER = 5,
+    BACK = 6,
+    START = 7,
+    LEFT_STICK_CLICK = 8,
+    RIGHT_STICK_CLICK = 9,
+    GUIDE = 10,
+    DPAD_UP = 11,
+    DPAD_DOWN = 12,
+    DPAD_LEFT = 13,
+    DPAD_RIGHT = 14,
+    LEFT_TRIGGER = 17,
+    RIGHT_TRIGGER = 18,
+    LEFT_ANALOG_STICK = 19,
+    RIGHT_ANALOG_STICK = 20,
+    LEFT_STICK_DIGITAL_UP = 34,
+    LEFT_STICK_DIGITAL_RIGHT = 35,
+    LEFT_STICK_DIGITAL_DOWN = 36,
+    LEFT_STICK_DIGITAL_LEFT = 37,
+    ACCEPT = 42,  // A on the pads we support
+    CANCEL = 43,  // B
+};
+
+enum class FlxGamepadAnalogAxis { LEFT_X, LEFT_Y, RIGHT_X, RIGHT_Y, LEFT_TRIGGER, RIGHT_TRIGGER };
+enum class FlxGamepadDeadZoneMode { INDEPENDENT_AXES, CIRCULAR };
+
+std::optional<FlxGamepadInputID> gamepadInputFromName(std::string_view name);
+std::string gamepadInputName(FlxGamepadInputID id);
+std::optional<FlxGamepadAnalogAxis> gamepadAxisFromName(std::string_view name);
+
+// One connected pad.
+class FlxGamepad {
+public:
+    explicit FlxGamepad(int id) : id(id) {}
+    const int id;
+    bool connected = true;
+    double deadZone = 0.15;
+    FlxGamepadDeadZoneMode deadZoneMode = FlxGamepadDeadZoneMode::INDEPENDENT_AXES;
+    // Threshold past which the left stick counts as a digital direction, and triggers as pressed.
+    double digitalThreshold = 0.5;
+
+    bool pressed(FlxGamepadInputID id) const { return checkStatus(id, FlxInputState::PRESSED); }
+    bool justPressed(FlxGamepadInputID id) const { return checkStatus(id, FlxInputState::JUST_PRESSED); }
+    bool justReleased(FlxGamepadInputID id) const { return checkStatus(id, FlxInputState::JUST_RELEASED); }
+    bool checkStatus(FlxGamepadInputID id, FlxInputState status) const;
+    // True if any button has the state.
+    bool anyButton(FlxInputState status = FlxInputState::PRESSED) const;
+
+    // A stick as a vector (x right, y down, about -1..1) after the dead zone (per axis, or on the
+    // stick's length in CIRCULAR mode).
+    FlxPoint getAnalogAxes(FlxGamepadInputID stick) const;
+    // One raw axis value after the dead zone.
+    double getAxis(FlxGamepadAnalogAxis axis) const;
+
+    // Called by the manager.
+    void setButton(FlxGamepadInputID id, bool down);
+    void setAxis(FlxGamepadAnalogAxis axis, double value);
+    void advance();
+    // Releases everything (unplugged).
+    void releaseAll();
+
+private:
+    static constexpr int kInputs = 48;
+    std::array<FlxInputState, kInputs> states_{};
+    std::array<bool, kInputs> rawButton_{};
+    std::array<double, 6> axes_{};
+    void refreshDerived();
+};
+
+// All pads (FlxG::gamepads), with hot-plugging.
+class FlxGamepadManager {
+public:
+    // The pad that most recently had input, or null when none is connected.
+    FlxGamepad* lastActive = nullptr;
+    int numActiveGamepads() const;
+    FlxGamepad* getByID(int id) const;
+    FlxGamepad* getFirstActiveGamepad() const;
+
+    // True if any connected pad has the input in the state.
+    bool anyHasState(FlxGamepadInputID id, FlxInputState status) const;
+    bool anyPressed(FlxGamepadInputID id) const { return anyHasState(id, FlxInputState::PRESSED); }
+    bool anyJustPressed(FlxGamepadInputID id) const { return anyHasState(id, FlxInputState::JUST_PRESSED); }
+    bool anyJustReleased(FlxGamepadInputID id) const { return anyHasState(id, FlxInputState::JUST_RELEASED); }
+    // True if any button of any connected pad has the state.
+    bool anyButton(FlxInputState status = FlxInputState::PRESSED) const;
+
+    // Called by the frame loop (device events and scripts share these).
+    FlxGamepad* connect(int id);
+    void disconnect(int id);
+    void onButton(int id, FlxGamepadInputID button, bool down);
+    void onAxis(int id, FlxGamepadAnalogAxis axis, double value);
+    void advance();
+    void reset();
+
+private:
+    std::vector<std::unique_ptr<FlxGamepad>> pads_;
+};
+
+}  // namespace flixel

@@ -1,0 +1,39 @@
+#pragma once
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+#include "flixel/input/FlxInput.h"
+#include "flixel/input/FlxKey.h"
+
+namespace flixel {
+
+// Keyboard state for the current frame (FlxG::keys). Codes outside 0..255 are ignored.
+class FlxKeyboard {
+public:
+    bool enabled = true;
+
+    // Held (pressed or just pressed). FlxKey::ANY asks whether any key is held.
+    bool pressed(FlxKey key) const { return checkStatus(key, FlxInputState::PRESSED); }
+    bool justPressed(FlxKey key) const { return checkStatus(key, FlxInputState::JUST_PRESSED); }
+    bool justReleased(FlxKey key) const { return checkStatus(key, FlxInputState::JUST_RELEASED); }
+    // Whole-list queries: true if any listed key has the state.
+    bool anyPressed(const std::vector<FlxKey>& keys) const;
+    bool anyJustPressed(const std::vector<FlxKey>& keys) const;
+    bool anyJustReleased(const std::vector<FlxKey>& keys) const;
+    bool checkStatus(FlxKey key, FlxInputState status) const;
+    FlxInputState status(FlxKey key) const;
+
+    // Called by the frame loop: a key went down / up (from the device or a script).
+    void onKeyDown(FlxKey key);
+    void onKeyUp(FlxKey key);
+    // Called once per update before events are applied: JUST_ states become steady.
+    void advance();
+    // Releases every key (focus lost).
+    void reset();
+
+private:
+    std::array<FlxInputState, 256> states_{};
+};
+
+}  // namespace flixel

@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/Image.h"
+
+namespace platform {
+class Texture;
+}
+
+namespace flixel {
+
+using BitmapData = platform::Image;
+
+// A decoded image shared by every sprite that shows it, owned by the bitmap cache (FlxG::bitmap).
+class FlxGraphic {
+public:
+    explicit FlxGraphic(std::string key, BitmapData bitmap);
+    ~FlxGraphic();
+    FlxGraphic(const FlxGraphic&) = delete;
+    FlxGraphic& operator=(const FlxGraphic&) = delete;
+
+    const std::string& key() const { return key_; }
+    int width() const { return bitmap_.width(); }
+    int height() const { return bitmap_.height(); }
+    const BitmapData& bitmap() const { return bitmap_; }
+    // Changes the pixels (the texture is refreshed before the next draw).
+    BitmapData& mutableBitmap();
+    // The GPU copy, created on first use by the current renderer. Null when there is no renderer.
+    platform::Texture* texture();
+
+    bool persist = false;  // stays in the cache across state switches
+    // Forgets the uploaded texture (the renderer is going away).
+    void releaseTexture();
+
+private:
+    std::string key_;
+    BitmapData bitmap_;
+    std::unique_ptr<platform::Texture> texture_;
+    bool dirty_ = true;
+};
+
+}  // namespace flixel

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "flixel/FlxSprite.h"
+
+namespace flixel {
+
+class FlxBitmapFont;
+
+enum class FlxTextAlign { LEFT, CENTER, RIGHT };
+
+// Text drawn with a bitmap font. Layout is recomputed lazily whenever text, fieldWidth, autoSize,
+// alignment or the font change, before the next draw or measurement (updateHitbox).
+class FlxBitmapText : public FlxSprite {
+public:
+    FlxBitmapText(double x = 0, double y = 0, const std::string& text = "", FlxBitmapFont* font = nullptr);
+
+    std::string text;            // "\n" breaks lines
+    uint32_t textColor = 0xFFFFFFFF;  // ARGB tint used when useTextColor
+    bool useTextColor = false;
+    bool autoSize = true;   // width follows the text; false: fieldWidth fixes it
+    int fieldWidth = 0;
+    FlxTextAlign alignment = FlxTextAlign::LEFT;
+    FlxBitmapFont* font = nullptr;
+
+    // Lays out pending text, then width/height = scaled text size (FlxSprite::updateHitbox).
+    void updateHitbox();
+    // Unscaled size of the laid-out text, in pixels.
+    int textWidth();
+    int textHeight();
+    void draw() override;
+
+private:
+    void layoutIfNeeded();
+    std::string laidText_;
+    int laidFieldWidth_ = -1;
+    bool laidAutoSize_ = true;
+    FlxTextAlign laidAlign_ = FlxTextAlign::LEFT;
+    FlxBitmapFont* laidFont_ = nullptr;
+    bool laidOnce_ = false;
+    int textWidth_ = 0;
+    int textHeight_ = 0;
+};
+
+}  // namespace flixel

@@ -1,0 +1,61 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "flixel/FlxObject.h"
+
+namespace flixel {
+
+class FlxGraphic;
+class FlxCamera;
+
+enum class FlxTilemapAutoTiling { OFF, AUTO, ALT };
+
+// A grid of tiles drawn from a tile sheet. Tiles with value >= collideIndex are solid on all sides.
+// The tilemap itself is immovable; FlxG::collide separates objects from its solid tiles.
+class FlxTilemap : public FlxObject {
+public:
+    FlxTilemap();
+
+    // values: row-major tile values, widthInTiles x heightInTiles of them. A value v >= drawIndex
+    // shows sheet frame (v - startingIndex), frames counted left to right, top to bottom. Throws
+    // AssetError if the sheet cannot be loaded; bad sizes give an empty map.
+    FlxTilemap& loadMapFromArray(const std::vector<int>& values, int widthInTiles, int heightInTiles,
+                                 const std::string& tileSheetPath, int tileWidth = 0, int tileHeight = 0,
+                                 FlxTilemapAutoTiling autoTile = FlxTilemapAutoTiling::OFF,
+                                 int startingIndex = 0, int drawIndex = 1, int collideIndex = 1);
+
+    // Limits the camera's scroll to the map's rectangle, inset by border tiles; with updateWorld,
+    // FlxG::worldBounds becomes the same rectangle. camera null = FlxG::camera.
+    void follow(FlxCamera* camera = nullptr, int border = 0, bool updateWorld = true);
+
+    int widthInTiles = 0;
+    int heightInTiles = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    int totalTiles() const { return widthInTiles * heightInTiles; }
+    // Tile value at a cell (0 outside the map).
+    int getTile(int column, int row) const;
+    void setTile(int column, int row, int value);
+    bool isSolidTile(int column, int row) const;
+    const std::vector<int>& data() const { return data_; }
+
+    // Separates (when separate is true) or just tests an object against the solid tiles it
+    // overlaps, without snagging on seams between adjacent tiles. Returns true on contact.
+    bool overlapsWithCallback(FlxObject* object, bool separate);
+
+    void update(double elapsed) override;
+    // Draws only the tiles in view.
+    void draw() override;
+
+private:
+    std::vector<int> data_;
+    FlxGraphic* sheet_ = nullptr;
+    int startingIndex_ = 0;
+    int drawIndex_ = 1;
+    int collideIndex_ = 1;
+    int sheetColumns_ = 1;
+    int sheetFrames_ = 0;
+};
+
+}  // namespace flixel

@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "flixel/FlxBasic.h"
+
+namespace flixel {
+
+class FlxTimer;
+
+// Advances every running timer once per frame, inside the frame loop (FlxG::timers).
+class FlxTimerManager {
+public:
+    void update(double elapsed);
+    void add(FlxTimer* timer);
+    void remove(FlxTimer* timer);
+    // Cancels every timer (they stay owned by whoever made them).
+    void clear();
+    size_t size() const { return timers_.size(); }
+
+private:
+    std::vector<FlxTimer*> timers_;
+};
+
+// A countdown that calls back after `time` seconds, `loops` times (0 = for ever, until cancel()).
+// Make it with FlxG::make<FlxTimer>() so that the state owns it.
+class FlxTimer : public FlxDestroyable {
+public:
+    using Callback = std::function<void(FlxTimer&)>;
+    explicit FlxTimer(FlxTimerManager* manager = nullptr);  // null: the global FlxG::timers
+    ~FlxTimer() override;
+
+    // (Re)starts the timer. Returns itself.
+    FlxTimer& start(double time = 1, Callback onComplete = {}, int loops = 1);
+    // Stops it and takes it off its manager.
+    void cancel();
+    void reset(double newTime = -1);
+
+    double time = 0;
+    int loops = 0;
+    bool active = false;
+    bool finished = false;
+    Callback onComplete;
+
+    int elapsedLoops() const { return elapsedLoops_; }
+    int loopsLeft() const { return loops - elapsedLoops_; }
+    double elapsedTime() const { return timeCounter_; }
+    double timeLeft() const { return time - timeCounter_; }
+
+    // Called by the manager.
+    void update(double elapsed);
+
+private:
+    FlxTimerManager* manager_;
+    double timeCounter_ = 0;
+    int elapsedLoops_ = 0;
+    bool registered_ = false;
+};
+
+}  // namespace flixel

@@ -1,0 +1,135 @@
+#include "platform/Image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
+    if (loaded == nullptr) {
+        if (error) {
+            *error = IMG_GetError();
+        }
+        return std::nullopt;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (argb == nullptr) {
+        if (error) {
+            *error = SDL_GetError();
+        }
+        return std::nullopt;
+    }
+    if (argb->w <= 0 || argb->h <= 0) {
+        SDL_FreeSurface(argb);
+        if (error) {
+            *error = "image has no pixels";
+        }
+        return std::nullopt;
+    }
+    Image image(argb->w, argb->h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * argb->pitch);
+        std::copy(row, row + argb->w, image.data() + static_cast<ptrdiff_t>(y) * argb->w);
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return image;
+}
+
+}  // namespace
+
+Image::Image(int width, int height, bool transparent, uint32_t fill)
+    : width_(std::max(0, width)), height_(std::max(0, height)) {
+    if (!transparent) {
+        fill |= 0xFF000000u;
+    }
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
+}
+
+std::optional<Image> Image::load(const std::string& path, std::string* error) {
+    return fromSurface(IMG_Load(path.c_str()), error);
+}
+
+std::optional<Image> Image::decode(const void* data, size_t size, std::string* error) {
+    if (data == nullptr || size == 0) {
+        if (error) {
+            *error = "no data";
+        }
+        return std::nullopt;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    return fromSurface(IMG_Load_RW(rw, 1), error);
+}
+
+bool Image::savePng(const std::string& path, std::string* error) const {
+    if (empty()) {
+        if (error) {
+            *error = "image is empty";
+        }
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(pixels_.data()), width_, height_, 32, width_ * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        if (error) {
+            *error = SDL_GetError();
+        }
+        return false;
+    }
+    const int rc = IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    if (rc != 0) {
+        if (error) {
+            *error = IMG_GetError();
+        }
+        return false;
+    }
+    return true;
+}
+
+uint32_t Image::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return 0;
+    }
+    return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
+void Image::setPixel(int x, int y, uint32_t argb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return;
+    }
+    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = argb;
+}
+
+void Image::fillRect(int x, int y, int w, int h, uint32_t argb) {
+    const int x0 = std::max(0, x);
+    const int y0 = std::max(0, y);
+    const int x1 = std::min(width_, x + std::max(0, w));
+    const int y1 = std::min(height_, y + std::max(0, h));
+    for (int yy = y0; yy < y1; ++yy) {
+        std::fill(pixels_.begin() + yy * width_ + x0, pixels_.begin() + yy * width_ + x1, argb);
+    }
+}
+
+void Image::copyPixels(const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
+    for (int yy = 0; yy < h; ++yy) {
+        for (int xx = 0; xx < w; ++xx) {
+            const int px = sx + xx;
+            const int py = sy + yy;
+            if (px < 0 || py < 0 || px >= src.width() || py >= src.height()) {
+                continue;
+            }
+            setPixel(dx + xx, dy + yy, src.getPixel(px, py));
+        }
+    }
+}
+
+}  // namespace platform

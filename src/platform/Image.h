@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A CPU-side 32-bit ARGB image (alpha in the top byte), row-major, top row first.
+class Image {
+public:
+    Image() = default;
+    // A width x height image filled with `fill`. When `transparent` is false the fill's alpha is
+    // forced to 0xFF. Negative sizes give an empty image.
+    Image(int width, int height, bool transparent = true, uint32_t fill = 0x00000000);
+
+    // Decodes a PNG (or any format SDL_image reads). On failure returns nothing and sets *error to
+    // a one-line reason (without the path).
+    static std::optional<Image> load(const std::string& path, std::string* error);
+    // Decodes an image from memory; same failure contract as load().
+    static std::optional<Image> decode(const void* data, size_t size, std::string* error);
+    // Writes a PNG. Returns false and sets *error on failure.
+    bool savePng(const std::string& path, std::string* error) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+
+    // Pixel access; reads outside the image return 0, writes outside are ignored.
+    uint32_t getPixel(int x, int y) const;
+    void setPixel(int x, int y, uint32_t argb);
+    // Sets every pixel of the rectangle (clipped to the image) to `argb`, without blending.
+    void fillRect(int x, int y, int w, int h, uint32_t argb);
+    // Copies a rectangle of `src` to (dx, dy), clipped, without blending.
+    void copyPixels(const Image& src, int sx, int sy, int w, int h, int dx, int dy);
+
+    const uint32_t* data() const { return pixels_.data(); }
+    uint32_t* data() { return pixels_.data(); }
+    bool operator==(const Image& other) const = default;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint32_t> pixels_;
+};
+
+}  // namespace platform

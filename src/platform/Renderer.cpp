@@ -1,0 +1,255 @@
+#include "platform/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+
+namespace platform {
+
+namespace {
+
+SDL_Renderer* sdl(void* p) { return static_cast<SDL_Renderer*>(p); }
+
+void setColor(SDL_Renderer* r, uint32_t argb) {
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                           static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24));
+}
+
+}  // namespace
+
+Viewport computeViewport(int windowW, int windowH, int gameW, int gameH) {
+    Viewport v;
+    if (windowW <= 0 || windowH <= 0 || gameW <= 0 || gameH <= 0) {
+        v.w = gameW;
+        v.h = gameH;
+        return v;
+    }
+    const int whole = std::min(windowW / gameW, windowH / gameH);
+    if (whole >= 1) {
+        v.scale = whole;
+        v.w = gameW * whole;
+        v.h = gameH * whole;
+    } else {
+        v.scale = std::min(static_cast<double>(windowW) / gameW, static_cast<double>(windowH) / gameH);
+        v.w = std::max(1, static_cast<int>(std::lround(gameW * v.scale)));
+        v.h = std::max(1, static_cast<int>(std::lround(gameH * v.scale)));
+    }
+    v.x = (windowW - v.w) / 2;
+    v.y = (windowH - v.h) / 2;
+    return v;
+}
+
+Texture::~Texture() {
+    if (handle_ != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
+    }
+}
+
+std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::string* error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, gameW, gameH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        if (error) {
+            *error = SDL_GetError();
+        }
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (r == nullptr) {
+        if (error) {
+            *error = SDL_GetError();
+        }
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> out(new Renderer());
+    out->renderer_ = r;
+    out->surface_ = surface;
+    out->gameW_ = gameW;
+    out->gameH_ = gameH;
+    out->viewport_ = Viewport{0, 0, gameW, gameH, 1.0};
+    return out;
+}
+
+std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow, int gameW, int gameH,
+                                                    bool preferHardware, std::string* error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    SDL_Renderer* r = nullptr;
+    bool hardware = false;
+    if (preferHardware) {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        hardware = r != nullptr;
+    }
+    if (r == nullptr) {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (r == nullptr) {
+        if (error) {
+            *error = SDL_GetError();
+        }
+        return nullptr;
+    }
+    SDL_Texture* target =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, gameW, gameH);
+    if (target == nullptr) {
+        if (error) {
+            *error = SDL_GetError();
+        }
+        SDL_DestroyRenderer(r);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
+    SDL_SetRenderTarget(r, target);
+    std::unique_ptr<Renderer> out(new Renderer());
+    out->renderer_ = r;
+    out->target_ = target;
+    out->window_ = window;
+    out->hardware_ = hardware;
+    out->gameW_ = gameW;
+    out->gameH_ = gameH;
+    out->viewport_ = Viewport{0, 0, gameW, gameH, 1.0};
+    return out;
+}
+
+Renderer::~Renderer() {
+    if (target_ != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(target_));
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(sdl(renderer_));
+    }
+    if (surface_ != nullptr) {
+        SDL_FreeSurface(static_cast<SDL_Surface*>(surface_));
+    }
+}
+
+std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
+    if (image.empty()) {
+        return nullptr;
+    }
+    SDL_Texture* tex = SDL_CreateTexture(sdl(renderer_), SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, image.width(), image.height());
+    if (tex == nullptr) {
+        logError(std::string("cannot create a texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(tex, nullptr, image.data(), image.width() * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    std::unique_ptr<Texture> out(new Texture());
+    out->handle_ = tex;
+    out->width_ = image.width();
+    out->height_ = image.height();
+    return out;
+}
+
+void Renderer::updateTexture(Texture& texture, const Image& image) {
+    if (image.width() != texture.width() || image.height() != texture.height()) {
+        return;
+    }
+    SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
+                      image.width() * 4);
+}
+
+void Renderer::clear(uint32_t argb) {
+    SDL_Renderer* r = sdl(renderer_);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                           static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24));
+    SDL_RenderClear(r);
+}
+
+void Renderer::draw(const Texture& texture, const DrawQuad& q) {
+    if (q.dstW <= 0 || q.dstH <= 0 || q.alpha <= 0) {
+        return;
+    }
+    auto* tex = static_cast<SDL_Texture*>(texture.handle_);
+    SDL_SetTextureColorMod(tex, static_cast<Uint8>(q.tint >> 16), static_cast<Uint8>(q.tint >> 8),
+                           static_cast<Uint8>(q.tint));
+    SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
+    const SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
+    const SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
+    const SDL_FPoint center{q.centerX, q.centerY};
+    int flip = SDL_FLIP_NONE;
+    if (q.flipX) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (q.flipY) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    if (q.angle == 0.0 && flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(sdl(renderer_), tex, &src, &dst);
+    } else {
+        SDL_RenderCopyExF(sdl(renderer_), tex, &src, &dst, q.angle, &center,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void Renderer::fillRect(float x, float y, float w, float h, uint32_t argb) {
+    setColor(sdl(renderer_), argb);
+    const SDL_FRect rect{x, y, w, h};
+    SDL_RenderFillRectF(sdl(renderer_), &rect);
+}
+
+void Renderer::drawRect(float x, float y, float w, float h, uint32_t argb) {
+    setColor(sdl(renderer_), argb);
+    const SDL_FRect rect{x, y, w, h};
+    SDL_RenderDrawRectF(sdl(renderer_), &rect);
+}
+
+void Renderer::drawLine(float x0, float y0, float x1, float y1, uint32_t argb) {
+    setColor(sdl(renderer_), argb);
+    SDL_RenderDrawLineF(sdl(renderer_), x0, y0, x1, y1);
+}
+
+void Renderer::setClip(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) {
+        SDL_RenderSetClipRect(sdl(renderer_), nullptr);
+        return;
+    }
+    const SDL_Rect rect{x, y, w, h};
+    SDL_RenderSetClipRect(sdl(renderer_), &rect);
+}
+
+Image Renderer::readPixels() {
+    Image image(gameW_, gameH_);
+    if (surface_ != nullptr) {
+        auto* s = static_cast<SDL_Surface*>(surface_);
+        SDL_LockSurface(s);
+        for (int y = 0; y < gameH_; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                                static_cast<ptrdiff_t>(y) * s->pitch);
+            std::copy(row, row + gameW_, image.data() + static_cast<ptrdiff_t>(y) * gameW_);
+        }
+        SDL_UnlockSurface(s);
+        return image;
+    }
+    SDL_RenderReadPixels(sdl(renderer_), nullptr, SDL_PIXELFORMAT_ARGB8888, image.data(), gameW_ * 4);
+    return image;
+}
+
+void Renderer::present() {
+    if (window_ == nullptr) {
+        return;
+    }
+    SDL_Renderer* r = sdl(renderer_);
+    int outW = 0;
+    int outH = 0;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_GetRendererOutputSize(r, &outW, &outH);
+    viewport_ = computeViewport(outW, outH, gameW_, gameH_);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const SDL_Rect dst{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    SDL_RenderCopy(r, static_cast<SDL_Texture*>(target_), nullptr, &dst);
+    SDL_RenderPresent(r);
+    SDL_SetRenderTarget(r, static_cast<SDL_Texture*>(target_));
+}
+
+}  // namespace platform

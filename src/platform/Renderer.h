@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Image.h"
+
+namespace platform {
+
+class Renderer;
+
+// A decoded image uploaded to a renderer. Owned by whoever created it; must not outlive its renderer.
+class Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    friend class Renderer;
+    Texture() = default;
+    void* handle_ = nullptr;  // SDL_Texture*
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// One textured quad. The destination rectangle is given in game pixels with a positive size; flips
+// mirror the picture inside it, then it is rotated by `angle` degrees (clockwise on screen) about
+// (centerX, centerY), measured from the destination's top-left corner.
+struct DrawQuad {
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    float dstX = 0, dstY = 0, dstW = 0, dstH = 0;
+    double angle = 0;
+    float centerX = 0, centerY = 0;
+    bool flipX = false, flipY = false;
+    uint32_t tint = 0xFFFFFF;  // RGB multiplied into the texture's colours
+    float alpha = 1.0f;
+};
+
+// Where the game image lands inside a window: whole-number scale when the window is at least the
+// game's size (sharp pixels), otherwise the largest fractional fit; centred with black bars.
+struct Viewport {
+    int x = 0, y = 0, w = 0, h = 0;
+    double scale = 1.0;
+};
+Viewport computeViewport(int windowW, int windowH, int gameW, int gameH);
+
+// Draws the game into a gameW x gameH image with nearest-neighbour sampling everywhere. Offscreen
+// renderers use SDL's software renderer on a surface and need no display.
+class Renderer {
+public:
+    // A software renderer drawing into memory. Returns null and sets *error on failure.
+    static std::unique_ptr<Renderer> createOffscreen(int gameW, int gameH, std::string* error);
+    // A renderer for an SDL_Window* (hardware when available and wanted, software otherwise).
+    static std::unique_ptr<Renderer> createForWindow(void* sdlWindow, int gameW, int gameH,
+                                                     bool preferHardware, std::string* error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    int width() const { return gameW_; }
+    int height() const { return gameH_; }
+    bool isWindowed() const { return window_ != nullptr; }
+    bool isHardware() const { return hardware_; }
+
+    // Uploads an image. Returns null (and logs) only if the renderer cannot allocate it.
+    std::unique_ptr<Texture> createTexture(const Image& image);
+    // Replaces a texture's pixels with an image of the same size.
+    void updateTexture(Texture& texture, const Image& image);
+
+    // Fills the whole game image with `argb` (no blending).
+    void clear(uint32_t argb);
+    void draw(const Texture& texture, const DrawQuad& quad);
+    // Alpha-blended solid rectangle, game pixels.
+    void fillRect(float x, float y, float w, float h, uint32_t argb);
+    // One-pixel outline of a rectangle, alpha-blended.
+    void drawRect(float x, float y, float w, float h, uint32_t argb);
+    void drawLine(float x0, float y0, float x1, float y1, uint32_t argb);
+    // Limits drawing to a rectangle of the game image; w <= 0 removes the limit.
+    void setClip(int x, int y, int w, int h);
+
+    // The game image as drawn so far.
+    Image readPixels();
+    // Window renderers: copy the game image into the window (letterboxed) and show it.
+    void present();
+    // The viewport used by the last present(), for mapping window coordinates to game pixels.
+    Viewport viewport() const { return viewport_; }
+
+private:
+    Renderer() = default;
+    void* renderer_ = nullptr;  // SDL_Renderer*
+    void* surface_ = nullptr;   // SDL_Surface* for offscreen renderers
+    void* target_ = nullptr;    // SDL_Texture* render target for window renderers
+    void* window_ = nullptr;    // SDL_Window*
+    bool hardware_ = false;
+    int gameW_ = 0;
+    int gameH_ = 0;
+    Viewport viewport_;
+};
+
+}  // namespace platform
