@@ -7,6 +7,10 @@
 #include "flixel/math/FlxRect.h"
 #include "flixel/system/FlxArena.h"
 
+namespace platform {
+class Renderer;
+}
+
 namespace flixel {
 
 class FlxObject;
@@ -50,6 +54,7 @@ public:
     static FlxCamera* camera;  // the default camera
     static FlxState* state;    // the current state
     static FlxGame* game;
+    static platform::Renderer* renderer;  // what sprites draw into (null: drawing is skipped)
 
     // Asks for another state. The switch happens at the start of the next update: the old state
     // and everything it owns are destroyed, then the factory runs and the new state's create().

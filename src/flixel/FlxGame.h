@@ -1,9 +1,11 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "flixel/FlxG.h"
+#include "flixel/system/FlxInputEvent.h"
 
 namespace platform {
 class Renderer;
@@ -62,6 +64,18 @@ public:
     bool paused() const { return paused_; }
     // Ends the loop after the current frame with this exit code.
     void requestQuit(int exitCode = 0);
+    // Queues an event to be applied at the start of the next update (tests, tools).
+    void injectEvent(const FlxInputEvent& event);
+
+    // Hooks for scripted, recorded and traced runs (set before run()).
+    // Appends the scripted events of update number `frame` (1-based), applied after device events.
+    std::function<void(long frame, std::vector<FlxInputEvent>& events)> eventSource;
+    // Called for every event applied, device and scripted alike, before update `frame`.
+    std::function<void(long frame, const FlxInputEvent& event)> onEventApplied;
+    // Called after update `frame` (trace lines); the image drawn after it follows in afterDraw.
+    std::function<void(long frame)> afterUpdate;
+    // Called after the frame drawn following update `frame` (screenshots).
+    std::function<void(long frame)> afterDraw;
 
 private:
     void switchPending();
