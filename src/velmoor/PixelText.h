@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+namespace flixel {
+class FlxBitmapText;
+}
+
+namespace velmoor {
+
+// The one factory for on-screen text: the built-in pixel font, tinted white, never smoothed,
+// magnified by whole numbers only.
+class PixelText {
+  public:
+    PixelText() = delete;
+
+    // A new text owned by the current state, at (x, y), scaled by `scale` on both axes, with its
+    // width and height already set to the laid-out text's size.
+    static flixel::FlxBitmapText* create(const std::string& text, double x = 0, double y = 0,
+                                         int scale = 1);
+    // A null text counts as empty.
+    static flixel::FlxBitmapText* create(const char* text, double x = 0, double y = 0,
+                                         int scale = 1);
+};
+
+}  // namespace velmoor
