@@ -3,6 +3,7 @@
 #include "flixel/util/FlxJson.h"
 
 int PlayState::levelOn = 0;
+std::string PlayState::mapFile;
 
 PlayState::PlayState(int level) : FlxState() { levelOn = level; }
 

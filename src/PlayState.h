@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "flixel/FlxState.h"
 #include "flixel/group/FlxGroup.h"
 
@@ -7,6 +10,7 @@ class FlxBitmapText;
 class FlxSprite;
 class FlxTilemap;
 class FlxObject;
+class TiledMap;
 class TiledObject;
 class TiledObjectLayer;
 }  // namespace flixel
@@ -34,6 +38,9 @@ public:
 
     // The number (1 to 3) of the level being played; survives the state.
     static int levelOn;
+    // A player-made map played in place of the shipped level ("" = the shipped levels). Set from
+    // the command line; restarts after dying replay the same file.
+    static std::string mapFile;
 
     void create() override;
     void update(double elapsed) override;
@@ -57,7 +64,7 @@ public:
     velmoor::Crown* gameCrown = nullptr;
     velmoor::Spawn* gameSpawn = nullptr;
     velmoor::WinPointer* winPointer = nullptr;
-    flixel::FlxGroup* clouds = nullptr;
+    flixel::FlxTypedGroup<velmoor::Cloud>* clouds = nullptr;
     velmoor::Player* tobb = nullptr;
     flixel::FlxBitmapText* powerText = nullptr;
     flixel::FlxSprite* crosshair = nullptr;
@@ -65,4 +72,11 @@ public:
     flixel::FlxTilemap* levelMid = nullptr;
     flixel::FlxTilemap* levelBack = nullptr;
     flixel::FlxTilemap* levelCollide = nullptr;
+
+private:
+    flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;
+    static std::string playerMapSheet(const flixel::TiledMap& map, const std::string& mapPath);
+    void updateAim();
+    // Every guard of the map in map order, beaten ones included (for the trace).
+    std::vector<velmoor::Enemy*> enemies_;
 };
