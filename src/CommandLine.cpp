@@ -1,0 +1,146 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+namespace {
+
+// A whole number written with digits only, in [min, max].
+template <typename T>
+bool parseWhole(const std::string& text, T min, T max, T* out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') {
+        return false;
+    }
+    T v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+CommandLine CommandLine::parse(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    return parse(args);
+}
+
+CommandLine CommandLine::parse(const std::vector<std::string>& args) {
+    CommandLine cl;
+    auto fail = [&](const std::string& what) {
+        cl.action = Action::Error;
+        cl.error = what;
+        return cl;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& opt = args[i];
+        // Options that take a value read it from the next argument; another option in its place
+        // means the value was forgotten.
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (opt == "--help") {
+            cl.action = Action::Help;
+            return cl;
+        } else if (opt == "--headless") {
+            cl.options.headless = true;
+        } else if (opt == "--debug") {
+            cl.options.debug = true;
+        } else if (opt == "--frames") {
+            if (!value(&v)) {
+                return fail("--frames needs a number of updates");
+            }
+            long n = 0;
+            if (!parseWhole<long>(v, 1, 1'000'000'000'000L, &n)) {
+                return fail("--frames: '" + v + "' is not a positive whole number");
+            }
+            cl.options.frames = n;
+        } else if (opt == "--seed") {
+            if (!value(&v)) {
+                return fail("--seed needs a number");
+            }
+            uint64_t n = 0;
+            if (!parseWhole<uint64_t>(v, 0, UINT64_MAX, &n)) {
+                return fail("--seed: '" + v + "' is not a whole number from 0 to " +
+                            std::to_string(UINT64_MAX));
+            }
+            cl.options.seed = n;
+        } else if (opt == "--input" || opt == "--record" || opt == "--trace" || opt == "--map") {
+            if (!value(&v) || v.empty()) {
+                return fail(opt + " needs a file name");
+            }
+            if (opt == "--input") {
+                cl.options.inputScript = v;
+            } else if (opt == "--record") {
+                cl.options.recordFile = v;
+            } else if (opt == "--trace") {
+                cl.options.traceFile = v;
+            } else {
+                cl.game.mapFile = v;
+            }
+        } else if (opt == "--screenshot") {
+            if (!value(&v)) {
+                return fail("--screenshot needs N:FILE.png");
+            }
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos) {
+                return fail("--screenshot: '" + v + "' is not N:FILE.png (no colon)");
+            }
+            long n = 0;
+            if (!parseWhole<long>(v.substr(0, colon), 1, 1'000'000'000'000L, &n)) {
+                return fail("--screenshot: '" + v.substr(0, colon) +
+                            "' is not a positive whole number of updates");
+            }
+            std::string file = v.substr(colon + 1);
+            if (file.empty()) {
+                return fail("--screenshot: '" + v + "' has no file name after the colon");
+            }
+            cl.options.screenshots.emplace_back(n, file);
+        } else if (opt == "--level") {
+            if (!value(&v)) {
+                return fail("--level needs a level number (1 to 3)");
+            }
+            int n = 0;
+            if (!parseWhole<int>(v, 1, 3, &n)) {
+                return fail("--level: '" + v + "' is not a level number (1 to 3)");
+            }
+            cl.game.startLevel = n;
+        } else if (opt.rfind("-", 0) == 0) {
+            return fail("unknown option '" + opt + "'");
+        } else {
+            return fail("unexpected argument '" + opt + "'");
+        }
+    }
+    return cl;
+}
+
+std::string CommandLine::usage() {
+    return "usage: korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE]\n"
+           "                [--trace FILE] [--screenshot N:FILE.png]... [--level N] "
+           "[--map FILE.tmx]\n"
+           "                [--debug] [--help]\n"
+           "\n"
+           "  --headless               no window, no audio, no waiting: run as fast as possible\n"
+           "  --frames N               stop after N updates (exit code 0)\n"
+           "  --seed N                 seed the random generator (default 1)\n"
+           "  --input FILE             replay the input events of a script\n"
+           "  --record FILE            write the input of this session as a script\n"
+           "  --trace FILE             write one JSON line per update\n"
+           "  --screenshot N:FILE.png  save the picture drawn after update N (repeatable)\n"
+           "  --level N                start in level N (1 to 3) instead of the title menu\n"
+           "  --map FILE.tmx           play this Tiled map\n"
+           "  --debug                  debug mode (collision boxes and framework diagnostics)\n"
+           "  --help                   show this text\n"
+           "\n"
+           "See docs/command-line.md, docs/input-scripts.md and docs/trace.md.\n";
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "GameOptions.h"
+#include "flixel/FlxGame.h"
+
+// Reads the command line:
+//   korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE] [--trace FILE]
+//            [--screenshot N:FILE.png]... [--level N] [--map FILE.tmx] [--debug] [--help]
+class CommandLine {
+  public:
+    enum class Action {
+        Run,    // start the game with the options
+        Help,   // print usage() on stdout, exit 0
+        Error,  // print error and usage() on stderr, exit 2
+    };
+
+    Action action = Action::Run;
+    std::string error;  // one line, for Action::Error
+    flixel::FlxGameOptions options;
+    GameOptions game;
+
+    // Parses the arguments after the program name.
+    static CommandLine parse(const std::vector<std::string>& args);
+    static CommandLine parse(int argc, char** argv);
+    // The usage text (several lines, ending with a newline).
+    static std::string usage();
+    // What the process should exit with when it does not run (0 for help, 2 for errors).
+    int exitCode() const { return action == Action::Error ? 2 : 0; }
+};

@@ -1,0 +1,3 @@
+#include "GameOptions.h"
+
+GameOptions GameOptions::current;

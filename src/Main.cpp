@@ -1,0 +1,120 @@
+#include "Main.h"
+
+#include "InitState.h"
+#include "flixel/FlxG.h"
+#include "flixel/math/FlxRandom.h"
+#include "flixel/util/FlxJson.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "velmoor/Controls.h"
+
+Main::Main(const flixel::FlxGameOptions& options)
+    : options_(options), game_(std::make_unique<InitState>()) {}
+
+Main::~Main() = default;
+
+int Main::run() {
+    int code = 0;
+    if (!prepare(&code)) {
+        return code;
+    }
+    return finish(game_->run());
+}
+
+bool Main::prepare(int* exitCode) {
+    std::string error;
+    // The whole script is read before anything opens, so a typo on line 300 fails at once.
+    if (!options_.inputScript.empty()) {
+        script_ = flixel::InputScript::load(options_.inputScript, &error);
+        if (!script_) {
+            platform::logError(error);
+            *exitCode = 2;
+            return false;
+        }
+    }
+    if (!game_->init(options_, &error)) {
+        if (error.find("--headless") == std::string::npos) {
+            error += " (run with --headless, or from a session with a display)";
+        }
+        platform::logError(error);
+        *exitCode = 1;
+        return false;
+    }
+    flixel::FlxG::random.setSeed(options_.seed);
+
+    if (!options_.recordFile.empty() && !recorder_.open(options_.recordFile, &error)) {
+        platform::logError(error);
+        *exitCode = 1;
+        return false;
+    }
+    if (!options_.traceFile.empty() && !trace_.open(options_.traceFile, &error)) {
+        platform::logError(error);
+        *exitCode = 1;
+        return false;
+    }
+
+    if (script_) {
+        game_->eventSource = [this](long frame, std::vector<flixel::FlxInputEvent>& events) {
+            script_->eventsFor(frame, events);
+        };
+    }
+    if (recorder_.isOpen()) {
+        game_->onEventApplied = [this](long frame, const flixel::FlxInputEvent& event) {
+            recorder_.record(frame, event);
+        };
+    }
+    if (trace_.isOpen()) {
+        flixel::FlxTrace::clearWriters();
+        flixel::FlxTrace::addWriter([](flixel::JsonWriter& out) {
+            using velmoor::Controls;
+            out.field("usingGamepad", Controls::usingGamepad);
+            out.key("aimAngle");
+            if (Controls::aimAngle) {
+                out.value(*Controls::aimAngle);
+            } else {
+                out.null();
+            }
+        });
+        game_->afterUpdate = [this](long frame) { trace_.writeFrame(frame); };
+    }
+    screenshotTaken_.assign(options_.screenshots.size(), false);
+    if (!options_.screenshots.empty()) {
+        game_->afterDraw = [this](long frame) { takeScreenshots(frame); };
+    }
+    return true;
+}
+
+void Main::takeScreenshots(long frame) {
+    platform::Renderer* renderer = game_->renderer();
+    for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+        const auto& [when, file] = options_.screenshots[i];
+        if (when != frame || screenshotTaken_[i] || renderer == nullptr) {
+            continue;
+        }
+        screenshotTaken_[i] = true;
+        std::string error;
+        if (!renderer->readPixels().savePng(file, &error)) {
+            platform::logError(file + ": cannot save the screenshot (" + error + ")");
+            game_->requestQuit(1);
+        }
+    }
+}
+
+int Main::finish(int exitCode) {
+    std::string error;
+    if (!trace_.close(&error) || !recorder_.close(&error)) {
+        platform::logError(error);
+        if (exitCode == 0) {
+            exitCode = 1;
+        }
+    }
+    for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+        if (!screenshotTaken_[i]) {
+            platform::logWarning(options_.screenshots[i].second +
+                                 ": not saved, the run ended before update " +
+                                 std::to_string(options_.screenshots[i].first));
+        }
+    }
+    return exitCode;
+}

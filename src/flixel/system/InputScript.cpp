@@ -1,0 +1,314 @@
+#include "flixel/system/InputScript.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "flixel/input/FlxGamepad.h"
+#include "flixel/input/FlxKey.h"
+
+namespace flixel {
+
+namespace {
+
+using Type = FlxInputEvent::Type;
+
+constexpr std::array<const char*, 6> kAxisNames = {"LEFT_X",  "LEFT_Y",       "RIGHT_X",
+                                                   "RIGHT_Y", "LEFT_TRIGGER", "RIGHT_TRIGGER"};
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+            ++i;
+        }
+        if (i > start) {
+            words.push_back(line.substr(start, i - start));
+        }
+    }
+    return words;
+}
+
+std::optional<double> parseNumber(std::string_view word) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::string quoted(std::string_view word) {
+    return "'" + std::string(word) + "'";
+}
+
+std::string formatNumber(double v) {
+    if (v == 0) {
+        v = 0;  // no "-0" in scripts
+    }
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+// Inputs worked out from others (stick directions, the ACCEPT/CANCEL aliases, the sticks as a
+// whole) cannot be pressed directly.
+bool isPlainButton(FlxGamepadInputID id) {
+    const int n = static_cast<int>(id);
+    return n >= 0 && n <= 18 && id != FlxGamepadInputID::LEFT_ANALOG_STICK &&
+           id != FlxGamepadInputID::RIGHT_ANALOG_STICK;
+}
+
+// Parses the words after the frame number into an event; returns an error text on failure.
+std::optional<std::string> parseEvent(const std::vector<std::string_view>& w, FlxInputEvent& ev) {
+    size_t used = 0;
+    auto need = [&](size_t count, const char* what) -> std::optional<std::string> {
+        if (w.size() < count) {
+            return std::string(what);
+        }
+        used = count;
+        return std::nullopt;
+    };
+    auto downOrUp = [&](std::string_view word, Type down, Type up,
+                        const char* context) -> std::optional<std::string> {
+        if (word == "down") {
+            ev.type = down;
+        } else if (word == "up") {
+            ev.type = up;
+        } else {
+            return std::string(context) + ": expected 'down' or 'up', got " + quoted(word);
+        }
+        return std::nullopt;
+    };
+
+    if (w.size() < 2) {
+        return "missing event after the frame number";
+    }
+    const std::string_view kind = w[1];
+    if (kind == "quit") {
+        ev.type = Type::Quit;
+        used = 2;
+    } else if (kind == "key") {
+        if (auto e = need(4, "key: expected 'down' or 'up' and a key name")) {
+            return e;
+        }
+        if (auto e = downOrUp(w[2], Type::KeyDown, Type::KeyUp, "key")) {
+            return e;
+        }
+        auto key = flxKeyFromName(w[3]);
+        if (!key || *key == FlxKey::ANY || *key == FlxKey::NONE) {
+            return "unknown key " + quoted(w[3]);
+        }
+        ev.code = static_cast<int>(*key);
+    } else if (kind == "mouse") {
+        if (auto e = need(3, "mouse: expected 'move', 'down' or 'up'")) {
+            return e;
+        }
+        if (w[2] == "move") {
+            if (auto e = need(5, "mouse move: expected X and Y")) {
+                return e;
+            }
+            auto x = parseNumber(w[3]);
+            auto y = parseNumber(w[4]);
+            if (!x || !y) {
+                return "mouse move: " + quoted(!x ? w[3] : w[4]) + " is not a number";
+            }
+            ev.type = Type::MouseMove;
+            ev.x = *x;
+            ev.y = *y;
+        } else if (w[2] == "down" || w[2] == "up") {
+            ev.type = w[2] == "down" ? Type::MouseDown : Type::MouseUp;
+            if (auto e = need(4, "mouse: expected a button name ('left')")) {
+                return e;
+            }
+            if (w[3] != "left") {
+                return "unknown mouse button " + quoted(w[3]) + " (only 'left' is used)";
+            }
+        } else {
+            return "mouse: expected 'move', 'down' or 'up', got " + quoted(w[2]);
+        }
+    } else if (kind == "pad") {
+        if (auto e = need(3, "pad: expected connect, disconnect, down, up or axis")) {
+            return e;
+        }
+        const std::string_view action = w[2];
+        if (action == "connect") {
+            ev.type = Type::PadConnect;
+        } else if (action == "disconnect") {
+            ev.type = Type::PadDisconnect;
+        } else if (action == "down" || action == "up") {
+            ev.type = action == "down" ? Type::PadDown : Type::PadUp;
+            if (auto e = need(4, "pad: expected a button name")) {
+                return e;
+            }
+            auto id = gamepadInputFromName(w[3]);
+            if (!id || !isPlainButton(*id)) {
+                return "unknown gamepad button " + quoted(w[3]);
+            }
+            ev.code = static_cast<int>(*id);
+        } else if (action == "axis") {
+            if (auto e = need(5, "pad axis: expected an axis name and a value")) {
+                return e;
+            }
+            auto axis = gamepadAxisFromName(w[3]);
+            if (!axis) {
+                return "unknown gamepad axis " + quoted(w[3]);
+            }
+            auto v = parseNumber(w[4]);
+            if (!v) {
+                return "pad axis: " + quoted(w[4]) + " is not a number";
+            }
+            if (*v < -1 || *v > 1) {
+                return "pad axis: value " + std::string(w[4]) + " is outside -1..1";
+            }
+            ev.type = Type::PadAxis;
+            ev.code = static_cast<int>(*axis);
+            ev.x = *v;
+        } else {
+            return "pad: expected connect, disconnect, down, up or axis, got " + quoted(action);
+        }
+    } else {
+        return "unknown event " + quoted(kind) + " (expected key, mouse, pad or quit)";
+    }
+    if (w.size() > used) {
+        return "unexpected " + quoted(w[used]) + " at the end of the line";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::parse(std::string_view text, const std::string& name,
+                                              std::string* error) {
+    InputScript script;
+    long lineNo = 0;
+    long lastFrame = 1;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        // Windows line ends: the carriage return belongs to no word.
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (size_t hash = line.find('#'); hash != std::string_view::npos) {
+            line = line.substr(0, hash);
+        }
+        const auto w = splitWords(line);
+        if (w.empty()) {
+            continue;
+        }
+        auto fail = [&](const std::string& what) -> std::optional<InputScript> {
+            if (error) {
+                *error = name + ":" + std::to_string(lineNo) + ": " + what;
+            }
+            return std::nullopt;
+        };
+
+        long frame = 0;
+        auto [fend, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), frame);
+        if (ec != std::errc() || fend != w[0].data() + w[0].size()) {
+            return fail(quoted(w[0]) + " is not a frame number");
+        }
+        if (frame < 1) {
+            return fail("frame numbers start at 1");
+        }
+        if (frame < lastFrame) {
+            return fail("frame " + std::to_string(frame) + " comes after frame " +
+                        std::to_string(lastFrame) + "; frame numbers must not go down");
+        }
+        Entry entry;
+        entry.frame = frame;
+        if (auto what = parseEvent(w, entry.event)) {
+            return fail(*what);
+        }
+        lastFrame = frame;
+        script.entries_.push_back(entry);
+    }
+    return script;
+}
+
+std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) {
+            *error = path + ": cannot open input script (" + std::strerror(errno) + ")";
+        }
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        if (error) {
+            *error = path + ": cannot read input script";
+        }
+        return std::nullopt;
+    }
+    return parse(text.str(), path, error);
+}
+
+std::string InputScript::formatLine(long frame, const FlxInputEvent& ev) {
+    std::string line = std::to_string(frame) + " ";
+    switch (ev.type) {
+        case Type::KeyDown:
+        case Type::KeyUp:
+            line += ev.type == Type::KeyDown ? "key down " : "key up ";
+            line += flxKeyName(static_cast<FlxKey>(ev.code));
+            break;
+        case Type::MouseMove:
+            line += "mouse move " + formatNumber(ev.x) + " " + formatNumber(ev.y);
+            break;
+        case Type::MouseDown:
+            line += "mouse down left";
+            break;
+        case Type::MouseUp:
+            line += "mouse up left";
+            break;
+        case Type::PadConnect:
+            line += "pad connect";
+            break;
+        case Type::PadDisconnect:
+            line += "pad disconnect";
+            break;
+        case Type::PadDown:
+        case Type::PadUp:
+            line += ev.type == Type::PadDown ? "pad down " : "pad up ";
+            line += gamepadInputName(static_cast<FlxGamepadInputID>(ev.code));
+            break;
+        case Type::PadAxis: {
+            const int axis = std::clamp(ev.code, 0, static_cast<int>(kAxisNames.size()) - 1);
+            line += std::string("pad axis ") + kAxisNames[static_cast<size_t>(axis)] + " " +
+                    formatNumber(ev.x);
+            break;
+        }
+        case Type::Quit:
+            line += "quit";
+            break;
+    }
+    return line;
+}
+
+void InputScript::eventsFor(long frame, std::vector<FlxInputEvent>& out) const {
+    auto first = std::lower_bound(entries_.begin(), entries_.end(), frame,
+                                  [](const Entry& e, long f) { return e.frame < f; });
+    for (auto it = first; it != entries_.end() && it->frame == frame; ++it) {
+        out.push_back(it->event);
+    }
+}
+
+}  // namespace flixel

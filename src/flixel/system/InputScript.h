@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flixel/system/FlxInputEvent.h"
+
+namespace flixel {
+
+// A list of input events to replay, each tied to the update it comes before. The text form has
+// one event per line ("12 key down SPACE"), '#' starts a comment, frame numbers are 1-based and
+// never go down. Recordings (InputRecorder) use the same form.
+class InputScript {
+  public:
+    struct Entry {
+        long frame = 0;
+        FlxInputEvent event;
+    };
+
+    // Parses a whole script. On the first bad line returns nothing and sets *error to
+    // "<name>:<line>: <what is wrong>".
+    static std::optional<InputScript> parse(std::string_view text, const std::string& name,
+                                            std::string* error);
+    // Reads and parses a file; a file that cannot be read gives "<path>: <reason>".
+    static std::optional<InputScript> load(const std::string& path, std::string* error);
+    // One event as a script line without the newline, e.g. "12 pad axis RIGHT_X 0.5".
+    static std::string formatLine(long frame, const FlxInputEvent& event);
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    // Appends the events of update `frame`, in file order.
+    void eventsFor(long frame, std::vector<FlxInputEvent>& out) const;
+    // The frame of the last event (0 for an empty script).
+    long lastFrame() const { return entries_.empty() ? 0 : entries_.back().frame; }
+
+  private:
+    std::vector<Entry> entries_;
+};
+
+}  // namespace flixel

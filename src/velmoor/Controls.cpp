@@ -1,0 +1,158 @@
+#include "velmoor/Controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "flixel/FlxG.h"
+#include "flixel/input/FlxKeyboard.h"
+#include "flixel/input/FlxMouse.h"
+
+namespace velmoor {
+
+using flixel::FlxG;
+using flixel::FlxGamepadInputID;
+using flixel::FlxInputState;
+using flixel::FlxKey;
+
+std::optional<double> Controls::aimAngle;
+double Controls::stickAngle = 0;
+double Controls::lastAimLength = 0;
+double Controls::aimHeldFor = 0;
+bool Controls::usingGamepad = false;
+
+namespace {
+
+bool anyPadHas(const Controls::Buttons& buttons, FlxInputState state) {
+    for (FlxGamepadInputID id : buttons) {
+        if (FlxG::gamepads.anyHasState(id, state)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Controls::pressed(const Keys& keys, const Buttons& buttons) {
+    return FlxG::keys.anyPressed(keys) || anyPadHas(buttons, FlxInputState::PRESSED);
+}
+
+bool Controls::justPressed(const Keys& keys, const Buttons& buttons) {
+    return FlxG::keys.anyJustPressed(keys) || anyPadHas(buttons, FlxInputState::JUST_PRESSED);
+}
+
+bool Controls::left() {
+    return pressed({FlxKey::A},
+                   {FlxGamepadInputID::DPAD_LEFT, FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT});
+}
+
+bool Controls::right() {
+    return pressed({FlxKey::D},
+                   {FlxGamepadInputID::DPAD_RIGHT, FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT});
+}
+
+bool Controls::up() {
+    return pressed({FlxKey::W},
+                   {FlxGamepadInputID::DPAD_UP, FlxGamepadInputID::LEFT_STICK_DIGITAL_UP});
+}
+
+bool Controls::down() {
+    return pressed({FlxKey::S},
+                   {FlxGamepadInputID::DPAD_DOWN, FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN});
+}
+
+bool Controls::jump() {
+    return pressed({FlxKey::SPACE}, {FlxGamepadInputID::A, FlxGamepadInputID::LEFT_TRIGGER});
+}
+
+bool Controls::menu() {
+    return pressed({FlxKey::ESCAPE}, {FlxGamepadInputID::START});
+}
+
+bool Controls::suicide() {
+    return pressed({FlxKey::K}, {FlxGamepadInputID::BACK});
+}
+
+bool Controls::fireJustPressed() {
+    if (FlxG::mouse.justPressed()) {
+        return true;
+    }
+    return justPressed({}, {FlxGamepadInputID::RIGHT_TRIGGER});
+}
+
+bool Controls::fireJustReleased() {
+    if (FlxG::mouse.justReleased()) {
+        return true;
+    }
+    return FlxG::gamepads.anyJustReleased(FlxGamepadInputID::RIGHT_TRIGGER);
+}
+
+double Controls::readStickPush() {
+    flixel::FlxGamepad* pad = FlxG::gamepads.lastActive;
+    if (pad == nullptr) {
+        return 0;
+    }
+    // The dead zone must act on the stick's length, or diagonals would be clipped per axis.
+    pad->deadZoneMode = flixel::FlxGamepadDeadZoneMode::CIRCULAR;
+    flixel::FlxPoint stick = pad->getAnalogAxes(FlxGamepadInputID::RIGHT_ANALOG_STICK);
+    const double x = stick.x;
+    const double y = stick.y;
+    stick.put();
+
+    const double length = std::sqrt(x * x + y * y);
+    stickAngle = std::atan2(y, x) * 180 / std::numbers::pi;
+
+    aimHeldFor -= FlxG::elapsed;
+    if (!(aimHeldFor > 0)) {
+        aimHeldFor = 0;
+    }
+    // A stick springing back to the centre reports a few stray directions on its way; a sudden
+    // drop in length starts a short hold that ignores them.
+    if (length < lastAimLength - AIM_RELEASE_DROP) {
+        aimHeldFor = AIM_RELEASE_HOLD;
+    }
+    lastAimLength = length;
+
+    if (length <= AIM_DEADZONE) {
+        return 0;
+    }
+    if (aimHeldFor > 0) {
+        return 0;
+    }
+    return std::min(1.0, (length - AIM_DEADZONE) / (AIM_OUTER_DEADZONE - AIM_DEADZONE));
+}
+
+void Controls::updateAim(double push) {
+    if (aimAngle.has_value() && usingGamepad) {
+        // Exponential smoothing: the rate grows with the push and does not depend on frame rate.
+        const double rate = push * (AIM_TURN_RATE_MAX - AIM_TURN_RATE_MIN) + AIM_TURN_RATE_MIN;
+        const double k = 1 - std::exp(-rate * FlxG::elapsed);
+        // Signed shortest turn in [-180, 180).
+        const double d = std::fmod(std::fmod(stickAngle - *aimAngle, 360) + 540, 360) - 180;
+        aimAngle = *aimAngle + d * k;
+    } else {
+        aimAngle = stickAngle;
+    }
+}
+
+void Controls::poll() {
+    if (FlxG::mouse.justPressed() || FlxG::mouse.justMoved()) {
+        usingGamepad = false;
+    }
+    if (FlxG::keys.justPressed(FlxKey::ANY)) {
+        usingGamepad = false;
+    }
+    // Read the stick before the gamepad flag is raised below, so the first push after mouse use
+    // snaps the aim instead of smoothing from a stale angle.
+    const double push = readStickPush();
+    if (push > 0) {
+        updateAim(push);
+    }
+    if (FlxG::gamepads.anyButton(FlxInputState::JUST_PRESSED) || push > 0) {
+        usingGamepad = true;
+    }
+    FlxG::mouse.visible = !usingGamepad;
+}
+
+}  // namespace velmoor

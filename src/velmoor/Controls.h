@@ -1,0 +1,59 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "flixel/input/FlxGamepad.h"
+#include "flixel/input/FlxKey.h"
+
+namespace velmoor {
+
+// The one place where keyboard, mouse and gamepad state becomes game actions, plus the gamepad
+// aiming model and the "which device is the player using" flag. Static only; poll() runs once per
+// frame before the state update (registered on FlxG::signals.preUpdate at start-up).
+class Controls {
+  public:
+    using Keys = std::vector<flixel::FlxKey>;
+    using Buttons = std::vector<flixel::FlxGamepadInputID>;
+
+    static constexpr double AIM_DEADZONE = 0.2;
+    static constexpr double AIM_OUTER_DEADZONE = 0.95;
+    static constexpr double AIM_RELEASE_DROP = 0.25;
+    static constexpr double AIM_RELEASE_HOLD = 0.1;
+    static constexpr double AIM_TURN_RATE_MIN = 8;
+    static constexpr double AIM_TURN_RATE_MAX = 30;
+
+    // Smoothed gamepad aim in degrees (0 right, 90 down); empty until the right stick is first
+    // pushed past the dead zone. Never wrapped into a range.
+    static std::optional<double> aimAngle;
+    static double stickAngle;     // right-stick direction at the last reading, degrees
+    static double lastAimLength;  // right-stick deflection at the last reading
+    static double aimHeldFor;     // seconds left during which stick pushes are ignored
+    static bool usingGamepad;     // the gamepad is the device in use
+
+    // True if any listed key is held, or failing that any connected pad holds a listed input.
+    static bool pressed(const Keys& keys, const Buttons& buttons);
+    // The same for inputs that went down this frame.
+    static bool justPressed(const Keys& keys, const Buttons& buttons);
+
+    static bool left();
+    static bool right();
+    static bool up();
+    static bool down();
+    static bool jump();
+    static bool menu();
+    static bool suicide();
+
+    // The left mouse button or the right trigger went down / up this frame.
+    static bool fireJustPressed();
+    static bool fireJustReleased();
+
+    // How far the right stick of the last active pad is pushed, 0..1, after the dead zone and
+    // the release filter. Also records the stick's direction and length.
+    static double readStickPush();
+    // Turns aimAngle toward stickAngle (snaps on the first push after mouse use).
+    static void updateAim(double push);
+    // The per-frame bookkeeping: device switching, stick reading, cursor visibility.
+    static void poll();
+};
+
+}  // namespace velmoor
