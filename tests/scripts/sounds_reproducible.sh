@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Regenerates every sound into a scratch folder and checks it matches the committed files
+# byte for byte, so assets/sounds never drifts from the generator that claims to make it.
+# Usage: sounds_reproducible.sh KORVESSA_EXE BUILD_DIR  (both unused: only the repo matters)
+set -u
+root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel) || exit 1
+py=/usr/bin/python3
+for tool in lame espeak-ng; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 0
+    fi
+done
+if ! [ -x "$py" ] || ! "$py" -c "import numpy" 2>/dev/null; then
+    echo "skipped: $py with numpy is not available"
+    exit 0
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+if ! "$py" "$root/tools/sound/make_sounds.py" --out "$scratch" >"$scratch/log.txt" 2>&1; then
+    cat "$scratch/log.txt"
+    echo "FAIL: tools/sound/make_sounds.py failed"
+    exit 1
+fi
+
+status=0
+count=0
+for made in "$scratch"/*.mp3; do
+    name=$(basename "$made")
+    count=$((count + 1))
+    if ! [ -f "$root/assets/sounds/$name" ]; then
+        echo "FAIL: assets/sounds/$name is not committed"
+        status=1
+    elif ! cmp -s "$made" "$root/assets/sounds/$name"; then
+        echo "FAIL: assets/sounds/$name differs from what the generator makes now"
+        status=1
+    fi
+done
+for kept in "$root"/assets/sounds/*.mp3; do
+    if ! [ -f "$scratch/$(basename "$kept")" ]; then
+        echo "FAIL: assets/sounds/$(basename "$kept") is not made by the generator"
+        status=1
+    fi
+done
+if [ "$count" -ne 13 ]; then
+    echo "FAIL: the generator made $count MP3 files, expected 13"
+    status=1
+fi
+[ "$status" -eq 0 ] && echo "ok: $count sounds regenerate byte-identically"
+exit "$status"
