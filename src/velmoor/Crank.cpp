@@ -1,0 +1,23 @@
+#include "velmoor/Crank.h"
+
+namespace velmoor {
+
+Crank::Crank(double X, double Y) : FlxSprite(X, Y) {
+    activated = false;
+    loadGraphic("assets/images/crank.png", true, 16, 16);
+    animation.add("spin", {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}, 8, false);
+    animation.add("stay", {0}, 8, false);
+    animation.play("stay");
+    setSolid(true);
+}
+
+void Crank::spin() {
+    activated = true;
+    animation.play("spin");
+}
+
+bool Crank::getActivated() const {
+    return activated;
+}
+
+}  // namespace velmoor

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "flixel/FlxSprite.h"
+
+namespace velmoor {
+
+// A swinging door seen from the side. It never blocks: pushes set its swing speed and the swing
+// is shown by stretching the picture horizontally (0.2 wide when shut, mirrored when swung back).
+class Door : public flixel::FlxSprite {
+  public:
+    Door(double X, double Y);
+
+    double doorSpeed = 0;     // phase change per frame, radians
+    double doorPosition = 0;  // phase of the swing, radians
+
+    void update(double elapsed) override;
+    // A push from something moving at `velocity` px/s; ignored while the door is swung far open.
+    void hitDoor(double velocity);
+};
+
+}  // namespace velmoor

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "flixel/FlxSprite.h"
+
+namespace flixel {
+class FlxTimer;
+}
+
+namespace velmoor {
+
+// A bridge that stands as a wall until its crank is hit, then tips over to the left in 5-degree
+// steps and becomes a platform. Its box comes from the map, not from the picture.
+class Drawbridge : public flixel::FlxSprite {
+  public:
+    Drawbridge(double X, double Y, double Width, double Height);
+
+    flixel::FlxTimer* fallTimer = nullptr;  // one tick of the fall every 0.1 s
+
+    void update(double elapsed) override;
+    void fall();
+    void fallDown(flixel::FlxTimer& timer);
+};
+
+}  // namespace velmoor

@@ -1,0 +1,96 @@
+#include "velmoor/Enemy.h"
+
+#include <cmath>
+
+#include "flixel/FlxG.h"
+#include "flixel/sound/FlxSound.h"
+#include "velmoor/Player.h"
+#include "velmoor/Sword.h"
+#include "velmoor/Tools.h"
+
+namespace velmoor {
+
+using flixel::FlxG;
+
+Enemy::Enemy(Player* tobbPointer, double x, double y) : Character(x, y - 40) {
+    detected = false;
+    loadGraphic("assets/images/enemy.png", true, 14, 30);
+    animation.add("walk", {0, 1, 2, 3}, 10, true);
+    animation.add("idle", {4, 5, 6, 7}, 5, true);
+    animation.play("idle");
+    this->tobbPointer = tobbPointer;
+    health = 10;
+    heySound = FlxG::make<flixel::FlxSound>();
+    heySound->loadEmbedded("assets/sounds/enemy_hey.mp3", false);
+}
+
+void Enemy::update(double elapsed) {
+    Character::update(elapsed);
+    heySound->update(elapsed);
+    // Beaten guards have left the play state's collision group and fall through the floor; once
+    // wholly below the world they are gone.
+    if (health <= 0 && y > FlxG::worldBounds.y + FlxG::worldBounds.height) {
+        kill();
+        return;
+    }
+    move(elapsed);
+}
+
+void Enemy::kill() {
+    if (arm != nullptr) {
+        arm->kill();
+    }
+    Character::kill();
+}
+
+void Enemy::move(double elapsed) {
+    const double d = Tools::getDistance(x, y, tobbPointer->x, tobbPointer->y);
+    if (!detected && d < 50 && health > 0) {
+        detected = true;
+        heySound->proximity(x, y, tobbPointer, 800, true);
+        heySound->play();
+    }
+    chase(elapsed);
+}
+
+void Enemy::chase(double elapsed) {
+    Sword* sword = dynamic_cast<Sword*>(arm);
+    if (detected && health > 0) {
+        if (tobbPointer->x > x) {
+            if (sword != nullptr) {
+                sword->setSpinDir("right");
+            }
+            velocity.x = MOVEMENT_SPEED;
+            animation.play("walk");
+            if (scale.x < 0) {
+                scale.x = scale.x * -1;
+            }
+            Character::move(elapsed);
+            return;
+        }
+        if (x > tobbPointer->x) {
+            if (sword != nullptr) {
+                sword->setSpinDir("left");
+            }
+            velocity.x = -MOVEMENT_SPEED;
+            animation.play("walk");
+            if (scale.x > 0) {
+                scale.x = scale.x * -1;
+            }
+            Character::move(elapsed);
+            return;
+        }
+    }
+    // Waiting, beaten, or exactly level with the archer.
+    if (sword != nullptr) {
+        sword->setSpinDir("none");
+    }
+    animation.play("idle");
+    Character::move(elapsed);
+}
+
+void Enemy::getHit(double damage) {
+    health = health - std::abs(damage);
+}
+
+}  // namespace velmoor

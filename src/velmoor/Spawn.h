@@ -1,0 +1,16 @@
+#pragma once
+
+#include "flixel/FlxSprite.h"
+
+namespace velmoor {
+
+// The horse waiting where the player started. Its box is the player's map rectangle (the finish
+// area), not the size of the picture.
+class Spawn : public flixel::FlxSprite {
+  public:
+    Spawn(double X, double Y, double Width, double Height);
+
+    void update(double elapsed) override;
+};
+
+}  // namespace velmoor

@@ -1,0 +1,34 @@
+#include "velmoor/WinPointer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "flixel/math/FlxAngle.h"
+#include "velmoor/Character.h"
+#include "velmoor/Spawn.h"
+
+namespace velmoor {
+
+WinPointer::WinPointer(Spawn* spawn, Character* player) : FlxSprite(0, 0) {
+    this->spawn = spawn;
+    this->player = player;
+    loadGraphic("assets/images/win_arrow.png", true, 11, 11);
+    animation.add("go", {5, 4, 3, 2, 1, 0}, 8, true);
+    animation.play("go");
+    visible = false;
+}
+
+void WinPointer::enable() {
+    visible = true;
+}
+
+void WinPointer::update(double elapsed) {
+    FlxSprite::update(elapsed);
+    // Aimed and placed even while hidden, so it is already right on the frame it appears.
+    angle = flixel::FlxAngle::angleBetween(*player, *spawn, true);
+    const double r = angle * std::numbers::pi / 180;
+    x = player->x + std::cos(r) * ARROW_DIST;
+    y = player->y + std::sin(r) * ARROW_DIST;
+}
+
+}  // namespace velmoor

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "flixel/FlxSprite.h"
+
+namespace velmoor {
+
+class Character;
+class Spawn;
+
+// The little arrow that circles the player and points back at the horse once the crown is taken.
+class WinPointer : public flixel::FlxSprite {
+  public:
+    static constexpr int ARROW_DIST = 30;  // radius of the circle around the player's corner
+
+    WinPointer(Spawn* spawn, Character* player);
+
+    Spawn* spawn = nullptr;
+    Character* player = nullptr;
+
+    void enable();
+    void update(double elapsed) override;
+};
+
+}  // namespace velmoor
