@@ -1,0 +1,1 @@
+#include "flixel/tiled/TiledImageLayer.h"

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flixel/tiled/TiledError.h"
+#include "flixel/tiled/TiledImageLayer.h"
+#include "flixel/tiled/TiledLayer.h"
+#include "flixel/tiled/TiledObjectLayer.h"
+#include "flixel/tiled/TiledPropertySet.h"
+#include "flixel/tiled/TiledTileLayer.h"
+#include "flixel/tiled/TiledTileset.h"
+
+namespace flixel {
+
+// A map made with the Tiled editor (TMX). Reads every tile data encoding Tiled writes; any map
+// it cannot use (also one a player wrote) throws TiledError naming the file, layer and problem.
+class TiledMap {
+  public:
+    // Limits on what one map may ask us to allocate.
+    static constexpr int MAX_SIDE = 4096;                   // tiles per side, map, layer or chunk
+    static constexpr long long MAX_CELLS = 1000000;         // cells per map, layer or chunk
+    static constexpr long long MAX_TOTAL_CELLS = 16000000;  // all tile layers together
+    static constexpr long long MAX_FILE_BYTES = 128LL << 20;
+    static constexpr int MAX_GROUP_DEPTH = 64;
+
+    // Reads a map file; the path goes through FlxAssets::resolve. Throws TiledError.
+    explicit TiledMap(const std::string& path);
+    // Reads a map held in memory; nameForMessages stands for the file in errors. External
+    // tilesets are looked for in baseDir ("" = not looked for, nothing is read from disk).
+    static TiledMap fromString(const std::string& xml, const std::string& nameForMessages,
+                               const std::string& baseDir = "");
+
+    TiledMap(TiledMap&&) noexcept;
+    TiledMap& operator=(TiledMap&&) noexcept;
+    ~TiledMap();
+
+    std::string path;  // the name used in messages
+    std::string version;
+    std::string tiledVersion;
+    std::string orientation = "orthogonal";
+    std::string renderOrder = "right-down";
+    int width = 0;  // in tiles
+    int height = 0;
+    int tileWidth = 0;  // in pixels
+    int tileHeight = 0;
+    bool infinite = false;
+    uint32_t backgroundColor = 0;  // ARGB; 0 when the map has none
+    TiledPropertySet properties;
+    std::vector<TiledTileset> tilesets;
+    // Every layer in document order; a group is listed before the layers inside it.
+    std::vector<TiledLayer*> layers;
+
+    // The first layer with this exact name, or null.
+    TiledLayer* getLayer(const std::string& name) const;
+    // The tileset a (flip-free) global tile ID belongs to, or null.
+    const TiledTileset* getGidOwner(int gid) const;
+    // Parses "#RRGGBB" or "#AARRGGBB" ('#' optional) into ARGB; false when it is neither.
+    static bool parseColor(const std::string& text, uint32_t* argb);
+
+  private:
+    TiledMap() = default;
+    friend class TiledReader;
+    std::vector<std::unique_ptr<TiledLayer>> owned_;
+};
+
+}  // namespace flixel

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "flixel/tiled/TiledPropertySet.h"
+
+namespace flixel {
+
+// A tileset as the map names it. An external one (source = a .tsx file) is recorded even when
+// the file is absent; when it exists its name, sizes and image are read from it.
+class TiledTileset {
+  public:
+    int firstGID = 1;
+    std::string name;
+    std::string source;     // the .tsx file as written in the map, "" for an embedded tileset
+    bool loaded = true;     // false: external and its file was not found
+    std::string imagePath;  // as written ("" when none)
+    int imageWidth = 0;
+    int imageHeight = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    int tileCount = 0;
+    int columns = 0;
+    int spacing = 0;
+    int margin = 0;
+    TiledPropertySet properties;
+
+    bool isExternal() const { return !source.empty(); }
+    // Whether a (flip-free) global tile ID falls in this tileset; needs tileCount.
+    bool hasGid(int gid) const { return gid >= firstGID && gid - firstGID < tileCount; }
+};
+
+}  // namespace flixel
