@@ -10,7 +10,7 @@
 namespace platform {
 class Renderer;
 class Window;
-}
+}  // namespace platform
 
 namespace flixel {
 
@@ -20,12 +20,12 @@ class TraceWriter;
 
 // How a run is set up (from the command line).
 struct FlxGameOptions {
-    bool headless = false;          // no window, no audio device, no sleeping; offscreen drawing
-    long frames = -1;               // stop (exit code 0) after this many updates; -1 = run until closed
-    uint64_t seed = 1;              // FlxG::random's seed
-    std::string inputScript;        // events to replay ("" = none)
-    std::string recordFile;         // where to record live input ("" = off)
-    std::string traceFile;          // JSON Lines trace ("" = off)
+    bool headless = false;    // no window, no audio device, no sleeping; offscreen drawing
+    long frames = -1;         // stop (exit code 0) after this many updates; -1 = run until closed
+    uint64_t seed = 1;        // FlxG::random's seed
+    std::string inputScript;  // events to replay ("" = none)
+    std::string recordFile;   // where to record live input ("" = off)
+    std::string traceFile;    // JSON Lines trace ("" = off)
     std::vector<std::pair<long, std::string>> screenshots;  // (update number, PNG path)
     bool debug = false;
 };
@@ -43,7 +43,7 @@ struct FlxGameOptions {
 //   6. the camera
 //   7. FlxG::signals.postUpdate, then the trace line
 class FlxGame {
-public:
+  public:
     FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, int updateFramerate = 60,
             int drawFramerate = 60, bool skipSplash = true, bool startFullscreen = false);
     virtual ~FlxGame();
@@ -66,6 +66,32 @@ public:
     void requestQuit(int exitCode = 0);
     // Queues an event to be applied at the start of the next update (tests, tools).
     void injectEvent(const FlxInputEvent& event);
+    // Asks for another state at the start of the next update (FlxG::switchState lands here).
+    // Several requests before then: the last one wins.
+    void requestSwitch(FlxStateFactory factory);
+    bool switchPending() const { return static_cast<bool>(pending_); }
+
+    // The window's title (used by init()).
+    std::string title = "Korvessa";
+    // Whether losing focus or minimising pauses the game. init() turns it off for headless runs,
+    // which never pause.
+    bool pauseOnFocusLost = true;
+    // Focus or minimise changes of the window (the loop calls these; public so that the pause
+    // rules can be exercised without a window). Losing focus releases every key and the mouse
+    // button; resuming never bursts catch-up updates.
+    void onFocusLost();
+    void onFocusGained();
+
+    // The fixed-step clock. Adds `realSeconds` of wall time and returns how many updates are due
+    // now: at most kMaxCatchUp; a longer backlog is dropped rather than run as a burst.
+    static constexpr int kMaxCatchUp = 5;
+    int advanceClock(double realSeconds);
+    // Seconds until the next update is due (0 when one is due now).
+    double timeUntilNextUpdate() const;
+    // Forgets any accumulated time (after a pause).
+    void resetClock() { accumulator_ = 0; }
+    // Updates run so far (FlxG::frameCount).
+    long frame() const { return frame_; }
 
     // Hooks for scripted, recorded and traced runs (set before run()).
     // Appends the scripted events of update number `frame` (1-based), applied after device events.
@@ -77,16 +103,28 @@ public:
     // Called after the frame drawn following update `frame` (screenshots).
     std::function<void(long frame)> afterDraw;
 
-private:
-    void switchPending();
+  private:
+    void switchTo(const FlxStateFactory& factory);
+    void applyEvents();
+    void applyEvent(const FlxInputEvent& event);
+    void resetCamera();
+    void pumpWindow();
+    void teardown();
+
     FlxGameOptions options_;
     FlxStateFactory initial_;
+    FlxStateFactory pending_;
     std::unique_ptr<FlxState> state_;
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<platform::Renderer> renderer_;
+    std::vector<FlxInputEvent> queued_;  // device and injected events for the next update
+    bool initialised_ = false;
     bool paused_ = false;
     bool quit_ = false;
     int exitCode_ = 0;
+    long frame_ = 0;
+    double stepSeconds_ = 1.0 / 60.0;
+    double accumulator_ = 0;
 };
 
 }  // namespace flixel

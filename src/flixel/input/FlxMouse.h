@@ -8,7 +8,7 @@ class FlxGraphic;
 // The mouse (FlxG::mouse): position in world and screen (game) pixels, the left button, and the
 // software cursor image drawn on top of the game.
 class FlxMouse {
-public:
+  public:
     // World position (screen position + camera scroll), updated every frame.
     double x = 0;
     double y = 0;
@@ -34,11 +34,16 @@ public:
     void onMove(double gameX, double gameY);
     void onButtonDown();
     void onButtonUp();
-    void advance();  // JUST_ states become steady; remembers last world position
+    void advance();         // JUST_ states become steady; remembers last world position
     void updatePosition();  // recompute world position from screen + camera; sets justMoved
+    // Releases the button (focus lost); the position stays.
     void reset();
+    // Puts the pointer back at (0, 0) with no movement pending (a new run).
+    void resetPosition();
+    // Forgets the cursor picture (nothing is drawn until the next load()).
+    void unload();
 
-private:
+  private:
     int state_ = 0;  // FlxInputState as int
     double lastX_ = 0;
     double lastY_ = 0;

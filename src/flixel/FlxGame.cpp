@@ -1,0 +1,403 @@
+#include "flixel/FlxGame.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxState.h"
+#include "flixel/input/FlxGamepad.h"
+#include "flixel/input/FlxKeyboard.h"
+#include "flixel/input/FlxMouse.h"
+#include "flixel/math/FlxRandom.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxAssets.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/util/FlxSignal.h"
+#include "flixel/util/FlxTimer.h"
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "platform/Window.h"
+
+namespace flixel {
+
+namespace {
+
+// The state's background over opaque black: what an empty frame shows.
+uint32_t overBlack(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    auto channel = [&](int shift) { return (((argb >> shift) & 0xFFu) * a / 255u) << shift; };
+    return 0xFF000000u | channel(16) | channel(8) | channel(0);
+}
+
+}  // namespace
+
+FlxGame::FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, int updateFramerate,
+                 int drawFramerate, bool /*skipSplash*/, bool /*startFullscreen*/)
+    : initial_(std::move(initialState)) {
+    if (FlxG::game != nullptr) {
+        throw std::logic_error("only one FlxGame may exist at a time");
+    }
+    FlxG::game = this;
+    FlxG::width = gameWidth;
+    FlxG::height = gameHeight;
+    FlxG::updateFramerate = updateFramerate > 0 ? updateFramerate : 60;
+    FlxG::drawFramerate = drawFramerate > 0 ? drawFramerate : 60;
+    stepSeconds_ = 1.0 / FlxG::updateFramerate;
+    FlxG::elapsed = stepSeconds_;
+    FlxG::frameCount = 0;
+}
+
+FlxGame::~FlxGame() {
+    teardown();
+}
+
+bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    };
+    if (initialised_) {
+        return true;
+    }
+    options_ = options;
+    pauseOnFocusLost = !options.headless;
+    std::string why;
+    if (options.headless) {
+        renderer_ = platform::Renderer::createOffscreen(FlxG::width, FlxG::height, &why);
+        if (!renderer_) {
+            return fail("cannot create the offscreen renderer: " + why);
+        }
+    } else {
+        platform::WindowConfig config;
+        config.title = title;
+        config.width = FlxG::width;
+        config.height = FlxG::height;
+        config.controllerDb = FlxAssets::resolve("gamecontrollerdb.txt");
+        auto window = std::make_unique<platform::Window>();
+        if (!window->open(config, &why)) {
+            return fail("no display available (" + why + "); run with --headless or set DISPLAY");
+        }
+        renderer_ = platform::Renderer::createForWindow(window->sdlWindow(), FlxG::width,
+                                                        FlxG::height, true, &why);
+        if (!renderer_) {
+            return fail("cannot create a renderer for the window: " + why);
+        }
+        window_ = std::move(window);
+    }
+    FlxG::renderer = renderer_.get();
+    FlxG::sound.openDevice(!options.headless);
+    FlxG::random.setSeed(options.seed);
+    FlxG::elapsed = stepSeconds_;
+    FlxG::frameCount = frame_ = 0;
+    FlxG::camera = FlxG::makePersistent<FlxCamera>(0, 0, FlxG::width, FlxG::height, 1);
+    initialised_ = true;
+    // The first state comes in exactly as every later one does.
+    switchTo(initial_);
+    return true;
+}
+
+void FlxGame::teardown() {
+    // Everything a run made goes, so that the next game in this process starts clean.
+    pending_ = nullptr;
+    if (state_) {
+        state_.reset();
+    }
+    FlxG::state = nullptr;
+    FlxG::stateArena().clear();
+    FlxG::timers.clear();
+    FlxG::sound.destroySounds(true);
+    FlxG::sound.closeDevice();
+    // Textures belong to the renderer, so they go before it.
+    FlxG::bitmap.clearAll();
+    FlxG::globalArena().clear();
+    FlxG::camera = nullptr;
+    FlxG::keys.reset();
+    FlxG::mouse.reset();
+    FlxG::mouse.resetPosition();
+    FlxG::gamepads.reset();
+    FlxG::signals = FlxSignals{};
+    FlxG::renderer = nullptr;
+    renderer_.reset();
+    window_.reset();
+    FlxG::worldBounds = FlxRect(-10, -10, FlxG::width + 20, FlxG::height + 20);
+    FlxG::frameCount = 0;
+    if (FlxG::game == this) {
+        FlxG::game = nullptr;
+    }
+}
+
+void FlxGame::requestQuit(int exitCode) {
+    quit_ = true;
+    exitCode_ = exitCode;
+}
+
+void FlxGame::injectEvent(const FlxInputEvent& event) {
+    queued_.push_back(event);
+}
+
+void FlxGame::requestSwitch(FlxStateFactory factory) {
+    pending_ = std::move(factory);
+}
+
+void FlxGame::resetCamera() {
+    FlxCamera* cam = FlxG::camera;
+    if (cam != nullptr) {
+        cam->scroll.set(0, 0);
+        cam->target = nullptr;
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        cam->minScrollX = cam->maxScrollX = cam->minScrollY = cam->maxScrollY = none;
+        cam->stopFX();
+    }
+    FlxG::worldBounds = FlxRect(-10, -10, FlxG::width + 20, FlxG::height + 20);
+}
+
+void FlxGame::switchTo(const FlxStateFactory& factory) {
+    if (state_) {
+        FlxG::signals.preStateSwitch.dispatch();
+        state_.reset();
+        FlxG::state = nullptr;
+    }
+    // The old state's objects, pictures, sounds and timers all end with it.
+    FlxG::stateArena().clear();
+    FlxG::bitmap.clearNonPersistent();
+    FlxG::sound.destroySounds(false);
+    FlxG::timers.clear();
+    resetCamera();
+
+    std::unique_ptr<FlxState> next = factory ? factory() : nullptr;
+    if (!next) {
+        platform::logWarning("state factory returned no state; showing an empty one");
+        next = std::make_unique<FlxState>();
+    }
+    state_ = std::move(next);
+    FlxG::state = state_.get();
+    state_->create();
+    FlxG::signals.postStateSwitch.dispatch();
+}
+
+void FlxGame::applyEvent(const FlxInputEvent& e) {
+    using Type = FlxInputEvent::Type;
+    switch (e.type) {
+        case Type::KeyDown:
+            FlxG::keys.onKeyDown(static_cast<FlxKey>(e.code));
+            break;
+        case Type::KeyUp:
+            FlxG::keys.onKeyUp(static_cast<FlxKey>(e.code));
+            break;
+        case Type::MouseMove:
+            FlxG::mouse.onMove(e.x, e.y);
+            break;
+        case Type::MouseDown:
+            FlxG::mouse.onButtonDown();
+            break;
+        case Type::MouseUp:
+            FlxG::mouse.onButtonUp();
+            break;
+        case Type::PadConnect:
+            FlxG::gamepads.connect(e.pad);
+            break;
+        case Type::PadDisconnect:
+            FlxG::gamepads.disconnect(e.pad);
+            break;
+        case Type::PadDown:
+        case Type::PadUp:
+            FlxG::gamepads.onButton(e.pad, static_cast<FlxGamepadInputID>(e.code),
+                                    e.type == Type::PadDown);
+            break;
+        case Type::PadAxis:
+            if (e.code >= 0 && e.code <= static_cast<int>(FlxGamepadAnalogAxis::RIGHT_TRIGGER)) {
+                FlxG::gamepads.onAxis(e.pad, static_cast<FlxGamepadAnalogAxis>(e.code), e.x);
+            }
+            break;
+        case Type::Quit:
+            requestQuit(0);
+            break;
+    }
+}
+
+void FlxGame::applyEvents() {
+    // JUST_ states last exactly one update: they settle before this update's events land.
+    FlxG::keys.advance();
+    FlxG::mouse.advance();
+    FlxG::gamepads.advance();
+    std::vector<FlxInputEvent> events;
+    events.swap(queued_);
+    if (eventSource) {
+        eventSource(frame_, events);
+    }
+    for (const FlxInputEvent& e : events) {
+        applyEvent(e);
+        if (onEventApplied) {
+            onEventApplied(frame_, e);
+        }
+    }
+    FlxG::mouse.updatePosition();
+}
+
+void FlxGame::step() {
+    if (!initialised_) {
+        throw std::logic_error("FlxGame::step() before init()");
+    }
+    FlxG::frameCount = ++frame_;
+    FlxG::elapsed = stepSeconds_;
+    FlxG::sound.startedThisFrame.clear();
+
+    applyEvents();                       // 1. input of this frame, device then script
+    FlxG::signals.preUpdate.dispatch();  // 2. Controls.poll and friends
+    if (pending_) {                      // 3. deferred state switch
+        FlxStateFactory factory = std::move(pending_);
+        pending_ = nullptr;
+        switchTo(factory);
+    }
+    state_->update(FlxG::elapsed);       // 4. the state and its members
+    FlxG::timers.update(FlxG::elapsed);  // 5. timers, then sounds
+    FlxG::sound.update(FlxG::elapsed);
+    FlxG::sound.handleVolumeKeys();
+    if (FlxG::camera != nullptr) {  // 6. the camera
+        FlxG::camera->update(FlxG::elapsed);
+    }
+    FlxG::signals.postUpdate.dispatch();  // 7. post-update listeners, then the trace
+    if (afterUpdate) {
+        afterUpdate(frame_);
+    }
+    if (options_.frames >= 0 && frame_ >= options_.frames) {
+        requestQuit(0);
+    }
+}
+
+void FlxGame::draw() {
+    if (!renderer_) {
+        return;
+    }
+    renderer_->clear(
+        overBlack(state_ ? state_->bgColor : (FlxG::camera ? FlxG::camera->bgColor : 0xFF000000u)));
+    if (state_) {
+        state_->draw();
+    }
+    if (FlxG::mouse.visible) {
+        FlxG::mouse.drawCursor();
+    }
+    FlxG::sound.drawVolumeDisplay();
+}
+
+void FlxGame::onFocusLost() {
+    if (!pauseOnFocusLost || paused_) {
+        return;
+    }
+    paused_ = true;
+    // Keys let go while we were away would otherwise stay held for ever.
+    FlxG::keys.reset();
+    FlxG::mouse.reset();
+    FlxG::sound.pause();
+    FlxG::signals.focusLost.dispatch();
+}
+
+void FlxGame::onFocusGained() {
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    // The time spent away is not owed to the simulation.
+    resetClock();
+    FlxG::sound.resume();
+    FlxG::signals.focusGained.dispatch();
+}
+
+int FlxGame::advanceClock(double realSeconds) {
+    if (realSeconds > 0 && std::isfinite(realSeconds)) {
+        accumulator_ += realSeconds;
+    }
+    int due = 0;
+    while (accumulator_ >= stepSeconds_ && due < kMaxCatchUp) {
+        accumulator_ -= stepSeconds_;
+        ++due;
+    }
+    if (accumulator_ >= stepSeconds_) {
+        accumulator_ = 0;  // a long stall: run a few updates, forget the rest
+    }
+    return due;
+}
+
+double FlxGame::timeUntilNextUpdate() const {
+    const double left = stepSeconds_ - accumulator_;
+    return left > 0 ? left : 0;
+}
+
+void FlxGame::pumpWindow() {
+    std::vector<platform::WindowChange> changes;
+    window_->pollEvents(renderer_->viewport(), FlxG::width, FlxG::height, queued_, changes);
+    for (platform::WindowChange c : changes) {
+        switch (c) {
+            case platform::WindowChange::FocusLost:
+            case platform::WindowChange::Minimized:
+                onFocusLost();
+                break;
+            case platform::WindowChange::FocusGained:
+            case platform::WindowChange::Restored:
+                onFocusGained();
+                break;
+            case platform::WindowChange::Resized:
+                break;  // the renderer letterboxes on every present
+        }
+    }
+}
+
+int FlxGame::run() {
+    if (!initialised_) {
+        throw std::logic_error("FlxGame::run() before init()");
+    }
+    if (options_.frames == 0) {
+        return 0;
+    }
+    if (options_.headless) {
+        // Back to back: a headless run is as fast as the machine allows.
+        while (!quit_) {
+            step();
+            draw();
+            if (afterDraw) {
+                afterDraw(frame_);
+            }
+        }
+        return exitCode_;
+    }
+    double last = platform::monotonicSeconds();
+    while (!quit_) {
+        pumpWindow();
+        const double now = platform::monotonicSeconds();
+        const double real = now - last;
+        last = now;
+        if (paused_) {
+            // No update will run to apply it, so a close request is honoured here.
+            for (const FlxInputEvent& e : queued_) {
+                if (e.type == FlxInputEvent::Type::Quit) {
+                    requestQuit(0);
+                }
+            }
+            // Nothing runs; wake now and then to notice the focus coming back.
+            platform::sleepMilliseconds(10);
+            continue;
+        }
+        const int due = advanceClock(real);
+        int ran = 0;
+        for (; ran < due && !quit_; ++ran) {
+            step();
+        }
+        if (ran > 0) {
+            draw();
+            renderer_->present();
+            if (afterDraw) {
+                afterDraw(frame_);
+            }
+            continue;
+        }
+        // Idle until the next update is due, waking about a millisecond early.
+        const int ms = static_cast<int>((timeUntilNextUpdate() - 0.001) * 1000.0);
+        platform::sleepMilliseconds(ms);
+    }
+    return exitCode_;
+}
+
+}  // namespace flixel

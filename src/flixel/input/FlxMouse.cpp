@@ -1,0 +1,119 @@
+#include "flixel/input/FlxMouse.h"
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+#include "flixel/input/FlxInput.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
+#include "platform/Renderer.h"
+
+namespace flixel {
+
+namespace {
+constexpr int kJustReleased = static_cast<int>(FlxInputState::JUST_RELEASED);
+constexpr int kReleased = static_cast<int>(FlxInputState::RELEASED);
+constexpr int kPressed = static_cast<int>(FlxInputState::PRESSED);
+constexpr int kJustPressed = static_cast<int>(FlxInputState::JUST_PRESSED);
+}  // namespace
+
+bool FlxMouse::pressed() const {
+    return enabled && state_ > kReleased;
+}
+bool FlxMouse::justPressed() const {
+    return enabled && state_ == kJustPressed;
+}
+bool FlxMouse::justReleased() const {
+    return enabled && state_ == kJustReleased;
+}
+bool FlxMouse::justMoved() const {
+    return enabled && moved_;
+}
+
+void FlxMouse::load(const std::string& imagePath, double scale, int offsetX, int offsetY) {
+    // The cursor outlives every state, so its picture must survive the cache's state-switch purge.
+    FlxGraphic* graphic = FlxG::bitmap.fromFile(imagePath);
+    graphic->persist = true;
+    cursorPath_ = imagePath;
+    cursorScale_ = scale;
+    cursorOffsetX_ = offsetX;
+    cursorOffsetY_ = offsetY;
+}
+
+void FlxMouse::unload() {
+    cursorPath_.clear();
+}
+
+void FlxMouse::drawCursor() {
+    if (!visible || cursorPath_.empty() || FlxG::renderer == nullptr) {
+        return;
+    }
+    FlxGraphic* graphic = FlxG::bitmap.get(cursorPath_);
+    if (graphic == nullptr) {
+        // Someone emptied the whole cache; the cursor is still wanted.
+        graphic = FlxG::bitmap.fromFile(cursorPath_);
+        graphic->persist = true;
+    }
+    platform::Texture* texture = graphic->texture();
+    if (texture == nullptr) {
+        return;
+    }
+    platform::DrawQuad quad;
+    quad.srcW = graphic->width();
+    quad.srcH = graphic->height();
+    quad.dstX = static_cast<float>(screenX + cursorOffsetX_);
+    quad.dstY = static_cast<float>(screenY + cursorOffsetY_);
+    quad.dstW = static_cast<float>(graphic->width() * cursorScale_);
+    quad.dstH = static_cast<float>(graphic->height() * cursorScale_);
+    FlxG::renderer->draw(*texture, quad);
+}
+
+void FlxMouse::onMove(double gameX, double gameY) {
+    screenX = gameX;
+    screenY = gameY;
+}
+
+void FlxMouse::onButtonDown() {
+    if (state_ <= kReleased) {
+        state_ = kJustPressed;
+    }
+}
+
+void FlxMouse::onButtonUp() {
+    if (state_ > kReleased) {
+        state_ = kJustReleased;
+    }
+}
+
+void FlxMouse::advance() {
+    if (state_ == kJustPressed) {
+        state_ = kPressed;
+    } else if (state_ == kJustReleased) {
+        state_ = kReleased;
+    }
+    lastX_ = x;
+    lastY_ = y;
+}
+
+void FlxMouse::updatePosition() {
+    double scrollX = 0;
+    double scrollY = 0;
+    if (FlxG::camera != nullptr) {
+        scrollX = FlxG::camera->scroll.x;
+        scrollY = FlxG::camera->scroll.y;
+    }
+    x = screenX + scrollX;
+    y = screenY + scrollY;
+    moved_ = x != lastX_ || y != lastY_;
+}
+
+void FlxMouse::reset() {
+    state_ = kReleased;
+}
+
+void FlxMouse::resetPosition() {
+    x = y = screenX = screenY = 0;
+    lastX_ = lastY_ = 0;
+    moved_ = false;
+}
+
+}  // namespace flixel

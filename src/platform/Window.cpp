@@ -1,0 +1,392 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "flixel/input/FlxGamepad.h"
+#include "flixel/input/FlxKey.h"
+#include "platform/Log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+int key(flixel::FlxKey k) {
+    return static_cast<int>(k);
+}
+
+int padButton(Uint8 sdlButton) {
+    using B = flixel::FlxGamepadInputID;
+    B id = B::NONE;
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A:
+            id = B::A;
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            id = B::B;
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            id = B::X;
+            break;
+        case SDL_CONTROLLER_BUTTON_Y:
+            id = B::Y;
+            break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            id = B::BACK;
+            break;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            id = B::GUIDE;
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            id = B::START;
+            break;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            id = B::LEFT_STICK_CLICK;
+            break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            id = B::RIGHT_STICK_CLICK;
+            break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            id = B::LEFT_SHOULDER;
+            break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            id = B::RIGHT_SHOULDER;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            id = B::DPAD_UP;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            id = B::DPAD_DOWN;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            id = B::DPAD_LEFT;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            id = B::DPAD_RIGHT;
+            break;
+        default:
+            break;
+    }
+    return static_cast<int>(id);
+}
+
+int padAxis(Uint8 sdlAxis) {
+    using A = flixel::FlxGamepadAnalogAxis;
+    switch (sdlAxis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return static_cast<int>(A::LEFT_X);
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return static_cast<int>(A::LEFT_Y);
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return static_cast<int>(A::RIGHT_X);
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return static_cast<int>(A::RIGHT_Y);
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return static_cast<int>(A::LEFT_TRIGGER);
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return static_cast<int>(A::RIGHT_TRIGGER);
+        default:
+            return -1;
+    }
+}
+
+// SDL axes run -32768..32767 (triggers 0..32767); the game wants -1..1 (triggers 0..1).
+double normaliseAxis(Sint16 value) {
+    return std::clamp(value / 32767.0, -1.0, 1.0);
+}
+
+flixel::FlxInputEvent event(flixel::FlxInputEvent::Type type) {
+    flixel::FlxInputEvent e;
+    e.type = type;
+    return e;
+}
+
+}  // namespace
+
+int flxKeyCodeForSdlKey(int sdlKeycode) {
+    using flixel::FlxKey;
+    if (sdlKeycode >= SDLK_a && sdlKeycode <= SDLK_z) {
+        return key(FlxKey::A) + (sdlKeycode - SDLK_a);
+    }
+    if (sdlKeycode >= SDLK_0 && sdlKeycode <= SDLK_9) {
+        return key(FlxKey::ZERO) + (sdlKeycode - SDLK_0);
+    }
+    if (sdlKeycode >= SDLK_F1 && sdlKeycode <= SDLK_F12) {
+        return key(FlxKey::F1) + (sdlKeycode - SDLK_F1);
+    }
+    switch (sdlKeycode) {
+        case SDLK_SPACE:
+            return key(FlxKey::SPACE);
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return key(FlxKey::ENTER);
+        case SDLK_ESCAPE:
+            return key(FlxKey::ESCAPE);
+        case SDLK_BACKSPACE:
+            return key(FlxKey::BACKSPACE);
+        case SDLK_TAB:
+            return key(FlxKey::TAB);
+        case SDLK_LEFT:
+            return key(FlxKey::LEFT);
+        case SDLK_RIGHT:
+            return key(FlxKey::RIGHT);
+        case SDLK_UP:
+            return key(FlxKey::UP);
+        case SDLK_DOWN:
+            return key(FlxKey::DOWN);
+        case SDLK_PAGEUP:
+            return key(FlxKey::PAGEUP);
+        case SDLK_PAGEDOWN:
+            return key(FlxKey::PAGEDOWN);
+        case SDLK_HOME:
+            return key(FlxKey::HOME);
+        case SDLK_END:
+            return key(FlxKey::END);
+        // The volume keys: '=' shares its key with '+' on most layouts.
+        case SDLK_EQUALS:
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS:
+            return key(FlxKey::PLUS);
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return key(FlxKey::MINUS);
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return key(FlxKey::SHIFT);
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return key(FlxKey::CONTROL);
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return key(FlxKey::ALT);
+        default:
+            return -1;
+    }
+}
+
+GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
+                       int gameH) {
+    const double scale = viewport.scale > 0 ? viewport.scale : 1.0;
+    const double gx = std::floor((windowX - viewport.x) / scale);
+    const double gy = std::floor((windowY - viewport.y) / scale);
+    GamePoint p;
+    // A pointer over the black bars sits on the nearest edge of the picture.
+    p.x = static_cast<int>(std::clamp(gx, 0.0, static_cast<double>(std::max(0, gameW - 1))));
+    p.y = static_cast<int>(std::clamp(gy, 0.0, static_cast<double>(std::max(0, gameH - 1))));
+    return p;
+}
+
+double monotonicSeconds() {
+    static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+}
+
+void sleepMilliseconds(int milliseconds) {
+    if (milliseconds > 0) {
+        SDL_Delay(static_cast<Uint32>(milliseconds));
+    }
+}
+
+Window::~Window() {
+    for (auto& [instance, pad] : pads_) {
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.second));
+    }
+    pads_.clear();
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        SDL_QuitSubSystem(kSubsystems);
+    }
+}
+
+bool Window::open(const WindowConfig& config, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    };
+    if (window_ != nullptr) {
+        return true;
+    }
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
+        return fail(SDL_GetError());
+    }
+    sdlStarted_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        // The game is fully playable with keyboard and mouse.
+        logWarning(std::string("game controllers unavailable: ") + SDL_GetError());
+    } else if (!config.controllerDb.empty()) {
+        SDL_RWops* file = SDL_RWFromFile(config.controllerDb.c_str(), "rb");
+        if (file != nullptr && SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
+            logWarning(config.controllerDb + ": " + SDL_GetError());
+        }
+    }
+    // Frame pacing is the loop's job; a vsync wait would fight it.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (config.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                     SDL_WINDOWPOS_UNDEFINED, config.width, config.height, flags);
+    if (w == nullptr) {
+        return fail(SDL_GetError());
+    }
+    window_ = w;
+    return true;
+}
+
+int Window::padFor(int instanceId) const {
+    auto it = pads_.find(instanceId);
+    return it == pads_.end() ? -1 : it->second.first;
+}
+
+void Window::addController(int deviceIndex, std::vector<flixel::FlxInputEvent>& input) {
+    if (!SDL_IsGameController(deviceIndex)) {
+        return;
+    }
+    const int instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (instance < 0 || pads_.count(instance) != 0) {
+        return;  // SDL reports pads already open at start-up a second time
+    }
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) {
+        logWarning(std::string("cannot open game controller: ") + SDL_GetError());
+        return;
+    }
+    // The smallest id not in use, so the first pad is always 0 and a re-plugged pad gets its
+    // old number back when nothing else took it.
+    int id = 0;
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const auto& [inst, pad] : pads_) {
+            if (pad.first == id) {
+                taken = true;
+                ++id;
+                break;
+            }
+        }
+    }
+    pads_[instance] = {id, controller};
+    flixel::FlxInputEvent e = event(flixel::FlxInputEvent::Type::PadConnect);
+    e.pad = id;
+    input.push_back(e);
+}
+
+void Window::removeController(int instanceId, std::vector<flixel::FlxInputEvent>& input) {
+    auto it = pads_.find(instanceId);
+    if (it == pads_.end()) {
+        return;
+    }
+    flixel::FlxInputEvent e = event(flixel::FlxInputEvent::Type::PadDisconnect);
+    e.pad = it->second.first;
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.second));
+    pads_.erase(it);
+    input.push_back(e);
+}
+
+void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
+                        std::vector<flixel::FlxInputEvent>& input,
+                        std::vector<WindowChange>& changes) {
+    using Type = flixel::FlxInputEvent::Type;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev) != 0) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                input.push_back(event(Type::Quit));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const int code = flxKeyCodeForSdlKey(ev.key.keysym.sym);
+                if (code < 0 || ev.key.repeat != 0) {
+                    break;
+                }
+                flixel::FlxInputEvent e =
+                    event(ev.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp);
+                e.code = code;
+                input.push_back(e);
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                const GamePoint p = windowToGame(viewport, ev.motion.x, ev.motion.y, gameW, gameH);
+                flixel::FlxInputEvent e = event(Type::MouseMove);
+                e.x = p.x;
+                e.y = p.y;
+                input.push_back(e);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT) {
+                    input.push_back(
+                        event(ev.type == SDL_MOUSEBUTTONDOWN ? Type::MouseDown : Type::MouseUp));
+                }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                addController(ev.cdevice.which, input);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                removeController(ev.cdevice.which, input);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                const int pad = padFor(ev.cbutton.which);
+                const int code = padButton(ev.cbutton.button);
+                if (pad < 0 || code < 0) {
+                    break;
+                }
+                flixel::FlxInputEvent e =
+                    event(ev.type == SDL_CONTROLLERBUTTONDOWN ? Type::PadDown : Type::PadUp);
+                e.pad = pad;
+                e.code = code;
+                input.push_back(e);
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION: {
+                const int pad = padFor(ev.caxis.which);
+                const int axis = padAxis(ev.caxis.axis);
+                if (pad < 0 || axis < 0) {
+                    break;
+                }
+                flixel::FlxInputEvent e = event(Type::PadAxis);
+                e.pad = pad;
+                e.code = axis;
+                e.x = normaliseAxis(ev.caxis.value);
+                input.push_back(e);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        changes.push_back(WindowChange::FocusLost);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        changes.push_back(WindowChange::FocusGained);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        changes.push_back(WindowChange::Minimized);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        changes.push_back(WindowChange::Restored);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        changes.push_back(WindowChange::Resized);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace platform

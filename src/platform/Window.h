@@ -1,0 +1,73 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "flixel/system/FlxInputEvent.h"
+#include "platform/Renderer.h"
+
+namespace platform {
+
+// Window-level happenings the frame loop reacts to (input goes into FlxInputEvents instead).
+enum class WindowChange { FocusLost, FocusGained, Minimized, Restored, Resized };
+
+// How the window is opened.
+struct WindowConfig {
+    std::string title = "Korvessa";
+    int width = 640;
+    int height = 480;
+    bool resizable = true;
+    // Optional SDL game-controller mapping file loaded after start-up ("" = none; a missing file
+    // is not an error).
+    std::string controllerDb;
+};
+
+// The desktop window, its events and the connected game controllers. Owns SDL's video, events
+// and game-controller subsystems while it is open.
+class Window {
+  public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window. Returns false and sets *error to a one-line reason when there is no
+    // display or the window cannot be created.
+    bool open(const WindowConfig& config, std::string* error);
+    // The SDL_Window*, for the renderer.
+    void* sdlWindow() const { return window_; }
+
+    // Takes every pending platform event. Input is appended to `input` as FlxInputEvents (mouse
+    // positions mapped to game pixels through `viewport`); window changes to `changes`. Closing
+    // the window appends a Quit event.
+    void pollEvents(const Viewport& viewport, int gameW, int gameH,
+                    std::vector<flixel::FlxInputEvent>& input, std::vector<WindowChange>& changes);
+
+  private:
+    void addController(int deviceIndex, std::vector<flixel::FlxInputEvent>& input);
+    void removeController(int instanceId, std::vector<flixel::FlxInputEvent>& input);
+    int padFor(int instanceId) const;
+
+    void* window_ = nullptr;  // SDL_Window*
+    bool sdlStarted_ = false;
+    // SDL joystick instance id -> (small pad id, SDL_GameController*).
+    std::map<int, std::pair<int, void*>> pads_;
+};
+
+// A window pixel mapped to a game pixel through the letterbox viewport, clamped to the game image.
+struct GamePoint {
+    int x = 0;
+    int y = 0;
+};
+GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
+                       int gameH);
+
+// The game's key code (FlxKey value) for an SDL key code, or -1 for keys the game does not know.
+int flxKeyCodeForSdlKey(int sdlKeycode);
+
+// Seconds from a fixed, monotonic origin (high resolution).
+double monotonicSeconds();
+// Gives the processor away for about `milliseconds`.
+void sleepMilliseconds(int milliseconds);
+
+}  // namespace platform
