@@ -33,7 +33,7 @@ class WinPointer;
 // The state in which a level is played: builds the level from its map and applies the rules
 // between the entities once per frame.
 class PlayState : public flixel::FlxState {
-public:
+  public:
     explicit PlayState(int level);
 
     // The number (1 to 3) of the level being played; survives the state.
@@ -73,7 +73,7 @@ public:
     flixel::FlxTilemap* levelBack = nullptr;
     flixel::FlxTilemap* levelCollide = nullptr;
 
-private:
+  private:
     flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;
     static std::string playerMapSheet(const flixel::TiledMap& map, const std::string& mapPath);
     void updateAim();
