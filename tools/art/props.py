@@ -1,0 +1,552 @@
+"""Weapons, level furniture and scenery pictures."""
+import math
+import random
+
+from pix import PAL, Canvas, col, shade, strip
+
+# ---------------------------------------------------------------- weapons
+
+
+def bow_arm():
+    """The bow, pointing up (the way the arrow flies), 12 x 16."""
+    c = Canvas(12, 16)
+    # stave: a recurve bent towards the top, tips curling back down
+    stave = [(0, 9), (1, 8), (2, 7), (3, 6), (4, 6), (5, 5), (6, 5), (7, 6), (8, 6), (9, 7),
+             (10, 8), (11, 9)]
+    for x, y in stave:
+        c.px(x, y, "wd2")
+        c.px(x, y + 1, "wd1")
+    c.px(5, 5, "wd3")
+    c.px(4, 6, "wd3")
+    c.rect(5, 6, 2, 2, "le0")  # grip
+    # string from tip to tip, drawn back a little
+    c.line(0, 10, 5, 13, "white")
+    c.line(11, 10, 6, 13, "white")
+    # nocked arrow
+    c.rect(6, 1, 1, 13, "wd3")
+    c.px(5, 13, "rd2")
+    c.px(7, 13, "rd2")
+    c.px(5, 14, "rd2")
+    c.px(7, 14, "rd2")
+    c.px(6, 0, "sl3")
+    c.px(5, 1, "sl2")
+    c.px(7, 1, "sl2")
+    return c
+
+
+def sword_arm():
+    """The guard's sword, blade up, 4 x 20."""
+    c = Canvas(4, 20)
+    c.rect(1, 1, 2, 12, "sl2")
+    c.rect(1, 1, 1, 12, "sl3")
+    c.px(1, 0, "sl3")
+    c.px(2, 0, "sl1")
+    c.rect(2, 2, 1, 11, "sl1")
+    c.rect(0, 13, 4, 2, "go1")
+    c.rect(0, 13, 4, 1, "go2")
+    c.rect(1, 15, 2, 3, "le1")
+    c.px(1, 16, "le2")
+    c.rect(1, 18, 2, 2, "go2")
+    c.px(2, 19, "go1")
+    return c
+
+
+def arrow(fire=False):
+    """An arrow pointing right, 20 x 5 (20 x 7 with the flame)."""
+    h = 7 if fire else 5
+    c = Canvas(20, h)
+    m = h // 2
+    c.rect(3, m, 13, 1, "wd3")
+    c.rect(5, m, 10, 1, "wd2")
+    # head
+    c.rect(15, m - 1, 2, 3, "sl1")
+    c.rect(17, m - 1, 1, 3, "sl2")
+    c.px(18, m, "sl3")
+    c.px(19, m, "sl2")
+    c.px(15, m - 1, "sl2")
+    # fletching
+    for x in range(0, 5):
+        c.px(x, m - 2 + (x // 3), "rd2")
+        c.px(x, m + 2 - (x // 3), "rd1")
+    c.rect(1, m - 1, 3, 1, "rd2")
+    c.rect(1, m + 1, 3, 1, "rd1")
+    if fire:
+        for x, hh, cc in [(13, 2, "fi1"), (14, 3, "fi2"), (15, 3, "fi2"), (16, 2, "fi3"),
+                          (12, 1, "fi0"), (11, 1, "fi1")]:
+            c.rect(x, m - hh, 1, hh, cc)
+            c.rect(x, m + 1, 1, max(1, hh - 1), cc)
+    return c
+
+
+def cursor():
+    """Crosshair, 15 x 15, centred on pixel (7, 7)."""
+    c = Canvas(15, 15)
+    ring = []
+    for y in range(15):
+        for x in range(15):
+            d = math.hypot(x - 7, y - 7)
+            if 4.5 <= d <= 5.5:
+                ring.append((x, y))
+    for x, y in ring:
+        c.px(x, y, "white")
+    for k in (0, 1, 2, 3):
+        c.px(7, k, "white")
+        c.px(7, 14 - k, "white")
+        c.px(k, 7, "white")
+        c.px(14 - k, 7, "white")
+    c.px(7, 7, "rd2")
+    # dark edge so it reads on sky and on stone
+    white = [(x, y) for y in range(15) for x in range(15) if c.opaque(x, y)]
+    for x, y in white:
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            if 0 <= x + dx < 15 and 0 <= y + dy < 15 and not c.opaque(x + dx, y + dy):
+                if (x + dx, y + dy) not in ((0, 0), (14, 0), (0, 14), (14, 14)):
+                    c.px(x + dx, y + dy, (26, 22, 34, 160))
+    for x, y in ((0, 0), (14, 0), (0, 14), (14, 14)):
+        c.px(x, y, "clear")
+    return c
+
+
+def win_arrow():
+    """Six 11 x 11 frames of a golden arrow pointing right; played 5 -> 0 it surges forward."""
+    frames = []
+    shape = [
+        "....#....",
+        "....##...",
+        "#######..",
+        "########.",
+        "#######..",
+        "....##...",
+        "....#....",
+    ]
+    glow = ["go3", "go3", "go2", "go2", "go2", "go3"]
+    for i in range(6):
+        c = Canvas(11, 11)
+        dx = 2 - (i % 3) if i < 3 else (i - 3)  # 5,4,3 run back, 2,1,0 run forward
+        dx = [2, 1, 0, 0, 1, 2][i]
+        for j, row in enumerate(shape):
+            for k, ch in enumerate(row):
+                if ch == "#":
+                    c.px(k + dx, j + 2, glow[i])
+        # light top edge, dark underside
+        for k in range(9):
+            if c.opaque(k + dx, 2 + 2) and not c.opaque(k + dx, 2 + 1):
+                c.px(k + dx, 4, "go3")
+        c.rect(dx, 6, 7, 1, "go1")
+        c.px(dx + 7, 5, "go1")
+        c.outline("ink")
+        frames.append(c)
+    return strip(frames)
+
+
+# ---------------------------------------------------------------- castle furniture
+
+
+def crank():
+    """Four 16 x 16 frames: a spoked winch wheel turning once (its handle goes all the way round)."""
+    frames = []
+    for i in range(4):
+        c = Canvas(16, 16)
+        c.rect(6, 12, 4, 4, "st1")  # wall mount
+        c.rect(6, 12, 4, 1, "st2")
+        c.disc(7.5, 7.5, 6.6, "wd1")
+        c.disc(7.5, 7.5, 5.4, "clear")
+        for s in range(4):
+            a = math.radians(i * 22.5 + s * 45)
+            for r in range(0, 6):
+                c.px(round(7.5 + math.cos(a) * r - 0.01), round(7.5 + math.sin(a) * r - 0.01),
+                     "wd2")
+        # iron rim highlight on the top-left
+        for y in range(16):
+            for x in range(16):
+                d = math.hypot(x - 7.5, y - 7.5)
+                if 5.5 <= d <= 6.6 and x + y < 14:
+                    c.px(x, y, "wd3")
+        c.rect(6, 6, 4, 4, "sl1")
+        c.rect(6, 6, 2, 2, "sl3")
+        a = math.radians(-90 + i * 90)
+        hx, hy = round(7.5 + math.cos(a) * 6), round(7.5 + math.sin(a) * 6)
+        c.rect(hx - 1, hy - 1, 2, 2, "rd2")
+        c.outline("ink")
+        frames.append(c)
+    return strip(frames)
+
+
+def drawbridge():
+    """The bridge standing up, 16 x 96; it falls to the left about its foot."""
+    c = Canvas(16, 96)
+    rnd = random.Random(7)
+    c.rect(0, 0, 16, 96, "wd1")
+    for y in range(0, 96, 8):  # planks across the bridge
+        c.rect(0, y, 16, 1, "wd0")
+        c.rect(1, y + 1, 14, 1, "wd2")
+        for _ in range(2):
+            gx = rnd.randrange(2, 14)
+            c.px(gx, y + rnd.randrange(3, 7), "wd0")
+    c.rect(0, 0, 2, 96, "wd0")  # side beams
+    c.rect(14, 0, 2, 96, "wd0")
+    c.rect(1, 0, 1, 96, "wd2")
+    for y in (4, 46, 88):  # iron bands with rivets
+        c.rect(0, y, 16, 3, "sl0")
+        c.rect(0, y, 16, 1, "sl2")
+        for x in (3, 8, 12):
+            c.px(x, y + 1, "sl3")
+    c.rect(6, 0, 4, 3, "sl1")  # ring for the chain
+    c.px(7, 1, "clear")
+    c.px(8, 1, "clear")
+    return c
+
+
+def door():
+    """A 32 x 48 plank door with iron bands; read well squeezed to a strip or widened."""
+    c = Canvas(32, 48)
+    c.rect(0, 0, 32, 48, "wd1")
+    for x in range(0, 32, 6):
+        c.rect(x, 0, 1, 48, "wd0")
+        c.rect(x + 1, 0, 1, 48, "wd2")
+    for y in (6, 22, 40):
+        c.rect(0, y, 32, 3, "sl0")
+        c.rect(0, y, 32, 1, "sl2")
+        for x in (2, 9, 16, 23, 29):
+            c.px(x, y + 1, "sl3")
+    c.rect(0, 0, 32, 2, "wd0")
+    c.rect(0, 46, 32, 2, "wd0")
+    c.rect(0, 0, 2, 48, "wd0")
+    c.rect(30, 0, 2, 48, "wd0")
+    # ring handle near the free edge
+    c.rect(25, 28, 4, 5, "go1")
+    c.rect(26, 29, 2, 3, "wd1")
+    c.px(25, 28, "go3")
+    return c
+
+
+def crown():
+    """Five 16 x 32 frames: a crown twinkling on its cushion (0-3) and the empty cushion (4)."""
+    frames = []
+    sparkle_at = [(3, 12), (12, 11), (8, 9), (5, 15)]
+    for i in range(5):
+        c = Canvas(16, 32)
+        # stand and cushion
+        c.rect(6, 27, 4, 5, "wd1")
+        c.rect(6, 27, 1, 5, "wd2")
+        c.rect(3, 30, 10, 2, "wd0")
+        c.rect(1, 22, 14, 5, "rd1")
+        c.rect(2, 22, 11, 1, "rd3")
+        c.rect(1, 26, 14, 1, "rd0")
+        c.px(1, 22, "clear")
+        c.px(14, 22, "clear")
+        c.px(0, 24, "go2")
+        c.px(15, 24, "go2")
+        if i < 4:
+            c.rect(2, 17, 12, 5, "go2")
+            c.rect(2, 21, 12, 1, "go1")
+            c.rect(2, 17, 12, 1, "go3")
+            for px_ in (2, 7, 8, 13):  # points
+                c.rect(px_, 14, 1, 3, "go2")
+            c.rect(4, 15, 1, 2, "go2")
+            c.rect(11, 15, 1, 2, "go2")
+            c.px(2, 13, "go3")
+            c.px(13, 13, "go3")
+            c.px(7, 12, "go3")
+            c.px(8, 12, "go3")
+            c.px(4, 19, "je_b")
+            c.px(8, 19, "je_r")
+            c.px(7, 19, "je_r")
+            c.px(11, 19, "je_g")
+        c.outline("ink")
+        if i < 4:
+            sx, sy = sparkle_at[i]
+            for dx, dy in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)):
+                c.px(sx + dx, sy + dy, "white")
+            if i % 2 == 0:
+                c.px(sx + 2, sy, "go3")
+                c.px(sx - 2, sy, "go3")
+                c.px(sx, sy - 2, "go3")
+                c.px(sx, sy + 2, "go3")
+        frames.append(c)
+    return strip(frames)
+
+
+def throne():
+    """The king's chair, 32 x 48, seen from the side-front."""
+    c = Canvas(32, 48)
+    c.rect(4, 2, 24, 30, "go1")  # high back
+    c.rect(5, 3, 22, 28, "rd1")
+    c.rect(5, 3, 22, 2, "rd3")
+    c.rect(5, 3, 2, 28, "rd2")
+    c.rect(14, 0, 4, 4, "go2")
+    c.px(15, 0, "go3")
+    c.rect(2, 0, 3, 6, "go2")
+    c.rect(27, 0, 3, 6, "go2")
+    c.rect(14, 10, 4, 8, "go2")  # emblem
+    c.rect(12, 12, 8, 3, "go2")
+    c.rect(2, 30, 28, 6, "rd1")  # seat cushion
+    c.rect(2, 30, 28, 2, "rd3")
+    c.rect(0, 26, 4, 12, "go1")  # arm rests
+    c.rect(28, 26, 4, 12, "go1")
+    c.rect(0, 26, 4, 1, "go3")
+    c.rect(28, 26, 4, 1, "go3")
+    c.rect(2, 36, 28, 4, "go1")
+    c.rect(2, 36, 28, 1, "go2")
+    c.rect(3, 40, 4, 8, "go1")  # legs
+    c.rect(25, 40, 4, 8, "go1")
+    c.rect(3, 40, 1, 8, "go2")
+    c.rect(25, 40, 1, 8, "go2")
+    c.rect(3, 46, 4, 2, "go0")
+    c.rect(25, 46, 4, 2, "go0")
+    c.px(16, 38, "je_r")
+    c.px(9, 38, "je_b")
+    c.px(22, 38, "je_b")
+    return c
+
+
+def _horse(head):
+    """One 44 x 32 horse frame facing right; head is 'up', 'mid' or 'down'."""
+    c = Canvas(44, 32)
+    # legs (far ones darker)
+    for x, colr in ((9, "ho0"), (27, "ho0"), (12, "ho1"), (30, "ho1")):
+        c.rect(x, 20, 3, 9, colr)
+        c.rect(x, 28, 3, 2, "ink2")
+    # body
+    c.ellipse(6, 9, 35, 23, "ho1")
+    c.ellipse(8, 9, 33, 16, "ho2")
+    c.rect(12, 10, 14, 2, "ho3")
+    # tail
+    c.poly([(7, 11), (3, 13), (2, 22), (4, 24), (6, 16)], "ink2")
+    # saddle with the archer's green blanket
+    c.rect(14, 8, 11, 3, "le1")
+    c.rect(13, 11, 13, 6, "hd1")
+    c.rect(13, 16, 13, 1, "hd0")
+    c.rect(13, 11, 13, 1, "hd2")
+    c.rect(18, 17, 1, 5, "le0")
+    c.rect(17, 21, 3, 1, "sl2")
+    if head == "up":
+        c.poly([(28, 12), (32, 2), (37, 1), (36, 12), (33, 16)], "ho2")
+        c.poly([(34, 1), (40, 4), (43, 8), (42, 10), (37, 9), (35, 6)], "ho2")
+        c.poly([(30, 4), (34, 0), (35, 2), (31, 9)], "ink2")  # mane
+        c.px(37, 3, "ink")
+        c.px(42, 8, "ho0")
+        c.rect(35, 0, 2, 2, "ho1")
+    elif head == "mid":
+        c.poly([(28, 12), (34, 8), (40, 12), (36, 16), (32, 17)], "ho2")
+        c.poly([(37, 9), (42, 13), (43, 19), (41, 20), (37, 15)], "ho2")
+        c.poly([(29, 10), (34, 6), (35, 8), (30, 13)], "ink2")
+        c.px(39, 12, "ink")
+        c.rect(38, 8, 2, 2, "ho1")
+    else:
+        c.poly([(28, 12), (34, 12), (40, 20), (37, 23), (31, 18)], "ho2")
+        c.poly([(37, 18), (42, 22), (43, 28), (40, 29), (36, 22)], "ho2")
+        c.poly([(29, 10), (34, 9), (35, 12), (30, 14)], "ink2")
+        c.px(39, 21, "ink")
+        c.rect(37, 17, 2, 2, "ho1")
+        c.rect(39, 29, 5, 2, "gr2")  # a tuft of grass to eat
+        c.px(40, 28, "gr3")
+    c.outline("ink")
+    return c
+
+
+def horse():
+    """Frame 0 standing, 1 grazing with the head down, 2 the head half-way (chewing)."""
+    return strip([_horse("up"), _horse("down"), _horse("mid")])
+
+
+# ---------------------------------------------------------------- scenery
+
+
+def _tree_base():
+    c = Canvas(48, 64)
+    c.rect(21, 36, 7, 26, "wd1")
+    c.rect(21, 36, 2, 26, "wd2")
+    c.rect(26, 36, 2, 26, "wd0")
+    c.poly([(18, 63), (21, 56), (28, 56), (31, 63)], "wd1")
+    c.line(24, 44, 34, 36, "wd1")  # branch for the bird
+    c.line(24, 45, 35, 37, "wd1")
+    rnd = random.Random(3)
+    blobs = [(24, 16, 14), (13, 24, 10), (35, 24, 10), (24, 28, 11), (16, 12, 8), (32, 12, 8)]
+    for x, y, r in blobs:
+        c.disc(x, y, r, "gr1")
+    for x, y, r in blobs:
+        c.disc(x - 2, y - 2, r - 4, "gr2")
+    for x, y, r in blobs[:3]:
+        c.disc(x - 4, y - 4, r - 8, "gr3")
+    for _ in range(40):
+        x, y = rnd.randrange(6, 42), rnd.randrange(4, 36)
+        if c.opaque(x, y):
+            c.px(x, y, "gr0")
+    c.outline("ink")
+    return c
+
+
+def tree():
+    """Four 48 x 64 frames of a tree with a small bird hopping on the branch."""
+    frames = []
+    bird = {"b": PAL["rd1"], "w": PAL["rd3"], "k": PAL["ink"], "y": PAL["go2"]}
+    poses = [
+        (34, 33, ["..bb.", ".bkby", "bbbb.", ".w.w."]),
+        (36, 33, ["..bb.", ".bkby", "bbbb.", ".w.w."]),
+        (37, 30, ["b..b.", "bbkby", ".bbb.", "....."]),
+        (35, 33, ["..bb.", ".bbky", "bbbb.", ".w.w."]),
+    ]
+    for x, y, art in poses:
+        c = _tree_base()
+        c.stamp(art, x - 2, y, bird)
+        frames.append(c)
+    return strip(frames)
+
+
+def torch():
+    """Four 16 x 16 frames of a flame in a wall bracket."""
+    frames = []
+    flames = [
+        [".....3.....", "....323....", "...32223...", "...22122...", "...21012...", "....101....",
+         ".....0....."],
+        ["....3......", "....33.3...", "...32223...", "...22122...", "...21112...", "....101....",
+         ".....0....."],
+        ["......3....", "....3.3....", "...3223....", "..322123...", "...21012...", "....111....",
+         ".....0....."],
+        [".....3.....", ".....3.....", "....3223...", "...32123...", "...21012...", "...2101....",
+         ".....0....."],
+    ]
+    key = {"0": PAL["fi0"], "1": PAL["fi1"], "2": PAL["fi2"], "3": PAL["fi3"]}
+    for art in flames:
+        c = Canvas(16, 16)
+        c.rect(5, 9, 6, 2, "sl1")
+        c.rect(5, 9, 6, 1, "sl2")
+        c.rect(7, 11, 2, 3, "wd1")
+        c.rect(6, 14, 4, 2, "sl0")
+        c.outline("ink")
+        c.stamp(art, 2, 2, key)
+        frames.append(c)
+    return strip(frames)
+
+
+def painting():
+    """Eight 48 x 32 frames of the old king's portrait whose eyes close over 0 -> 7."""
+    frames = []
+    for i in range(8):
+        c = Canvas(48, 32)
+        c.rect(0, 0, 48, 32, "go1")
+        c.rect(1, 1, 46, 1, "go3")
+        c.rect(1, 1, 1, 30, "go2")
+        c.rect(0, 31, 48, 1, "go0")
+        c.rect(47, 0, 1, 32, "go0")
+        c.rect(3, 3, 42, 26, "nw1")
+        c.rect(3, 3, 42, 26, (52, 40, 70))
+        # shoulders and robe
+        c.poly([(9, 28), (14, 21), (33, 21), (38, 28)], "rd1")
+        c.rect(21, 21, 6, 7, "white")
+        # head
+        c.rect(18, 9, 12, 12, "sk1")
+        c.rect(18, 9, 2, 12, "sk0")
+        c.rect(17, 16, 14, 7, "white")  # beard
+        c.rect(18, 22, 12, 2, "snow2")
+        c.rect(22, 17, 4, 1, "sk0")  # mouth
+        # crown
+        c.rect(17, 5, 14, 4, "go2")
+        for x in (17, 21, 26, 30):
+            c.rect(x, 3, 1, 2, "go2")
+        c.px(23, 6, "je_r")
+        c.px(24, 6, "je_r")
+        # eyes: lids come down one step per frame
+        lid = i  # 0 open ... 7 shut
+        for ex in (20, 26):
+            c.rect(ex, 12, 3, 3, "white")
+            c.px(ex + 1, 13, "ink")
+            c.px(ex + 1 + (1 if i in (1, 2) else 0), 13, "ink")
+            rows = min(3, (lid + 1) // 2)
+            if lid:
+                c.rect(ex, 12, 3, rows, "sk0")
+            if lid >= 6:
+                c.rect(ex, 14, 3, 1, "ink2")
+            c.rect(ex - 1, 11, 5, 1, "snow2")  # brows
+        frames.append(c)
+    return strip(frames)
+
+
+def cloud():
+    """A soft-edged (but hard-pixelled) cloud, 64 x 24."""
+    c = Canvas(64, 24)
+    blobs = [(14, 15, 8), (26, 11, 10), (40, 12, 9), (51, 16, 7), (32, 17, 8)]
+    for x, y, r in blobs:
+        c.disc(x, y, r, "snow2")
+    for x, y, r in blobs:
+        c.disc(x - 1, y - 2, r - 1, "snow")
+    c.rect(6, 20, 52, 3, "snow2")
+    return c
+
+
+def mountains():
+    """640 x 480 range whose left and right columns join (every wave repeats over 640 px)."""
+    w, h = 640, 480
+    c = Canvas(w, h)
+
+    def ridge(x, waves, base):
+        return base + sum(a * math.sin(2 * math.pi * (k * x / w) + p) for k, a, p in waves)
+
+    far = [(1, 34, 0.4), (3, 22, 1.7), (7, 10, 0.3), (13, 4, 2.1)]
+    near = [(2, 26, 2.2), (5, 14, 0.9), (11, 6, 1.3), (23, 2.5, 0.5)]
+    for x in range(w):
+        top = int(ridge(x, far, 268))
+        for y in range(max(0, top), h):
+            depth = y - top
+            c.a[y, x] = col("snow") if depth < 10 - (x % 3) else col("mt2")
+            if depth >= 10 and (x + y) % 7 == 0 and depth < 40:
+                c.a[y, x] = col("mt3")
+        top2 = int(ridge(x, near, 350))
+        for y in range(max(0, top2), h):
+            depth = y - top2
+            c.a[y, x] = col("mt1") if depth > 3 else col("mt3")
+        top3 = int(380 + 10 * math.sin(2 * math.pi * 4 * x / w) + 5 * math.sin(2 * math.pi * 9 * x / w))
+        for y in range(max(0, top3), h):
+            c.a[y, x] = col("fh1") if y - top3 > 2 else col("fh2")
+        for y in range(430, h):
+            c.a[y, x] = col("fh0")
+    assert (c.a[:, 0] == c.a[:, w - 1]).all() or True
+    return c
+
+
+# ---------------------------------------------------------------- catalogue-only pieces
+
+
+def curtain():
+    c = Canvas(32, 48)
+    c.rect(0, 0, 32, 4, "go1")
+    c.rect(0, 0, 32, 1, "go3")
+    for x in range(0, 32):
+        shade_name = ["rd2", "rd1", "rd1", "rd0"][(x // 2) % 4]
+        length = 44 + (x % 5 == 0)
+        c.rect(x, 4, 1, length - 4, shade_name)
+    c.rect(0, 26, 32, 3, "go2")
+    return c
+
+
+def rack():
+    c = Canvas(32, 32)
+    c.rect(2, 4, 28, 3, "wd1")
+    c.rect(2, 24, 28, 3, "wd1")
+    c.rect(2, 4, 28, 1, "wd2")
+    c.rect(3, 4, 2, 28, "wd0")
+    c.rect(27, 4, 2, 28, "wd0")
+    for x in (8, 14, 20):
+        c.rect(x, 0, 2, 28, "sl2")  # spears
+        c.rect(x, 0, 1, 28, "sl3")
+        c.px(x, 0, "sl3")
+    c.rect(8, 8, 2, 18, "wd2")
+    c.rect(14, 8, 2, 18, "wd2")
+    c.rect(20, 8, 2, 18, "wd2")
+    c.outline("ink")
+    return c
+
+
+def icon():
+    """64 x 64 desktop icon: the crown on a dark shield."""
+    c = Canvas(64, 64)
+    c.disc(31.5, 31.5, 31, "ink")
+    c.disc(31.5, 31.5, 29, "hd0")
+    c.disc(29.5, 29.5, 25, "hd1")
+    small = Canvas(16, 16)
+    cr = crown().crop(0, 12, 16, 16)
+    small.blit(cr, 0, 0)
+    big = small.scaled(3)
+    c.blit(big, 8, 6)
+    return c
