@@ -31,6 +31,7 @@ DEFAULT_OUT = ROOT / "assets" / "sounds"
 SR = 44100
 EFFECT_PEAK = 10 ** (-1.0 / 20)  # -1 dBFS leaves the encoder room to overshoot
 MUSIC_PEAK = 10 ** (-1.0 / 20)
+MENU_PEAK = 10 ** (-2.0 / 20)  # the calm theme plays at full volume: no need to push it
 # Fixed encoder settings: constant bit rate, no replay-gain scan, so output never varies.
 LAME = ["lame", "--quiet", "-q", "2", "-b", "128", "--resample", "44.1", "--noreplaygain"]
 
@@ -116,9 +117,15 @@ def normalise(x, peak):
     return x * (peak / top) if top > 0 else x
 
 
+# Silence ahead of each effect, shorter than a frame: the encoder's pre-echo of a sharp
+# attack then falls on near-silence instead of making the first sample jump.
+LEAD_IN = 288
+
+
 def finish_effect(x, fade_in=0.002, fade_out=0.012):
     x = spectral(x, highpass(25.0, 1))  # no DC or sub-sonic drift
-    return normalise(fade_edges(x, fade_in, fade_out), EFFECT_PEAK)
+    x = fade_edges(x, fade_in, fade_out)
+    return normalise(np.concatenate([np.zeros(LEAD_IN), x]), EFFECT_PEAK)
 
 
 def add_at(buf, sig, start):
@@ -598,7 +605,7 @@ def make_menu(workdir):
     irs = room_ir(rng, 2.5, 0.9, 0.3, channels=2)
     wet = np.array([circular_convolve(dry[c], irs[c]) for c in range(2)])
     mix = dry + 0.45 * normalise(wet, np.max(np.abs(dry)))
-    return master(mix, 10 ** (-2.0 / 20), 0.0)
+    return master(mix, MENU_PEAK, 0.0)
 
 
 # D major jig in 6/8: (note, length in eighths), six eighths to a bar.
@@ -777,6 +784,9 @@ SOUNDS = {
 }
 
 
+PEAKS = {"menu": MENU_PEAK, "music": MUSIC_PEAK}
+
+
 def write_wav(path, data):
     data = np.atleast_2d(data)
     pcm = np.clip(np.round(data.T * 32767.0), -32768, 32767).astype("<i2")
@@ -787,11 +797,37 @@ def write_wav(path, data):
         w.writeframes(pcm.tobytes())
 
 
-def encode(data, mp3, workdir):
+def read_wav(path):
+    with wave.open(str(path), "rb") as w:
+        raw = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(float)
+        return raw.reshape(-1, w.getnchannels()).T / 32768.0
+
+
+def encode(data, mp3, workdir, peak):
+    """Encodes to MP3 so that the *decoded* peak lands on `peak`.
+
+    The encoder's rounding makes peaks overshoot by a few tenths of a dB (and clip on a
+    loud mix), so the level is measured after a trial decode and corrected (a few trials at most)."""
+    data = np.atleast_2d(data)
     wav = pathlib.Path(workdir) / "render.wav"
-    write_wav(wav, data)
-    mode = ["-m", "m"] if np.atleast_2d(data).shape[0] == 1 else ["-m", "j"]
+    back = pathlib.Path(workdir) / "decoded.wav"
+    mode = ["-m", "m"] if data.shape[0] == 1 else ["-m", "j"]
+    best = None
+    for _ in range(4):
+        write_wav(wav, data)
+        subprocess.run(LAME + mode + [str(wav), str(mp3)], check=True)
+        subprocess.run(["lame", "--quiet", "--decode", str(mp3), str(back)], check=True)
+        got = np.max(np.abs(read_wav(back)))
+        miss = abs(20 * np.log10(got / peak))
+        if best is None or miss < best[0]:
+            best = (miss, data)
+        if miss < 0.1:
+            return data
+        data = data * (peak / got)
+    # No trial came within 0.1 dB: keep the closest one (the encoder is deterministic).
+    write_wav(wav, best[1])
     subprocess.run(LAME + mode + [str(wav), str(mp3)], check=True)
+    return best[1]
 
 
 def main(argv):
@@ -809,7 +845,8 @@ def main(argv):
     with tempfile.TemporaryDirectory() as workdir:
         for name in args.only or SOUNDS:
             data = SOUNDS[name](workdir)
-            encode(data, args.out / f"{name}.mp3", workdir)
+            peak = PEAKS.get(name, EFFECT_PEAK)
+            data = encode(data, args.out / f"{name}.mp3", workdir, peak)
             if args.wav:
                 write_wav(args.out / f"{name}.wav", data)
             frames = np.atleast_2d(data).shape[1]
