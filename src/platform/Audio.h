@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A playing effect: the mixer channel plus the serial of the play that took it. Channels are
+// reused by later plays, so a stale handle must never stop somebody else's sound.
+struct AudioVoice {
+    int channel = -1;
+    uint64_t serial = 0;
+    bool valid() const { return channel >= 0; }
+};
+
+// The audio device (SDL_mixer): decoded effects played on channels, and one streamed music
+// track. Every call is a harmless no-op while the device is closed, so callers never need to ask.
+class Audio {
+  public:
+    // Opens the device. Returns false and sets *error (one line) when there is none.
+    static bool open(int frequency, int channels, std::string* error);
+    static void close();
+    static bool isOpen();
+
+    // Decodes a whole effect into memory. Returns null and sets *error on failure.
+    static void* loadChunk(const std::string& path, std::string* error);
+    static void freeChunk(void* chunk);
+    // Plays a decoded effect; loops -1 repeats for ever. volume 0..1, pan -1 (left) .. 1 (right).
+    // Returns an invalid voice when the device is closed or every channel is busy.
+    static AudioVoice playChunk(void* chunk, int loops, double volume, double pan);
+    static void setVoice(const AudioVoice& voice, double volume, double pan);
+    static void stopVoice(const AudioVoice& voice);
+    static void pauseVoice(const AudioVoice& voice);
+    static void resumeVoice(const AudioVoice& voice);
+    // Whether the voice is still audible (false once its channel went to another play).
+    static bool voicePlaying(const AudioVoice& voice);
+
+    // Opens a music file for streaming (decoded as it plays). Null and *error on failure.
+    static void* openMusic(const std::string& path, std::string* error);
+    static void freeMusic(void* music);
+    // Starts a stream from `startSeconds`; loops -1 repeats for ever. Stops any other music.
+    static bool playMusic(void* music, int loops, double volume, double startSeconds);
+    static void setMusicVolume(double volume);
+    static void stopMusic();
+    static void pauseMusic();
+    static void resumeMusic();
+    static bool musicPlaying();
+
+    // Scales every effect channel (the master volume); music is scaled by its caller.
+    static void setEffectsMasterVolume(double volume);
+    // Focus lost / regained: the whole output stops and continues.
+    static void pauseAll();
+    static void resumeAll();
+
+    static constexpr int CHANNELS = 32;
+};
+
+}  // namespace platform
