@@ -4,13 +4,21 @@
 
 #include "flixel/FlxBasic.h"
 #include "flixel/math/FlxPoint.h"
+#include "flixel/math/FlxRandom.h"
 #include "flixel/math/FlxRect.h"
 
 namespace flixel {
 
 class FlxObject;
 
-enum class FlxCameraFollowStyle { LOCKON, PLATFORMER, TOPDOWN, TOPDOWN_TIGHT, SCREEN_BY_SCREEN, NO_DEAD_ZONE };
+enum class FlxCameraFollowStyle {
+    LOCKON,
+    PLATFORMER,
+    TOPDOWN,
+    TOPDOWN_TIGHT,
+    SCREEN_BY_SCREEN,
+    NO_DEAD_ZONE
+};
 
 namespace FlxAxes {
 constexpr int X = 1;
@@ -20,7 +28,7 @@ constexpr int XY = 3;
 
 // The view onto the world: scroll position, following a target within bounds, and shake.
 class FlxCamera : public FlxBasic {
-public:
+  public:
     FlxCamera(int x = 0, int y = 0, int width = 0, int height = 0, double zoom = 1);
 
     int x = 0;  // screen position of the view
@@ -40,7 +48,8 @@ public:
     double minScrollX, maxScrollX, minScrollY, maxScrollY;
     void setScrollBounds(double minX, double maxX, double minY, double maxY);
     // Limits the view to the rectangle; with updateWorld also sets FlxG::worldBounds to it.
-    void setScrollBoundsRect(double x, double y, double width, double height, bool updateWorld = false);
+    void setScrollBoundsRect(double x, double y, double width, double height,
+                             bool updateWorld = false);
 
     void follow(FlxObject* target, FlxCameraFollowStyle style = FlxCameraFollowStyle::LOCKON,
                 double lerp = 1.0);
@@ -50,21 +59,28 @@ public:
 
     // Shakes by up to intensity x the view size (both axes by default) for `duration` seconds.
     // With force, a new shake replaces a running one.
-    void shake(double intensity = 0.05, double duration = 0.5, std::function<void()> onComplete = {},
-               bool force = true, int axes = FlxAxes::XY);
+    void shake(double intensity = 0.05, double duration = 0.5,
+               std::function<void()> onComplete = {}, bool force = true, int axes = FlxAxes::XY);
     void stopFX();
     bool isShaking() const { return shakeDuration_ > 0; }
     FlxPoint shakeOffset() const { return shakeOffset_; }
 
     // Follows the target and clamps the scroll; then advances the shake.
     void update(double elapsed) override;
+    // Clamps the scroll to the scroll bounds (bounds narrower than the view keep it at their
+    // minimum).
     void updateScroll();
+    // Moves the scroll so the target is inside the dead zone (smoothed by followLerp).
+    void updateFollow();
 
     // World <-> screen for an object with the given scroll factor.
-    FlxPoint worldToScreen(double wx, double wy, const FlxPoint& scrollFactor = FlxPoint(1, 1)) const;
+    FlxPoint worldToScreen(double wx, double wy,
+                           const FlxPoint& scrollFactor = FlxPoint(1, 1)) const;
     FlxPoint screenToWorld(double sx, double sy) const;
 
-private:
+  private:
+    void updateShake(double elapsed);
+    FlxRandom shakeRandom_{0x5eed5eedULL};  // effects draw from their own sequence
     double shakeIntensity_ = 0;
     double shakeDuration_ = 0;
     int shakeAxes_ = FlxAxes::XY;

@@ -10,11 +10,12 @@ namespace flixel {
 
 class FlxGraphic;
 class FlxCamera;
+class FlxGroupBase;
 
 // An object with a picture: a frame of a (possibly animated) sheet, drawn with offset, origin,
 // scale, rotation, tint and alpha, without smoothing.
 class FlxSprite : public FlxObject {
-public:
+  public:
     // With a path, shows that whole image as one frame (hitbox = image size).
     FlxSprite(double x = 0, double y = 0, const std::string& graphicPath = "");
 
@@ -30,13 +31,14 @@ public:
     FlxSprite& makeGraphic(int width, int height, uint32_t color = 0xFFFFFFFF, bool unique = false,
                            const std::string& key = "");
 
-    // width/height = |scale| x frame size; offset re-centres the box on the frame; origin unchanged.
+    // width/height = |scale| x frame size; offset re-centres the box on the frame; origin
+    // unchanged.
     void updateHitbox();
     void centerOffsets(bool adjustPosition = false);
     void centerOrigin();
 
-    FlxPoint origin;   // rotation and scaling pivot, relative to the frame's top-left
-    FlxPoint offset;   // the frame is drawn at (x - offset.x, y - offset.y)
+    FlxPoint origin;       // rotation and scaling pivot, relative to the frame's top-left
+    FlxPoint offset;       // the frame is drawn at (x - offset.x, y - offset.y)
     FlxPoint scale{1, 1};  // negative mirrors
     double alpha = 1.0;
     uint32_t color = 0xFFFFFF;  // RGB tint
@@ -63,7 +65,15 @@ public:
     // rotation and scaling), for tests and debug drawing.
     FlxPoint getScreenPosition(FlxCamera* camera = nullptr) const;
 
-protected:
+    // The members of a sprite group (null for a plain sprite), so that collision and overlap can
+    // walk them without knowing the group's member type.
+    virtual FlxGroupBase* spriteGroupMembers() { return nullptr; }
+
+  protected:
+    // Shows a graphic cut into frames; throws AssetError(path, ...) when the image is too small.
+    void setGraphic(FlxGraphic* graphic, const std::string& path, bool animated, int frameWidth,
+                    int frameHeight);
+
     FlxGraphic* graphic_ = nullptr;
     int numFrames_ = 0;
     int framesPerRow_ = 1;

@@ -17,26 +17,29 @@ struct FlxAnimation {
 
 // The animations of one sprite. Frame timing uses the elapsed time handed to update().
 class FlxAnimationController {
-public:
+  public:
     void add(const std::string& name, const std::vector<int>& frames, double frameRate = 30,
              bool looped = true);
     // Plays an animation. Playing the running one again without force changes nothing; a finished
     // non-looped one restarts; force restarts from `frame` (default the first).
     void play(const std::string& name, bool force = false, bool reversed = false, int frame = 0);
+    // Marks the current animation finished; it stays on the frame it shows.
     void stop();
     void update(double elapsed);
 
     // Name of the current animation, or "" when none has played.
     std::string name() const;
     const FlxAnimation* curAnim() const;
+    // Whether the current animation has finished (true when none has played).
     bool finished() const;
     // The sheet frame shown now (the sprite's `frame`); settable when no animation runs.
     int frameIndex = 0;
     bool exists(const std::string& name) const;
 
-private:
+  private:
     std::vector<FlxAnimation> animations_;
     int current_ = -1;
+    bool reversed_ = false;
 };
 
 }  // namespace flixel

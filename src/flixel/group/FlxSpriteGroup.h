@@ -8,8 +8,9 @@ namespace flixel {
 // by the group's position, moving the group moves the children, and visible/alpha apply to all.
 template <typename T = FlxSprite>
 class FlxTypedSpriteGroup : public FlxSprite {
-public:
-    FlxTypedSpriteGroup(double x = 0, double y = 0, int maxSize = 0) : FlxSprite(x, y), group(maxSize) {
+  public:
+    FlxTypedSpriteGroup(double x = 0, double y = 0, int maxSize = 0)
+        : FlxSprite(x, y), group(maxSize) {
         flixelType = FlxType::SPRITEGROUP;
     }
 
@@ -43,6 +44,7 @@ public:
         x = px;
         y = py;
     }
+    FlxGroupBase* spriteGroupMembers() override { return &group; }
     void update(double elapsed) override { group.update(elapsed); }
     void draw() override { group.draw(); }
     void kill() override {

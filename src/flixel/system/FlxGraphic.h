@@ -5,8 +5,9 @@
 #include "platform/Image.h"
 
 namespace platform {
+class Renderer;
 class Texture;
-}
+}  // namespace platform
 
 namespace flixel {
 
@@ -14,7 +15,7 @@ using BitmapData = platform::Image;
 
 // A decoded image shared by every sprite that shows it, owned by the bitmap cache (FlxG::bitmap).
 class FlxGraphic {
-public:
+  public:
     explicit FlxGraphic(std::string key, BitmapData bitmap);
     ~FlxGraphic();
     FlxGraphic(const FlxGraphic&) = delete;
@@ -30,13 +31,15 @@ public:
     platform::Texture* texture();
 
     bool persist = false;  // stays in the cache across state switches
-    // Forgets the uploaded texture (the renderer is going away).
+    // Destroys the uploaded texture. Call it (through FlxG::bitmap.releaseTextures()) while the
+    // renderer that made it is still alive, before that renderer is destroyed.
     void releaseTexture();
 
-private:
+  private:
     std::string key_;
     BitmapData bitmap_;
     std::unique_ptr<platform::Texture> texture_;
+    platform::Renderer* owner_ = nullptr;  // the renderer texture_ belongs to
     bool dirty_ = true;
 };
 

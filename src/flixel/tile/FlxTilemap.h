@@ -14,14 +14,17 @@ enum class FlxTilemapAutoTiling { OFF, AUTO, ALT };
 // A grid of tiles drawn from a tile sheet. Tiles with value >= collideIndex are solid on all sides.
 // The tilemap itself is immovable; FlxG::collide separates objects from its solid tiles.
 class FlxTilemap : public FlxObject {
-public:
+  public:
     FlxTilemap();
 
     // values: row-major tile values, widthInTiles x heightInTiles of them. A value v >= drawIndex
-    // shows sheet frame (v - startingIndex), frames counted left to right, top to bottom. Throws
+    // shows sheet frame (v - startingIndex), frames counted left to right, top to bottom; values
+    // without a frame in the sheet draw nothing. tileWidth 0 means the sheet's height, tileHeight
+    // 0 the tile width. Only OFF tiling is done (the others are treated as OFF). Throws
     // AssetError if the sheet cannot be loaded; bad sizes give an empty map.
-    FlxTilemap& loadMapFromArray(const std::vector<int>& values, int widthInTiles, int heightInTiles,
-                                 const std::string& tileSheetPath, int tileWidth = 0, int tileHeight = 0,
+    FlxTilemap& loadMapFromArray(const std::vector<int>& values, int widthInTiles,
+                                 int heightInTiles, const std::string& tileSheetPath,
+                                 int tileWidth = 0, int tileHeight = 0,
                                  FlxTilemapAutoTiling autoTile = FlxTilemapAutoTiling::OFF,
                                  int startingIndex = 0, int drawIndex = 1, int collideIndex = 1);
 
@@ -48,7 +51,17 @@ public:
     // Draws only the tiles in view.
     void draw() override;
 
-private:
+  private:
+    // Inclusive cell range of the tiles a rectangle overlaps (edges touching do not count);
+    // false when it overlaps no cell of the map.
+    bool cellRange(double left, double top, double right, double bottom, int& c0, int& r0, int& c1,
+                   int& r1) const;
+    // One separation pass, x then y, against the solid tiles swept by the object's motion since
+    // `last`. Sets hitX / hitY for the axes on which the object was stopped.
+    void separatePass(FlxObject* object, bool& hitX, bool& hitY);
+    bool separateTilesX(FlxObject* object);
+    bool separateTilesY(FlxObject* object);
+
     std::vector<int> data_;
     FlxGraphic* sheet_ = nullptr;
     int startingIndex_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "flixel/FlxBasic.h"
@@ -10,22 +11,32 @@ class FlxTimer;
 
 // Advances every running timer once per frame, inside the frame loop (FlxG::timers).
 class FlxTimerManager {
-public:
+  public:
+    FlxTimerManager() = default;
+    FlxTimerManager(const FlxTimerManager&) = delete;
+    FlxTimerManager& operator=(const FlxTimerManager&) = delete;
+    // Lets go of the timers still registered, so that they never reach back into a dead manager.
+    ~FlxTimerManager();
+
+    // Advances the timers registered when the call starts; timers started by a callback wait for
+    // the next update. Callbacks may cancel, start or destroy any timer.
     void update(double elapsed);
     void add(FlxTimer* timer);
     void remove(FlxTimer* timer);
     // Cancels every timer (they stay owned by whoever made them).
     void clear();
-    size_t size() const { return timers_.size(); }
+    // Number of timers registered (running).
+    size_t size() const;
 
-private:
-    std::vector<FlxTimer*> timers_;
+  private:
+    std::vector<FlxTimer*> timers_;  // null slots are timers removed during update()
+    bool updating_ = false;
 };
 
 // A countdown that calls back after `time` seconds, `loops` times (0 = for ever, until cancel()).
 // Make it with FlxG::make<FlxTimer>() so that the state owns it.
 class FlxTimer : public FlxDestroyable {
-public:
+  public:
     using Callback = std::function<void(FlxTimer&)>;
     explicit FlxTimer(FlxTimerManager* manager = nullptr);  // null: the global FlxG::timers
     ~FlxTimer() override;
@@ -47,14 +58,17 @@ public:
     double elapsedTime() const { return timeCounter_; }
     double timeLeft() const { return time - timeCounter_; }
 
-    // Called by the manager.
+    // Called by the manager. The time left over after a loop carries into the next one.
     void update(double elapsed);
 
-private:
+  private:
+    friend class FlxTimerManager;
     FlxTimerManager* manager_;
     double timeCounter_ = 0;
     int elapsedLoops_ = 0;
     bool registered_ = false;
+    // Cleared by the destructor, so that update() notices when a callback destroyed the timer.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace flixel

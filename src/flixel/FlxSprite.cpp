@@ -1,0 +1,258 @@
+#include "flixel/FlxSprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+#include "flixel/math/FlxAngle.h"
+#include "flixel/system/FlxAssets.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
+#include "platform/Renderer.h"
+
+namespace flixel {
+
+namespace {
+
+// Half-up rounding on the whole number line, so a sprite at -0.5 and one at 0.5 snap alike.
+double snap(double v) {
+    return std::floor(v + 0.5);
+}
+
+std::string sizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+// Where a sprite's frame lands on screen, in whole pixels, ready for the renderer.
+struct Placement {
+    platform::DrawQuad quad;
+    double left = 0, top = 0, right = 0, bottom = 0;  // bounds of the rotated picture
+};
+
+}  // namespace
+
+FlxSprite::FlxSprite(double px, double py, const std::string& graphicPath) : FlxObject(px, py) {
+    if (!graphicPath.empty()) {
+        loadGraphic(graphicPath);
+    }
+}
+
+FlxSprite& FlxSprite::loadGraphic(const std::string& path, bool animated, int fw, int fh) {
+    setGraphic(FlxG::bitmap.fromFile(path), path, animated, fw, fh);
+    return *this;
+}
+
+FlxSprite& FlxSprite::loadGraphic(FlxGraphic* graphic, bool animated, int fw, int fh) {
+    if (graphic == nullptr) {
+        throw AssetError("(no graphic)", "loadGraphic was given no graphic");
+    }
+    setGraphic(graphic, graphic->key(), animated, fw, fh);
+    return *this;
+}
+
+FlxSprite& FlxSprite::makeGraphic(int w, int h, uint32_t c, bool unique, const std::string& key) {
+    if (w <= 0 || h <= 0) {
+        throw AssetError(key.empty() ? "makeGraphic" : key,
+                         "size " + sizeText(w, h) + " is not positive");
+    }
+    FlxGraphic* g = FlxG::bitmap.create(w, h, c, unique, key);
+    setGraphic(g, g->key(), false, 0, 0);
+    return *this;
+}
+
+void FlxSprite::setGraphic(FlxGraphic* g, const std::string& path, bool animated, int fw, int fh) {
+    const int iw = g->width();
+    const int ih = g->height();
+    if (!animated) {
+        fw = iw;
+        fh = ih;
+    } else {
+        if (fw == 0) {
+            fw = ih;
+        }
+        if (fh == 0) {
+            fh = ih;
+        }
+    }
+    if (fw <= 0 || fh <= 0) {
+        throw AssetError(path, "frame size " + sizeText(fw, fh) + " is not positive");
+    }
+    if (iw < fw || ih < fh) {
+        throw AssetError(path, "image is " + sizeText(iw, ih) + ", smaller than one " +
+                                   sizeText(fw, fh) + " frame");
+    }
+    graphic_ = g;
+    frameWidth = fw;
+    frameHeight = fh;
+    framesPerRow_ = iw / fw;
+    numFrames_ = framesPerRow_ * (ih / fh);
+    width = fw;
+    height = fh;
+    centerOrigin();
+    animation.frameIndex = 0;
+}
+
+void FlxSprite::updateHitbox() {
+    width = std::abs(scale.x) * frameWidth;
+    height = std::abs(scale.y) * frameHeight;
+    offset.set(-0.5 * (width - frameWidth), -0.5 * (height - frameHeight));
+}
+
+void FlxSprite::centerOffsets(bool adjustPosition) {
+    offset.set((frameWidth - width) * 0.5, (frameHeight - height) * 0.5);
+    if (adjustPosition) {
+        x += offset.x;
+        y += offset.y;
+    }
+}
+
+void FlxSprite::centerOrigin() {
+    origin.set(frameWidth * 0.5, frameHeight * 0.5);
+}
+
+void FlxSprite::setFrame(int index) {
+    if (index >= 0 && index < numFrames_) {
+        animation.frameIndex = index;
+    }
+}
+
+void FlxSprite::update(double elapsed) {
+    FlxObject::update(elapsed);
+    animation.update(elapsed);
+}
+
+FlxPoint FlxSprite::getScreenPosition(FlxCamera* camera) const {
+    FlxPoint p(x - offset.x, y - offset.y);
+    if (camera != nullptr) {
+        const FlxPoint shake = camera->shakeOffset();
+        p.x += camera->x - camera->scroll.x * scrollFactor.x + shake.x;
+        p.y += camera->y - camera->scroll.y * scrollFactor.y + shake.y;
+    }
+    return p;
+}
+
+namespace {
+
+// Builds the quad for a frame: the screen position of the frame's top-left is rounded once, then
+// the scaled rectangle around the pivot is rounded edge by edge, so neighbours never shimmer.
+bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
+    if (s.scale.x == 0 || s.scale.y == 0 || s.frameWidth <= 0 || s.frameHeight <= 0) {
+        return false;
+    }
+    const FlxPoint p = s.getScreenPosition(camera);
+    const double pivotX = snap(p.x) + s.origin.x;
+    const double pivotY = snap(p.y) + s.origin.y;
+    const double ax = std::abs(s.scale.x);
+    const double ay = std::abs(s.scale.y);
+    // A negative scale mirrors about the pivot: the part of the frame right of the origin ends
+    // up on its left.
+    const double leftExact = pivotX - ax * (s.scale.x > 0 ? s.origin.x : s.frameWidth - s.origin.x);
+    const double topExact = pivotY - ay * (s.scale.y > 0 ? s.origin.y : s.frameHeight - s.origin.y);
+    const double left = snap(leftExact);
+    const double top = snap(topExact);
+    const double right = snap(leftExact + ax * s.frameWidth);
+    const double bottom = snap(topExact + ay * s.frameHeight);
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    platform::DrawQuad& q = out.quad;
+    q.dstX = static_cast<float>(left);
+    q.dstY = static_cast<float>(top);
+    q.dstW = static_cast<float>(right - left);
+    q.dstH = static_cast<float>(bottom - top);
+    q.centerX = static_cast<float>(pivotX - left);
+    q.centerY = static_cast<float>(pivotY - top);
+    q.flipX = (s.scale.x < 0) != s.flipX;
+    q.flipY = (s.scale.y < 0) != s.flipY;
+    q.angle = s.angle;
+    out.left = left;
+    out.top = top;
+    out.right = right;
+    out.bottom = bottom;
+    if (std::fmod(s.angle, 360.0) != 0) {
+        const double r = s.angle * FlxAngle::TO_RAD;
+        const double c = std::cos(r);
+        const double sn = std::sin(r);
+        const double xs[2] = {left - pivotX, right - pivotX};
+        const double ys[2] = {top - pivotY, bottom - pivotY};
+        out.left = out.top = 1e300;
+        out.right = out.bottom = -1e300;
+        for (double dx : xs) {
+            for (double dy : ys) {
+                const double rx = pivotX + dx * c - dy * sn;
+                const double ry = pivotY + dx * sn + dy * c;
+                out.left = std::min(out.left, rx);
+                out.right = std::max(out.right, rx);
+                out.top = std::min(out.top, ry);
+                out.bottom = std::max(out.bottom, ry);
+            }
+        }
+    }
+    return true;
+}
+
+void viewOf(FlxCamera* camera, double& vx, double& vy, double& vw, double& vh) {
+    if (camera != nullptr) {
+        vx = camera->x;
+        vy = camera->y;
+        vw = camera->width;
+        vh = camera->height;
+    } else {
+        vx = 0;
+        vy = 0;
+        vw = FlxG::renderer != nullptr ? FlxG::renderer->width() : FlxG::width;
+        vh = FlxG::renderer != nullptr ? FlxG::renderer->height() : FlxG::height;
+    }
+}
+
+}  // namespace
+
+bool FlxSprite::isOnScreen(FlxCamera* camera) const {
+    if (camera == nullptr) {
+        camera = FlxG::camera;
+    }
+    Placement pl;
+    if (!place(*this, camera, pl)) {
+        return false;
+    }
+    double vx, vy, vw, vh;
+    viewOf(camera, vx, vy, vw, vh);
+    return pl.right > vx && pl.left < vx + vw && pl.bottom > vy && pl.top < vy + vh;
+}
+
+void FlxSprite::draw() {
+    platform::Renderer* renderer = FlxG::renderer;
+    if (renderer == nullptr || graphic_ == nullptr || !visible || alpha <= 0) {
+        return;
+    }
+    const int f = frame();
+    if (f < 0 || f >= numFrames_) {
+        return;  // an animation frame the sheet does not have shows nothing
+    }
+    FlxCamera* camera = FlxG::camera;
+    Placement pl;
+    if (!place(*this, camera, pl)) {
+        return;
+    }
+    double vx, vy, vw, vh;
+    viewOf(camera, vx, vy, vw, vh);
+    if (pl.right <= vx || pl.left >= vx + vw || pl.bottom <= vy || pl.top >= vy + vh) {
+        return;
+    }
+    platform::Texture* texture = graphic_->texture();
+    if (texture == nullptr) {
+        return;
+    }
+    platform::DrawQuad& q = pl.quad;
+    q.srcX = (f % framesPerRow_) * frameWidth;
+    q.srcY = (f / framesPerRow_) * frameHeight;
+    q.srcW = frameWidth;
+    q.srcH = frameHeight;
+    q.tint = color & 0xFFFFFF;
+    q.alpha = static_cast<float>(std::clamp(alpha, 0.0, 1.0));
+    renderer->draw(*texture, q);
+}
+
+}  // namespace flixel

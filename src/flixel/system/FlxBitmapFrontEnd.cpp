@@ -1,0 +1,98 @@
+#include "flixel/system/FlxBitmapFrontEnd.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "flixel/system/FlxAssets.h"
+
+namespace flixel {
+
+FlxGraphic* FlxBitmapFrontEnd::get(const std::string& key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : it->second.get();
+}
+
+FlxGraphic* FlxBitmapFrontEnd::add(BitmapData bitmap, bool unique, const std::string& key) {
+    std::string k = key.empty() ? std::string("bitmap") : key;
+    if (!unique && !key.empty()) {
+        if (FlxGraphic* existing = get(k)) {
+            return existing;
+        }
+    }
+    if (unique || key.empty()) {
+        // A fresh key: the base plus a counter that is never reused in this run.
+        std::string base = k;
+        do {
+            k = base + "#" + std::to_string(++uniqueCounter_);
+        } while (get(k) != nullptr);
+    }
+    auto graphic = std::make_unique<FlxGraphic>(k, std::move(bitmap));
+    FlxGraphic* out = graphic.get();
+    cache_[k] = std::move(graphic);
+    return out;
+}
+
+FlxGraphic* FlxBitmapFrontEnd::fromFile(const std::string& path) {
+    if (FlxGraphic* cached = get(path)) {
+        return cached;
+    }
+    std::string error;
+    std::optional<BitmapData> image = BitmapData::load(FlxAssets::resolve(path), &error);
+    if (!image) {
+        throw AssetError(path, error.empty() ? "cannot be decoded" : error);
+    }
+    if (image->empty()) {
+        throw AssetError(path, "image has no pixels");
+    }
+    auto graphic = std::make_unique<FlxGraphic>(path, std::move(*image));
+    FlxGraphic* out = graphic.get();
+    cache_[path] = std::move(graphic);
+    return out;
+}
+
+FlxGraphic* FlxBitmapFrontEnd::create(int width, int height, uint32_t color, bool unique,
+                                      const std::string& key) {
+    std::string k = key;
+    if (k.empty()) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "rect:%dx%d:%08X", width, height, color);
+        k = buf;
+    }
+    if (!unique) {
+        if (FlxGraphic* existing = get(k)) {
+            return existing;
+        }
+        auto graphic = std::make_unique<FlxGraphic>(k, BitmapData(width, height, true, color));
+        FlxGraphic* out = graphic.get();
+        cache_[k] = std::move(graphic);
+        return out;
+    }
+    return add(BitmapData(width, height, true, color), true, k);
+}
+
+void FlxBitmapFrontEnd::remove(const std::string& key) {
+    cache_.erase(key);
+}
+
+void FlxBitmapFrontEnd::clearNonPersistent() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second->persist) {
+            ++it;
+        } else {
+            it = cache_.erase(it);
+        }
+    }
+}
+
+void FlxBitmapFrontEnd::clearAll() {
+    cache_.clear();
+}
+
+void FlxBitmapFrontEnd::releaseTextures() {
+    for (auto& entry : cache_) {
+        entry.second->releaseTexture();
+    }
+}
+
+}  // namespace flixel

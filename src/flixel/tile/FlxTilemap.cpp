@@ -1,0 +1,354 @@
+#include "flixel/tile/FlxTilemap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
+#include "platform/Renderer.h"
+
+namespace flixel {
+
+namespace {
+
+double snap(double v) {
+    return std::floor(v + 0.5);
+}
+
+bool finite(const FlxObject& o) {
+    return std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.last.x) &&
+           std::isfinite(o.last.y) && std::isfinite(o.width) && std::isfinite(o.height);
+}
+
+// Velocity after being stopped by the (static) map.
+double stopped(double velocity, double elasticity) {
+    return elasticity == 0 ? 0.0 : -velocity * elasticity;
+}
+
+}  // namespace
+
+FlxTilemap::FlxTilemap() {
+    flixelType = FlxType::TILEMAP;
+    immovable = true;
+    moves = false;
+}
+
+FlxTilemap& FlxTilemap::loadMapFromArray(const std::vector<int>& values, int w, int h,
+                                         const std::string& sheetPath, int tw, int th,
+                                         FlxTilemapAutoTiling /*autoTile*/, int startingIndex,
+                                         int drawIndex, int collideIndex) {
+    sheet_ = FlxG::bitmap.fromFile(sheetPath);
+    if (tw <= 0) {
+        tw = sheet_->height();
+    }
+    if (th <= 0) {
+        th = tw;
+    }
+    tileWidth = tw;
+    tileHeight = th;
+    startingIndex_ = startingIndex;
+    drawIndex_ = drawIndex;
+    collideIndex_ = collideIndex;
+    sheetColumns_ = std::max(1, sheet_->width() / tw);
+    sheetFrames_ = (sheet_->width() / tw) * (sheet_->height() / th);
+
+    const long long cells = static_cast<long long>(w) * static_cast<long long>(h);
+    if (w <= 0 || h <= 0 || cells != static_cast<long long>(values.size())) {
+        widthInTiles = 0;
+        heightInTiles = 0;
+        data_.clear();
+    } else {
+        widthInTiles = w;
+        heightInTiles = h;
+        data_ = values;
+    }
+    width = static_cast<double>(widthInTiles) * tileWidth;
+    height = static_cast<double>(heightInTiles) * tileHeight;
+    last.set(x, y);
+    return *this;
+}
+
+void FlxTilemap::follow(FlxCamera* camera, int border, bool updateWorld) {
+    const double bx = x + static_cast<double>(border) * tileWidth;
+    const double by = y + static_cast<double>(border) * tileHeight;
+    const double bw = width - 2.0 * border * tileWidth;
+    const double bh = height - 2.0 * border * tileHeight;
+    if (camera == nullptr) {
+        camera = FlxG::camera;
+    }
+    if (camera != nullptr) {
+        camera->setScrollBoundsRect(bx, by, bw, bh, updateWorld);
+    } else if (updateWorld) {
+        FlxG::worldBounds.set(bx, by, bw, bh);
+    }
+}
+
+int FlxTilemap::getTile(int column, int row) const {
+    if (column < 0 || row < 0 || column >= widthInTiles || row >= heightInTiles) {
+        return 0;
+    }
+    return data_[static_cast<size_t>(row) * static_cast<size_t>(widthInTiles) +
+                 static_cast<size_t>(column)];
+}
+
+void FlxTilemap::setTile(int column, int row, int value) {
+    if (column < 0 || row < 0 || column >= widthInTiles || row >= heightInTiles) {
+        return;
+    }
+    data_[static_cast<size_t>(row) * static_cast<size_t>(widthInTiles) +
+          static_cast<size_t>(column)] = value;
+}
+
+bool FlxTilemap::isSolidTile(int column, int row) const {
+    if (column < 0 || row < 0 || column >= widthInTiles || row >= heightInTiles) {
+        return false;
+    }
+    return getTile(column, row) >= collideIndex_;
+}
+
+bool FlxTilemap::cellRange(double left, double top, double right, double bottom, int& c0, int& r0,
+                           int& c1, int& r1) const {
+    if (data_.empty() || tileWidth <= 0 || tileHeight <= 0 || !std::isfinite(left) ||
+        !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
+        return false;
+    }
+    // Clamp in floating point before converting, so far-away objects never overflow an int.
+    auto cell = [](double v, int count) {
+        return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(count)));
+    };
+    c0 = std::max(0, cell(std::floor((left - x) / tileWidth), widthInTiles));
+    r0 = std::max(0, cell(std::floor((top - y) / tileHeight), heightInTiles));
+    c1 = std::min(widthInTiles - 1, cell(std::ceil((right - x) / tileWidth) - 1, widthInTiles));
+    r1 = std::min(heightInTiles - 1, cell(std::ceil((bottom - y) / tileHeight) - 1, heightInTiles));
+    return c0 <= c1 && r0 <= r1;
+}
+
+bool FlxTilemap::separateTilesX(FlxObject* o) {
+    const double dx = (o->x - o->last.x) - (x - last.x);
+    if (dx == 0) {
+        return false;
+    }
+    const int side = dx > 0 ? FlxDirection::RIGHT : FlxDirection::LEFT;
+    if (!(o->allowCollisions & side)) {
+        return false;
+    }
+    // The box swept along x at the previous height: a body resting on a floor never touches the
+    // side of the next floor tile, and a fast one cannot skip a wall.
+    int c0, r0, c1, r1;
+    if (!cellRange(std::min(o->x, o->last.x), o->last.y, std::max(o->x, o->last.x) + o->width,
+                   o->last.y + o->height, c0, r0, c1, r1)) {
+        return false;
+    }
+    const double maxOverlap = std::abs(dx) + SEPARATE_BIAS;
+    bool found = false;
+    double edge = 0;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            // Only faces with open space beside them stop a body: seams inside a wall do not.
+            if (!isSolidTile(c, r) || isSolidTile(dx > 0 ? c - 1 : c + 1, r)) {
+                continue;
+            }
+            if (dx > 0) {
+                const double tileLeft = x + static_cast<double>(c) * tileWidth;
+                const double overlap = o->x + o->width - tileLeft;
+                if (overlap > 0 && overlap <= maxOverlap && (!found || tileLeft < edge)) {
+                    edge = tileLeft;
+                    found = true;
+                }
+            } else {
+                const double tileRight = x + static_cast<double>(c + 1) * tileWidth;
+                const double overlap = tileRight - o->x;
+                if (overlap > 0 && overlap <= maxOverlap && (!found || tileRight > edge)) {
+                    edge = tileRight;
+                    found = true;
+                }
+            }
+        }
+    }
+    if (!found) {
+        return false;
+    }
+    o->x = dx > 0 ? edge - o->width : edge;
+    o->velocity.x = stopped(o->velocity.x, o->elasticity);
+    o->touching |= side;
+    touching |= dx > 0 ? FlxDirection::LEFT : FlxDirection::RIGHT;
+    return true;
+}
+
+bool FlxTilemap::separateTilesY(FlxObject* o) {
+    const double dy = (o->y - o->last.y) - (y - last.y);
+    if (dy == 0) {
+        return false;
+    }
+    const int side = dy > 0 ? FlxDirection::DOWN : FlxDirection::UP;
+    if (!(o->allowCollisions & side)) {
+        return false;
+    }
+    // The box at its (already separated) x, swept along y.
+    int c0, r0, c1, r1;
+    if (!cellRange(o->x, std::min(o->y, o->last.y), o->x + o->width,
+                   std::max(o->y, o->last.y) + o->height, c0, r0, c1, r1)) {
+        return false;
+    }
+    const double maxOverlap = std::abs(dy) + SEPARATE_BIAS;
+    bool found = false;
+    double edge = 0;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (!isSolidTile(c, r) || isSolidTile(c, dy > 0 ? r - 1 : r + 1)) {
+                continue;
+            }
+            if (dy > 0) {
+                const double tileTop = y + static_cast<double>(r) * tileHeight;
+                const double overlap = o->y + o->height - tileTop;
+                if (overlap > 0 && overlap <= maxOverlap && (!found || tileTop < edge)) {
+                    edge = tileTop;
+                    found = true;
+                }
+            } else {
+                const double tileBottom = y + static_cast<double>(r + 1) * tileHeight;
+                const double overlap = tileBottom - o->y;
+                if (overlap > 0 && overlap <= maxOverlap && (!found || tileBottom > edge)) {
+                    edge = tileBottom;
+                    found = true;
+                }
+            }
+        }
+    }
+    if (!found) {
+        return false;
+    }
+    o->y = dy > 0 ? edge - o->height : edge;
+    o->velocity.y = stopped(o->velocity.y, o->elasticity);
+    o->touching |= side;
+    touching |= dy > 0 ? FlxDirection::UP : FlxDirection::DOWN;
+    return true;
+}
+
+void FlxTilemap::separatePass(FlxObject* object, bool& hitX, bool& hitY) {
+    hitX = separateTilesX(object);
+    hitY = separateTilesY(object);
+}
+
+bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
+    if (object == nullptr || object == this || data_.empty() || !finite(*object)) {
+        return false;
+    }
+    if (!separate) {
+        int c0, r0, c1, r1;
+        if (!cellRange(object->x, object->y, object->x + object->width, object->y + object->height,
+                       c0, r0, c1, r1)) {
+            return false;
+        }
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                if (isSolidTile(c, r)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    if (object->immovable || object->allowCollisions == FlxDirection::NONE) {
+        return false;
+    }
+    const double dx = object->x - object->last.x;
+    const double dy = object->y - object->last.y;
+    const double step = std::max(1.0, std::min(tileWidth, tileHeight) / 2.0);
+    const double travel = std::max(std::abs(dx), std::abs(dy));
+    bool hitX = false;
+    bool hitY = false;
+    if (dx == 0 || dy == 0 || travel <= step) {
+        separatePass(object, hitX, hitY);
+        return hitX || hitY;
+    }
+    // A fast diagonal body moves in short steps, so it cannot cut across the corner of a tile
+    // that neither of the one-axis sweeps would see.
+    const FlxPoint start = object->last;
+    const int steps = static_cast<int>(std::min(1024.0, std::ceil(travel / step)));
+    bool blockedX = false;
+    bool blockedY = false;
+    FlxPoint at = start;
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        object->last = at;
+        object->x = blockedX ? at.x : start.x + dx * t;
+        object->y = blockedY ? at.y : start.y + dy * t;
+        bool sx = false;
+        bool sy = false;
+        separatePass(object, sx, sy);
+        blockedX = blockedX || sx;
+        blockedY = blockedY || sy;
+        at.set(object->x, object->y);
+    }
+    object->last = start;
+    return blockedX || blockedY;
+}
+
+void FlxTilemap::update(double elapsed) {
+    FlxObject::update(elapsed);
+}
+
+void FlxTilemap::draw() {
+    platform::Renderer* renderer = FlxG::renderer;
+    if (renderer == nullptr || sheet_ == nullptr || data_.empty() || !visible ||
+        sheetFrames_ <= 0) {
+        return;
+    }
+    FlxCamera* camera = FlxG::camera;
+    double ox = x;
+    double oy = y;
+    double vx = 0;
+    double vy = 0;
+    double vw = renderer->width();
+    double vh = renderer->height();
+    if (camera != nullptr) {
+        const FlxPoint shake = camera->shakeOffset();
+        ox += camera->x - camera->scroll.x * scrollFactor.x + shake.x;
+        oy += camera->y - camera->scroll.y * scrollFactor.y + shake.y;
+        vx = camera->x;
+        vy = camera->y;
+        vw = camera->width;
+        vh = camera->height;
+    }
+    // One rounding for the whole map keeps every tile on the same pixel grid: no seams.
+    ox = snap(ox);
+    oy = snap(oy);
+    int c0, r0, c1, r1;
+    // cellRange works in map coordinates; express the view in them.
+    const bool any =
+        cellRange(vx - ox + x, vy - oy + y, vx + vw - ox + x, vy + vh - oy + y, c0, r0, c1, r1);
+    if (!any) {
+        return;
+    }
+    platform::Texture* texture = sheet_->texture();
+    if (texture == nullptr) {
+        return;
+    }
+    platform::DrawQuad q;
+    q.srcW = tileWidth;
+    q.srcH = tileHeight;
+    q.dstW = static_cast<float>(tileWidth);
+    q.dstH = static_cast<float>(tileHeight);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const int value = getTile(c, r);
+            if (value < drawIndex_) {
+                continue;
+            }
+            const int frame = value - startingIndex_;
+            if (frame < 0 || frame >= sheetFrames_) {
+                continue;  // no such frame in the sheet: nothing to show
+            }
+            q.srcX = (frame % sheetColumns_) * tileWidth;
+            q.srcY = (frame / sheetColumns_) * tileHeight;
+            q.dstX = static_cast<float>(ox + static_cast<double>(c) * tileWidth);
+            q.dstY = static_cast<float>(oy + static_cast<double>(r) * tileHeight);
+            renderer->draw(*texture, q);
+        }
+    }
+}
+
+}  // namespace flixel
