@@ -22,7 +22,11 @@ InitState::InitState() : flixel::FlxGame(640, 480, firstState(), 60, 60, true) {
 }
 
 flixel::FlxStateFactory InitState::firstState() {
-    const int level = GameOptions::current.startLevel;
+    // A map given without a level is played as level 1, so that --map alone is enough to try it.
+    int level = GameOptions::current.startLevel;
+    if (level == 0 && !GameOptions::current.mapFile.empty()) {
+        level = 1;
+    }
     if (level >= 1 && level <= 3) {
         return [level]() -> std::unique_ptr<flixel::FlxState> {
             return std::make_unique<PlayState>(level);

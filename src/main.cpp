@@ -1,28 +1,12 @@
 #include <exception>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "CommandLine.h"
 #include "GameOptions.h"
 #include "Main.h"
+#include "PlayState.h"
 #include "StartupCheck.h"
-#include "flixel/system/FlxAssets.h"
 #include "platform/Log.h"
-
-namespace {
-
-// The data sits beside the executable, wherever the player starts it from.
-std::filesystem::path executableFolder(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || self.empty()) {
-        self = std::filesystem::absolute(argv0, ec);
-    }
-    return self.parent_path();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     try {
@@ -37,7 +21,8 @@ int main(int argc, char** argv) {
             return cl.exitCode();
         }
         GameOptions::current = cl.game;
-        flixel::FlxAssets::setRoot(executableFolder(argc > 0 ? argv[0] : "korvessa").string());
+        PlayState::mapFile = cl.game.mapFile;
+        // The asset root defaults to the executable's own folder, wherever it is started from.
         StartupCheck::run();
 
         Main app(cl.options);

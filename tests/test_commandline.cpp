@@ -1,0 +1,116 @@
+// The command line: every option, and the usage errors for bad ones.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, NoArgumentsRunWithDefaults) {
+    const CommandLine cl = CommandLine::parse(Args{});
+    EXPECT_EQ(cl.action, CommandLine::Action::Run);
+    EXPECT_FALSE(cl.options.headless);
+    EXPECT_EQ(cl.options.frames, -1);
+    EXPECT_EQ(cl.options.seed, 1u);
+    EXPECT_TRUE(cl.options.screenshots.empty());
+    EXPECT_EQ(cl.game.startLevel, 0);
+    EXPECT_TRUE(cl.game.mapFile.empty());
+}
+
+TEST(CommandLine, EveryOptionLandsInItsField) {
+    const CommandLine cl = CommandLine::parse(Args{"--headless",
+                                                   "--frames",
+                                                   "120",
+                                                   "--seed",
+                                                   "18446744073709551615",
+                                                   "--input",
+                                                   "in.txt",
+                                                   "--record",
+                                                   "rec.txt",
+                                                   "--trace",
+                                                   "t.jsonl",
+                                                   "--screenshot",
+                                                   "5:a.png",
+                                                   "--screenshot",
+                                                   "60:shots/b:c.png",
+                                                   "--level",
+                                                   "3",
+                                                   "--map",
+                                                   "my.tmx",
+                                                   "--debug"});
+    ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+    EXPECT_TRUE(cl.options.headless);
+    EXPECT_EQ(cl.options.frames, 120);
+    EXPECT_EQ(cl.options.seed, 18446744073709551615ull);
+    EXPECT_EQ(cl.options.inputScript, "in.txt");
+    EXPECT_EQ(cl.options.recordFile, "rec.txt");
+    EXPECT_EQ(cl.options.traceFile, "t.jsonl");
+    ASSERT_EQ(cl.options.screenshots.size(), 2u);
+    EXPECT_EQ(cl.options.screenshots[0], (std::pair<long, std::string>{5, "a.png"}));
+    // Only the first colon separates: the rest belongs to the file name.
+    EXPECT_EQ(cl.options.screenshots[1], (std::pair<long, std::string>{60, "shots/b:c.png"}));
+    EXPECT_EQ(cl.game.startLevel, 3);
+    EXPECT_EQ(cl.game.mapFile, "my.tmx");
+    EXPECT_TRUE(cl.options.debug);
+    EXPECT_EQ(cl.exitCode(), 0);
+}
+
+TEST(CommandLine, HelpWins) {
+    const CommandLine cl = CommandLine::parse(Args{"--headless", "--help", "--bogus"});
+    EXPECT_EQ(cl.action, CommandLine::Action::Help);
+    EXPECT_EQ(cl.exitCode(), 0);
+    EXPECT_NE(CommandLine::usage().find("--screenshot N:FILE.png"), std::string::npos);
+}
+
+struct BadArgs {
+    Args args;
+    const char* error;
+};
+
+class BadArgsTest : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(BadArgsTest, IsAUsageError) {
+    const CommandLine cl = CommandLine::parse(GetParam().args);
+    EXPECT_EQ(cl.action, CommandLine::Action::Error);
+    EXPECT_EQ(cl.exitCode(), 2);
+    EXPECT_EQ(cl.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArgsTest,
+    ::testing::Values(
+        BadArgs{{"--bogus"}, "unknown option '--bogus'"}, BadArgs{{"-x"}, "unknown option '-x'"},
+        BadArgs{{"level1"}, "unexpected argument 'level1'"},
+        BadArgs{{"--frames"}, "--frames needs a number of updates"},
+        BadArgs{{"--frames", "--headless"}, "--frames needs a number of updates"},
+        BadArgs{{"--frames", "0"}, "--frames: '0' is not a positive whole number"},
+        BadArgs{{"--frames", "-5"}, "--frames: '-5' is not a positive whole number"},
+        BadArgs{{"--frames", "12x"}, "--frames: '12x' is not a positive whole number"},
+        BadArgs{{"--seed", "abc"},
+                "--seed: 'abc' is not a whole number from 0 to 18446744073709551615"},
+        BadArgs{{"--seed", "18446744073709551616"},
+                "--seed: '18446744073709551616' is not a whole number from 0 to "
+                "18446744073709551615"},
+        BadArgs{{"--level", "0"}, "--level: '0' is not a level number (1 to 3)"},
+        BadArgs{{"--level", "4"}, "--level: '4' is not a level number (1 to 3)"},
+        BadArgs{{"--level", "two"}, "--level: 'two' is not a level number (1 to 3)"},
+        BadArgs{{"--level"}, "--level needs a level number (1 to 3)"},
+        BadArgs{{"--trace"}, "--trace needs a file name"},
+        BadArgs{{"--input", ""}, "--input needs a file name"},
+        BadArgs{{"--map", "--level", "1"}, "--map needs a file name"},
+        BadArgs{{"--screenshot"}, "--screenshot needs N:FILE.png"},
+        BadArgs{{"--screenshot", "shot.png"},
+                "--screenshot: 'shot.png' is not N:FILE.png (no colon)"},
+        BadArgs{{"--screenshot", "0:a.png"},
+                "--screenshot: '0' is not a positive whole number of updates"},
+        BadArgs{{"--screenshot", "x:a.png"},
+                "--screenshot: 'x' is not a positive whole number of updates"},
+        BadArgs{{"--screenshot", ":a.png"},
+                "--screenshot: '' is not a positive whole number of updates"},
+        BadArgs{{"--screenshot", "10:"}, "--screenshot: '10:' has no file name after the colon"}));
+
+}  // namespace
