@@ -8,6 +8,7 @@
 #include "velmoor/Arm.h"
 #include "velmoor/Bow.h"
 #include "velmoor/Controls.h"
+#include "velmoor/Ladder.h"
 #include "velmoor/Tools.h"
 
 namespace velmoor {
@@ -160,7 +161,7 @@ void Player::onLadder(bool value) {
     }
 }
 
-void Player::ladderPosition(flixel::FlxObject* /*player*/, flixel::FlxObject* ladder) {
+void Player::ladderPosition(Player* /*player*/, Ladder* ladder) {
     if (ladder != nullptr) {
         ladderX = ladder->x;
     }

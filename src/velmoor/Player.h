@@ -11,6 +11,7 @@ class FlxTimer;
 namespace velmoor {
 
 class Arrow;
+class Ladder;
 
 // The archer: runs, jumps, climbs, carries the bow, and after dying or winning counts three
 // seconds before asking for a restart or the title menu.
@@ -36,7 +37,7 @@ class Player : public Character {
     void win();
     void onLadder(bool value);
     // Overlap callback of the player against the ladders: remembers the ladder's x.
-    void ladderPosition(flixel::FlxObject* player, flixel::FlxObject* ladder);
+    void ladderPosition(Player* player, Ladder* ladder);
     void startTimer();
     void incrementTimer(flixel::FlxTimer& timer);
 
