@@ -66,3 +66,6 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
+
+fuzz: deps
+	bash fuzz/run_fuzz.sh $(FUZZ_SECONDS)
