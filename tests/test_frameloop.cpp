@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/util/FlxSignal.h"
+#include "platform/Renderer.h"
 #include "support/Harness.h"
 
 using flixel::FlxBasic;
@@ -344,3 +346,63 @@ TEST(StateName, IsTheBareClassName) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the windowed path
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            had_ = true;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(WindowedGame, NoDisplayIsOneClearLine) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    flixel::FlxGame game(640, 480, {});
+    std::string error;
+    EXPECT_FALSE(game.init(flixel::FlxGameOptions{}, &error));
+    EXPECT_NE(error.find("no display available"), std::string::npos) << error;
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(FlxG::renderer, nullptr);
+}
+
+TEST(WindowedGame, RunsTheRealLoopOnAnInvisibleDisplay) {
+    // SDL's dummy video driver gives a window without a screen.
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    journal().clear();
+    {
+        flixel::FlxGame game(640, 480, [] { return std::make_unique<JournalState>("w"); });
+        flixel::FlxGameOptions options;
+        options.frames = 3;
+        std::string error;
+        ASSERT_TRUE(game.init(options, &error)) << error;
+        EXPECT_TRUE(game.pauseOnFocusLost);
+        ASSERT_NE(FlxG::renderer, nullptr);
+        EXPECT_TRUE(FlxG::renderer->isWindowed());
+        EXPECT_EQ(game.run(), 0);
+        EXPECT_EQ(game.frame(), 3);
+    }
+    const std::vector<std::string> want = {"w.create@0", "w.update@1", "w.update@2", "w.update@3",
+                                           "w.destroyed@3"};
+    EXPECT_EQ(journal(), want);
+    journal().clear();
+}
