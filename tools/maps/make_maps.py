@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""Builds the three castle levels, assets/maps/levelN/levelN_map.tmx, from the ascii plans below.
+
+One character per 16 x 16 tile. The plan gives the solid geometry (the "collide" layer), the
+places of the map objects, and hints for the decoration that the rules in decorate() spread over
+the "back", "mid" and "front" layers.
+
+Solid:         #  stone      M  battlement   =  wooden floor   g  ground (grass on top)
+Open:          (space) outdoors     .  inside the castle (a dark wall behind)
+Decoration:    w  window (two tiles tall)   p  pillar down to the floor   b  banner (three tall)
+               H  ladder inside (a ladder object is made for every run)   h  ladder outdoors
+               ~  moat water    s  sign post
+Objects (the character's cell is the object's bottom-left tile unless noted):
+               P  player start / horse zone 44 x 32      Y  tree 48 x 64
+               E  guard inside, e  guard outdoors (feet on the floor below the cell)
+               D  door 32 x 48     T  throne 32 x 48     C  crown 16 x 32
+               t  torch (its own cell)   A  painting 48 x 32 (top-left cell)
+               K  crank (its own cell)   B  drawbridge 16 x 96, this cell being its foot; the
+                                           flattened bridge covers the six cells ending here.
+Usage: make_maps.py [OUTPUT_ROOT]   (default: the repository root)
+"""
+import pathlib
+import random
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+sys.path.insert(0, str(HERE.parent / "art"))
+
+import tiles  # noqa: E402
+
+T = 16
+SOLID = set("#M=g")
+INSIDE = set(".wpbHEDTCtA")
+OUTSIDE = set(" hePYKB~s")
+
+LEVEL1 = [
+    "#                                                                                                  #",
+    "#                                                                                                  #",
+    "#                                                                                                  #",
+    "#                                                                                                  #",
+    "#                                                                                                  #",
+    "#                                                                                                  #",
+    "#                                                                                                  #",
+    "#                                M M M                                                             #",
+    "#                                ######                                                            #",
+    "#                                #....#                                                            #",
+    "#                                #.w..#                                                            #",
+    "#                                #....#                                                            #",
+    "#                                #....#                                                            #",
+    "#                                ###### M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M#",
+    "#                                 ##################################################################",
+    "#                                 #.................................................b...b.........##",
+    "#                                 #...............w.......w.........A.............................##",
+    "#                                 #.......................................t...........t...........##",
+    "#                                 #...............................................................##",
+    "#                                 #.............................................E...........T..C..##",
+    "#                                 #=============================H=================================##",
+    "#                                 #.........b...p.......b...p...H.................................##",
+    "#                                 #.....w.....t...........w.....H.....t.....w.............w.......##",
+    "#                                 ..............................H.................................##",
+    "#                ##        gg     ..............................H.................................##",
+    "#  P     Y  s    ##   Y  ggggg    D.................E...........H.................................##",
+    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+]
+
+LEVEL2 = [
+    "#                                                                                                            #",
+    "#                                                                                                            #",
+    "#                                                                                                            #",
+    "#                                                                                                            #",
+    "#                                                                                                            #",
+    "#                                                                                                            #",
+    "#                                                                                                            #",
+    "#                                                               M M M M M M M M M M M M M M M M M M M M M M M#",
+    "#                                                               ##############################################",
+    "#                                        M M                    #.......b....................................#",
+    "#                                        ###                    #...........w.............w.....b............#",
+    "#                                        ###                    #.....................t.................t....#",
+    "#                                        ###                    #............................................#",
+    "#                                        ###                    #..C..T...........E..........................#",
+    "#                                        ###                    #===================================H========#",
+    "#                                        ###                    #.....................A.............H.b......#",
+    "#                                        ###                    #.............w...............w.....H...t....#",
+    "#                                        ###                    #.........t.........................H........#",
+    "#                                       K###                    #...................................H........#",
+    "#                                        ###                    #.........................E.........H........#",
+    "#                                        ###                    #=====H======================================#",
+    "#                                        ...                    #.....H....p........b...............p........#",
+    "#                                        ...                    #.....H.....w...t.......w...t...w.......w....#",
+    "#          ggg                           ...                    ......H......................................#",
+    "#         ggggg                          ...                    ......H......................................#",
+    "#  P   Y  ggggg         Y     s          ...    Y       e       D.....H......................................#",
+    "#gggggggggggggggggg  gggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggg  gggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+]
+
+LEVEL3 = [
+    "#                                                                                                                      #",
+    "#                                                                                                                      #",
+    "#                                               M M M                               M M M                              #",
+    "#                                               ######                              ######                             #",
+    "#                                               #.w..#                              #.w..#                             #",
+    "#                                               #....#                              #....#                             #",
+    "#                                               #....#                              #....#                             #",
+    "#                                       M M M M ######M M M M M M M M M M M M M M M ######M M M M M M M M M M M M M M M#",
+    "#                                       ################################################################################",
+    "#                                       #...............................p...................b...........b.p............#",
+    "#                                       #...............w.....t.....w...........t...w.......................w...A......#",
+    "#                                    M M#.........................................................t....................#",
+    "#                                    ####..............................................................................#",
+    "#                                    ####..................................E....................T...C..................#",
+    "#                                    ####=========H====================================================================#",
+    "#                                    ####.........H...............b.....A.....#.......................b................#",
+    "#                                    ####...w.....H.....w...t.........w.......#...w.....t.....w.................w......#",
+    "#                                    ####.........H....................................................................#",
+    "#                                    ####.........H....................................................................#",
+    "#                                    ####.........H.............E.............D...........E............................#",
+    "#                                    ####=====================================================================H========#",
+    "#                                    ####...........b...........A.........................b...................H........#",
+    "#                                    ####.....w...........w.............w...........t...........w...t.....w...H........#",
+    "#                                    ####.....................................................................H........#",
+    "#                                   K####.....................................................................H........#",
+    "#                                    ####...........................................................E.........H........#",
+    "#                                    ####=======================================H======================================#",
+    "#                                    .......b.............p.#.b.................H...b.p.........b......................#",
+    "#                                    .........w...t.....w...#.....w...t.....w...H.......w...t.....w.....t...w..........#",
+    "#                                    ...........................................H......................................#",
+    "#           ##       ggg             ...........................................H......................................#",
+    "#  P    Y   ##  s   ggggg  Y         ...............E.......D...........E.......H......................................#",
+    "#gggggggggggggggggggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+]
+
+LEVELS = {
+    1: {"plan": LEVEL1, "background": "#5d7fb3", "lit": False, "seed": 101},
+    2: {"plan": LEVEL2, "background": "#7d8fc0", "lit": False, "seed": 202},
+    3: {"plan": LEVEL3, "background": "#3f5b8f", "lit": True, "seed": 303},
+}
+
+# the mountain picture turns into plain foothill colour from this row down (y >= 432)
+FOOTHILL_ROW = 27
+
+
+class Level:
+    def __init__(self, n, spec):
+        self.n = n
+        self.plan = spec["plan"]
+        self.h = len(self.plan)
+        self.w = len(self.plan[0])
+        for r, row in enumerate(self.plan):
+            if len(row) != self.w:
+                raise ValueError(f"level {n}: row {r} is {len(row)} wide, not {self.w}")
+            for ch in row:
+                if ch not in SOLID | INSIDE | OUTSIDE:
+                    raise ValueError(f"level {n}: unknown plan character {ch!r} in row {r}")
+        self.spec = spec
+        self.rnd = random.Random(spec["seed"])
+        self.layers = {k: [[0] * self.w for _ in range(self.h)] for k in
+                       ("back", "mid", "front", "collide")}
+        self.objects = []
+
+    def at(self, c, r):
+        if 0 <= r < self.h and 0 <= c < self.w:
+            return self.plan[r][c]
+        return "#"
+
+    def solid(self, c, r):
+        return self.at(c, r) in SOLID
+
+    def put(self, layer, c, r, name):
+        self.layers[layer][r][c] = tiles.TILE[name] + 1
+
+    # ---------------------------------------------------------- layers
+    def build(self):
+        for r in range(self.h):
+            for c in range(self.w):
+                self.cell(c, r)
+        self.decorate()
+        self.spawn_objects()
+        self.check()
+
+    def cell(self, c, r):
+        ch = self.at(c, r)
+        rnd = self.rnd.random()
+        if ch == "#":
+            if not self.solid(c, r - 1):
+                self.put("collide", c, r, "wall_top")
+            else:
+                self.put("collide", c, r,
+                         "wall_crack" if rnd < 0.06 else "wall_moss" if rnd < 0.1 else "wall")
+        elif ch == "M":
+            self.put("collide", c, r, "merlon")
+        elif ch == "=":
+            self.put("collide", c, r, "plank")
+        elif ch == "g":
+            if not self.solid(c, r - 1):
+                self.put("collide", c, r, "grass")
+            else:
+                self.put("collide", c, r, "earth_stones" if rnd < 0.12 else "earth")
+        elif ch in INSIDE:
+            if self.solid(c, r - 1):
+                self.put("back", c, r, "bshadow")
+            else:
+                self.put("back", c, r, "bwall2" if rnd < 0.15 else "bwall")
+        elif ch in ("~", "B"):
+            self.put("back", c, r, "bdirt")
+        elif r >= FOOTHILL_ROW:
+            self.put("back", c, r, "foothill")
+
+    def decorate(self):
+        lit = self.spec["lit"]
+        for r in range(self.h):
+            for c in range(self.w):
+                ch = self.at(c, r)
+                if ch == "w":
+                    self.put("back", c, r, "lit_top" if lit else "win_top")
+                    self.put("back", c, r + 1, "lit_bot" if lit else "win_bot")
+                elif ch == "p":
+                    self.put("back", c, r, "pillar_top")
+                    rr = r + 1
+                    while not self.solid(c, rr + 1):
+                        self.put("back", c, rr, "pillar")
+                        rr += 1
+                    self.put("back", c, rr, "pillar_base")
+                elif ch == "b":
+                    self.put("mid", c, r, "banner_top")
+                    self.put("mid", c, r + 1, "banner_mid")
+                    self.put("mid", c, r + 2, "banner_bot")
+                elif ch in "Hh":
+                    self.put("mid", c, r, "ladder")
+                elif ch in "~B":
+                    top = self.at(c, r - 1) not in "~B"
+                    self.put("mid", c, r, "water_top" if top and r > 0 and self.at(c, r + 1) in "~B"
+                             else "water" if not top else "water_top")
+                elif ch == "s":
+                    self.put("front", c, r, "sign")
+                elif ch in INSIDE and self.solid(c, r - 1) and self.solid(c - 1, r):
+                    if self.rnd.random() < 0.5:
+                        self.put("mid", c, r, "cobweb")
+        # grass tufts and flowers on open ground, away from the horse
+        starts = [(c, r) for r in range(self.h) for c in range(self.w) if self.at(c, r) == "P"]
+        for r in range(1, self.h):
+            for c in range(self.w):
+                if self.at(c, r) == "g" and self.at(c, r - 1) in " Ye":
+                    if any(abs(c - pc - 1) <= 2 for pc, _ in starts):
+                        continue
+                    roll = self.rnd.random()
+                    if roll < 0.18:
+                        self.put("front", c, r - 1, "tuft")
+                    elif roll < 0.30:
+                        self.put("front", c, r - 1, "tuft2")
+                    elif roll < 0.36:
+                        self.put("front", c, r - 1, "flowers")
+
+    # ---------------------------------------------------------- objects
+    def add(self, kind, x, y, w, h):
+        self.objects.append((kind, int(x), int(y), int(w), int(h)))
+
+    def spawn_objects(self):
+        found = {}
+        for r in range(self.h):
+            for c in range(self.w):
+                found.setdefault(self.at(c, r), []).append((c, r))
+        x = lambda c: c * T  # noqa: E731
+        foot = lambda r: (r + 1) * T  # noqa: E731  (the top of the floor under the cell)
+        # scenery first so that the figures are drawn over it
+        for c, r in found.get("Y", []):
+            self.add("tree", x(c), foot(r) - 64, 48, 64)
+        for c, r in found.get("A", []):
+            self.add("painting", x(c), r * T, 48, 32)
+        for c, r in found.get("t", []):
+            self.add("torch", x(c), r * T, 16, 16)
+        for c, r in found.get("T", []):
+            self.add("throne", x(c), foot(r) - 48, 32, 48)
+        for c, r in found.get("C", []):
+            self.add("crown", x(c), foot(r) - 32, 16, 32)
+        for c, r in found.get("D", []):
+            self.add("door", x(c), foot(r) - 48, 32, 48)
+        for c, r in found.get("K", []):
+            self.add("crank", x(c), r * T, 16, 16)
+        for c, r in found.get("B", []):
+            self.add("drawBridge", x(c), foot(r) - 96, 16, 96)
+        for c, top, bottom in self.ladder_runs():
+            # reaches a tile above the upper floor so the archer can step off at the top
+            y = top * T - T
+            self.add("ladder", x(c), y, 16, foot(bottom) - y)
+        for c, r in found.get("E", []) + found.get("e", []):
+            # the guard is put 40 px above its object: y = floor + 10 lands its feet on the floor
+            self.add("enemy", x(c) + 1, foot(r) + 10, 14, 30)
+        for c, r in found.get("P", []):
+            self.add("player", x(c), foot(r) - 32, 44, 32)
+
+    def ladder_runs(self):
+        runs = []
+        for c in range(self.w):
+            r = 0
+            while r < self.h:
+                if self.at(c, r) in "Hh":
+                    top = r
+                    while self.at(c, r + 1) in "Hh":
+                        r += 1
+                    runs.append((c, top, r))
+                r += 1
+        return runs
+
+    def check(self):
+        """The rules the game relies on; a broken plan stops the build with a clear message."""
+        kinds = [o[0] for o in self.objects]
+        need = lambda ok, what: ok or fail(f"level {self.n}: {what}")  # noqa: E731
+        need(kinds.count("player") == 1, "needs exactly one player start")
+        need(kinds.count("crown") == 1, "needs exactly one crown")
+        need(kinds.count("drawBridge") <= 1 and kinds.count("crank") == kinds.count("drawBridge"),
+             "a drawbridge needs its crank (one of each)")
+        for kind, ox, oy, ow, oh in self.objects:
+            need(0 <= ox and 0 <= oy and ox + ow <= self.w * T and oy + oh <= self.h * T,
+                 f"{kind} at ({ox}, {oy}) lies outside the map")
+            if kind in ("player", "crown", "door", "throne", "tree", "drawBridge"):
+                c0, c1 = ox // T, (ox + ow - 1) // T
+                floor = (oy + oh) // T
+                need(any(self.solid(c, floor) for c in range(c0, c1 + 1)) or kind == "drawBridge",
+                     f"{kind} at ({ox}, {oy}) does not stand on a floor")
+            if kind == "enemy":
+                need(self.solid(ox // T, (oy - 10) // T), f"guard at ({ox}, {oy}) has no floor")
+            if kind == "drawBridge":
+                col, row = ox // T, (oy + 80) // T
+                need(self.solid(col - 6, row), "the moat needs a left bank at the bridge's x - 80")
+                need(not any(self.solid(c, row) for c in range(col - 5, col + 1)),
+                     "the moat must be open for the six tiles the bridge covers")
+                need(self.solid(col + 1, row), "the moat needs a right bank beside the bridge")
+        for c in range(self.w):
+            need(self.solid(c, self.h - 1), "the bottom row must be solid")
+        for r in range(self.h):
+            need(self.solid(0, r) and self.solid(self.w - 1, r), "the side columns must be solid")
+
+    # ---------------------------------------------------------- output
+    def tmx(self):
+        n = self.n
+        lines = [
+            '<?xml version="1.0" encoding="UTF-8"?>',
+            f'<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" '
+            f'renderorder="right-down" width="{self.w}" height="{self.h}" tilewidth="{T}" '
+            f'tileheight="{T}" infinite="0" backgroundcolor="{self.spec["background"]}" '
+            f'nextlayerid="6" nextobjectid="{len(self.objects) + 1}">',
+            f' <tileset firstgid="1" name="level{n}_tiles" tilewidth="{T}" tileheight="{T}" '
+            f'tilecount="{tiles.COLUMNS * tiles.ROWS}" columns="{tiles.COLUMNS}">',
+            f'  <image source="level{n}_tiles.png" width="{tiles.COLUMNS * T}" '
+            f'height="{tiles.ROWS * T}"/>',
+            " </tileset>",
+        ]
+        for i, name in enumerate(("back", "mid", "front", "collide"), start=1):
+            rows = self.layers[name]
+            lines.append(f' <layer id="{i}" name="{name}" width="{self.w}" height="{self.h}">')
+            lines.append('  <data encoding="csv">')
+            body = ",\n".join(",".join(str(v) for v in row) for row in rows)
+            lines.append(body)
+            lines.append("</data>")
+            lines.append(" </layer>")
+        lines.append(' <objectgroup id="5" name="objects">')
+        for i, (kind, ox, oy, ow, oh) in enumerate(self.objects, start=1):
+            lines.append(f'  <object id="{i}" type="{kind}" x="{ox}" y="{oy}" width="{ow}" '
+                         f'height="{oh}"/>')
+        lines.append(" </objectgroup>")
+        lines.append("</map>")
+        return "\n".join(lines) + "\n"
+
+
+def fail(message):
+    raise SystemExit(f"make_maps: {message}")
+
+
+def main(argv):
+    root = pathlib.Path(argv[1]) if len(argv) > 1 else HERE.parent.parent
+    for n in sorted(LEVELS):
+        level = Level(n, LEVELS[n])
+        level.build()
+        out = root / "assets" / "maps" / f"level{n}" / f"level{n}_map.tmx"
+        out.parent.mkdir(parents=True, exist_ok=True)
+        out.write_bytes(level.tmx().encode("utf-8"))
+        print(f"make_maps: {out.relative_to(root)} ({level.w} x {level.h}, "
+              f"{len(level.objects)} objects)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
