@@ -1,0 +1,102 @@
+// Our reader and tilemap against Tiled's own renderer: each fixture's tile layers, read by
+// TiledMap and drawn by FlxTilemap, must match tmxrasterizer's picture pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flixel/tile/FlxTilemap.h"
+#include "flixel/tiled/TiledMap.h"
+#include "support/SpriteWorld.h"
+
+using namespace flixel;
+
+namespace {
+
+const std::string kDir = std::string(KORVESSA_FIXTURES) + "/tiled/";
+
+bool haveRasterizer() {
+    return std::system("command -v tmxrasterizer >/dev/null 2>&1") == 0;
+}
+
+// Tiled's picture of the map's tile layers (objects hidden), or an empty image on failure.
+platform::Image rasterize(const std::string& map, const std::string& out) {
+    const std::string command =
+        "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing --hide-layer things '" + map +
+        "' '" + out + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return {};
+    }
+    std::string error;
+    return platform::Image::load(out, &error).value_or(platform::Image());
+}
+
+// Transparent pixels compare equal whatever colour they carry.
+bool samePixel(uint32_t a, uint32_t b) {
+    return a == b || ((a >> 24) == 0 && (b >> 24) == 0);
+}
+
+class TiledRender : public SpriteWorld, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TiledRender, TileLayersMatchTmxRasterizer) {
+    if (!haveRasterizer()) {
+        GTEST_SKIP()
+            << "tmxrasterizer not installed (Debian package 'tiled'; make deps installs it)";
+    }
+    const std::string file = GetParam();
+    const std::string out =
+        (std::filesystem::path(::testing::TempDir()) / ("tiled_render_" + file + ".png")).string();
+    const platform::Image expected = rasterize(kDir + file, out);
+    ASSERT_FALSE(expected.empty()) << "tmxrasterizer could not draw " << file;
+
+    const TiledMap map(kDir + file);
+    ASSERT_EQ(expected.width(), map.width * map.tileWidth);
+    ASSERT_EQ(expected.height(), map.height * map.tileHeight);
+
+    renderer().clear(0x00000000);
+    std::vector<std::unique_ptr<FlxTilemap>> tilemaps;
+    int drawn = 0;
+    for (const TiledLayer* layer : map.layers) {
+        if (layer->type != TiledLayerType::TILE || !layer->isVisibleInMap()) {
+            continue;
+        }
+        const auto& tiles = static_cast<const TiledTileLayer&>(*layer);
+        auto tilemap = std::make_unique<FlxTilemap>();
+        // As the game loads its layers: value n shows sheet frame n - 1, 0 stays empty.
+        tilemap->loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, kDir + "tiles.png",
+                                  16, 16, FlxTilemapAutoTiling::OFF, 1, 1, 1);
+        tilemap->draw();
+        tilemaps.push_back(std::move(tilemap));
+        ++drawn;
+    }
+    ASSERT_GT(drawn, 0);
+    const platform::Image actual = renderer().readPixels();
+
+    int mismatches = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (!samePixel(actual.getPixel(x, y), expected.getPixel(x, y)) && ++mismatches <= 5) {
+                ADD_FAILURE() << file << " at (" << x << ", " << y << "): ours " << std::hex
+                              << actual.getPixel(x, y) << ", Tiled's " << expected.getPixel(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // Nothing is drawn outside the map.
+    EXPECT_EQ(actual.getPixel(expected.width(), 0) >> 24, 0u);
+    EXPECT_EQ(actual.getPixel(0, expected.height()) >> 24, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TiledRender,
+                         ::testing::Values("xml.tmx", "csv.tmx", "base64.tmx", "zlib.tmx",
+                                           "gzip.tmx", "zstd.tmx", "layers.tmx",
+                                           "external_tileset.tmx"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
