@@ -139,7 +139,7 @@ std::string CommandLine::usage() {
            "  --screenshot N:FILE.png  save the picture drawn after update N (repeatable)\n"
            "  --level N                start in level N (1 to 3) instead of the title menu\n"
            "  --map FILE.tmx           play this Tiled map\n"
-           "  --debug                  debug mode (collision boxes and framework diagnostics)\n"
+           "  --debug                  debug mode\n"
            "  --help                   show this text\n"
            "\n"
            "See docs/command-line.md, docs/input-scripts.md and docs/trace.md.\n";
