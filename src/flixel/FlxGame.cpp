@@ -252,7 +252,9 @@ void FlxGame::step() {
         pending_ = nullptr;
         switchTo(factory);
     }
-    state_->update(FlxG::elapsed);       // 4. the state and its members
+    if (state_) {  // 4. the state and its members (null only after a factory threw)
+        state_->update(FlxG::elapsed);
+    }
     FlxG::timers.update(FlxG::elapsed);  // 5. timers, then sounds
     FlxG::sound.update(FlxG::elapsed);
     FlxG::sound.handleVolumeKeys();

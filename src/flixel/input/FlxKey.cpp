@@ -72,7 +72,10 @@ std::string flxKeyName(FlxKey key) {
         return std::string(1, static_cast<char>('A' + code - static_cast<int>(FlxKey::A)));
     }
     if (code >= static_cast<int>(FlxKey::F1) && code <= static_cast<int>(FlxKey::F12)) {
-        return "F" + std::to_string(code - static_cast<int>(FlxKey::F1) + 1);
+        // Built with append: g++ 12 at -O3 warns falsely (-Wrestrict) on "F" + std::string.
+        std::string name(1, 'F');
+        name.append(std::to_string(code - static_cast<int>(FlxKey::F1) + 1));
+        return name;
     }
     return "";
 }
