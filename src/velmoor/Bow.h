@@ -2,10 +2,9 @@
 
 #include "flixel/group/FlxGroup.h"
 #include "velmoor/Arm.h"
+#include "velmoor/Arrow.h"
 
 namespace velmoor {
-
-class Arrow;
 
 // The player's bow: turns to the aim, charges while fire is held and looses a pooled arrow on
 // release when the charge has passed the minimum. The picture points up at angle 0.

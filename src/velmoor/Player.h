@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "flixel/group/FlxGroup.h"
+#include "velmoor/Arrow.h"
 #include "velmoor/Character.h"
 
 namespace flixel {
@@ -10,7 +11,6 @@ class FlxTimer;
 
 namespace velmoor {
 
-class Arrow;
 class Ladder;
 
 // The archer: runs, jumps, climbs, carries the bow, and after dying or winning counts three
