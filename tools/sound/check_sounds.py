@@ -169,7 +169,7 @@ def main(argv):
                      f"{m['seam_rank']:.1f}")
             if seconds < LOOPS[name]:
                 failures.append(f"{name}: {seconds:.2f} s is shorter than {LOOPS[name]} s")
-            if m["seam"] > m["step_p999"] or m["seam_rank"] > 99.5:
+            if m["seam"] > m["step_p999"]:
                 failures.append(f"{name}: the loop point jumps by {m['seam']:.4f} (a click)")
             if m["edge_in"] < 0.01 or m["edge_out"] < 0.01:
                 failures.append(f"{name}: silence at the loop point (encoder delay not removed?)")

@@ -31,7 +31,8 @@ DEFAULT_OUT = ROOT / "assets" / "sounds"
 SR = 44100
 EFFECT_PEAK = 10 ** (-1.0 / 20)  # -1 dBFS leaves the encoder room to overshoot
 MUSIC_PEAK = 10 ** (-1.0 / 20)
-MENU_PEAK = 10 ** (-2.0 / 20)  # the calm theme plays at full volume: no need to push it
+MENU_PEAK = 10 ** (-2.0 / 20)
+JIG_PUSH = 8.0  # dB driven into the level track's limiter  # the calm theme plays at full volume: no need to push it
 # Fixed encoder settings: constant bit rate, no replay-gain scan, so output never varies.
 LAME = ["lame", "--quiet", "-q", "2", "-b", "128", "--resample", "44.1", "--noreplaygain"]
 
@@ -491,34 +492,37 @@ def make_tobb(name):
 
 
 class Loop:
-    """A stereo loop of exactly `length` samples.
+    """A stereo loop of exactly `length` samples, kept as named stems (harp, drums, ...).
 
-    Notes may ring past the end; `finish` folds those tails back onto the start, so the
+    Notes may ring past the end; `stems` folds those tails back onto the start, so the
     last bar flows straight into the first when the file repeats."""
 
     def __init__(self, length, tail_seconds=4.0):
         self.length = length
-        self.buf = np.zeros((2, length + samples(tail_seconds)))
+        self.tail = samples(tail_seconds)
+        self.parts = {}
 
-    def add(self, sig, start, gain=1.0, pan=0.0):
+    def add(self, stem, sig, start, gain=1.0, pan=0.0):
+        if stem not in self.parts:
+            self.parts[stem] = np.zeros((2, self.length + self.tail))
+        buf = self.parts[stem]
         start %= self.length
         left = gain * np.sqrt(0.5 * (1.0 - pan))
         right = gain * np.sqrt(0.5 * (1.0 + pan))
-        end = min(self.buf.shape[1], start + len(sig))
-        self.buf[0, start:end] += left * sig[: end - start]
-        self.buf[1, start:end] += right * sig[: end - start]
+        end = min(buf.shape[1], start + len(sig))
+        buf[0, start:end] += left * sig[: end - start]
+        buf[1, start:end] += right * sig[: end - start]
 
-    def add_periodic(self, sig, gain=1.0, pan=0.0):
-        """Adds a signal that is already exactly one loop long and periodic."""
-        self.add(sig, 0, gain, pan)
-
-    def finish(self):
-        out = self.buf[:, : self.length].copy()
-        tail = self.buf[:, self.length :]
-        for start in range(0, tail.shape[1], self.length):
-            chunk = tail[:, start : start + self.length]
-            out[:, : chunk.shape[1]] += chunk
-        return out
+    def stems(self):
+        folded = {}
+        for stem, buf in self.parts.items():
+            out = buf[:, : self.length].copy()
+            tail = buf[:, self.length :]
+            for start in range(0, tail.shape[1], self.length):
+                chunk = tail[:, start : start + self.length]
+                out[:, : chunk.shape[1]] += chunk
+            folded[stem] = out
+        return folded
 
 
 def periodic_tone(length, freq, partials, lfo_cycles=0, lfo_depth=0.0, phase0=0.0):
@@ -537,11 +541,52 @@ def periodic_tone(length, freq, partials, lfo_cycles=0, lfo_depth=0.0, phase0=0.
     return out
 
 
-def master(stereo, peak, drive):
-    stereo = normalise(stereo, 1.0)
-    if drive > 0:
-        stereo = np.tanh(drive * stereo) / np.tanh(drive)
-    return normalise(stereo, peak)
+def circular_window_min(x, half):
+    """Minimum over [n - half, n + half] for every n, reading x as a loop."""
+    out = x.copy()
+    span = 1
+    while span < 2 * half + 1:  # doubling: out holds the minimum over `span` samples
+        step = min(span, 2 * half + 1 - span)
+        out = np.minimum(out, np.roll(out, -step))
+        span += step
+    return np.roll(out, half)
+
+
+def circular_window_mean(x, half):
+    """Mean over [n - half, n + half] for every n, reading x as a loop."""
+    width = 2 * half + 1
+    padded = np.concatenate([x[-half:], x, x[:half]])
+    sums = np.concatenate([[0.0], np.cumsum(padded)])
+    return (sums[width : width + len(x)] - sums[: len(x)]) / width
+
+
+def limit(stereo, ceiling, half=220):
+    """A look-ahead peak limiter for a loop: no sample ends above `ceiling`.
+
+    The gain needed at each sample is held over +-half samples, then averaged over the
+    same span; every gain in that average is already low enough for the sample in the
+    middle, so the smoothed gain never lets a peak through, and it ramps in ~10 ms
+    instead of snapping (which would distort). All windows wrap, so the loop stays exact."""
+    level = np.max(np.abs(stereo), axis=0)
+    need = np.minimum(1.0, ceiling / np.maximum(level, 1e-9))
+    gain = circular_window_mean(circular_window_min(need, half), half)
+    return stereo * gain
+
+
+def mix_stems(stems, levels):
+    """Sets each stem to its RMS level in dBFS (what a mixing desk's faders do by ear)."""
+    total = None
+    for name, level in levels.items():
+        stem = stems[name]
+        stem = stem * (10 ** (level / 20) / np.sqrt(np.mean(stem * stem)))
+        total = stem if total is None else total + stem
+    return total
+
+
+def add_room(dry, rng, seconds, decay, bright_decay, amount):
+    irs = room_ir(rng, seconds, decay, bright_decay, channels=2)
+    wet = np.array([circular_convolve(dry[c], irs[c]) for c in range(2)])
+    return dry + amount * wet * (np.sqrt(np.mean(dry * dry)) / np.sqrt(np.mean(wet * wet)))
 
 
 # D dorian, written as MIDI notes: D4 = 62.
@@ -565,8 +610,10 @@ MENU_TUNE = [
 ]
 
 
-def make_menu(workdir):
-    rng = rng_for("menu")
+MENU_LEVELS = {"lute": -20.0, "lute_octave": -38.0, "harp": -24.0, "drone": -31.0}
+
+
+def menu_stems():
     eighth = samples(60.0 / 84 / 2)  # 84 beats a minute: 15750 samples, a whole number
     bar = 6 * eighth
     length = bar * len(MENU_CHORDS)
@@ -582,30 +629,36 @@ def make_menu(workdir):
     for b, chord in enumerate(MENU_CHORDS):
         root, fifth, octave, third = CHORD_TONES[chord]
         start = b * bar
-        # Harp: a rolling figure up the chord and back.
+        # Harp: a rolling figure up the chord and back, spread a little across the room.
         for i, m in enumerate([root, fifth, octave, third + 12, octave + 12, fifth + 12]):
-            pan = -0.35 + 0.1 * i
-            loop.add(note(m, 1.4, 0.35, 3.2), start + i * eighth, 0.33 - 0.02 * i, pan)
-        # Lute melody, with a little swing in its touch.
+            loop.add("harp", note(m, 1.4, 0.35, 3.2), start + i * eighth, 1.0 - 0.06 * i,
+                     -0.35 + 0.1 * i)
+        # Lute melody, played a hair behind the beat.
         pos = 0
         for m, length8 in MENU_TUNE[b]:
-            loop.add(note(m, 1.1, 0.65, 2.8), start + pos * eighth + 90, 0.55, 0.25)
-            loop.add(note(m + 12, 0.35, 0.5, 1.2), start + pos * eighth + 90, 0.06, 0.3)
+            at = start + pos * eighth + 90
+            loop.add("lute", note(m, 1.1, 0.65, 2.8), at, 1.0, 0.25)
+            loop.add("lute_octave", note(m + 12, 0.35, 0.5, 1.2), at, 1.0, 0.3)
             pos += length8
         assert pos == 6, f"menu bar {b + 1} has {pos} eighths"
     # The drone: a soft open fifth on D, breathing slowly over the whole loop.
     reed = [(1, 1.0), (2, 0.5), (3, 0.3), (4, 0.18), (5, 0.1), (6, 0.06)]
-    drone = periodic_tone(length, midi_hz(38), reed, 4, 0.25)
-    drone += 0.7 * periodic_tone(length, midi_hz(45), reed, 6, 0.2, 1.3)
-    drone += 0.5 * periodic_tone(length, midi_hz(38) * 1.003, reed, 3, 0.3, 0.4)
-    drone = spectral(drone, lowpass(900.0, 2), pad=False)
-    loop.add_periodic(drone, 0.05 / np.std(drone) * 0.5, -0.1)
-    loop.add_periodic(drone, 0.05 / np.std(drone) * 0.5, 0.1)
-    dry = loop.finish()
-    irs = room_ir(rng, 2.5, 0.9, 0.3, channels=2)
-    wet = np.array([circular_convolve(dry[c], irs[c]) for c in range(2)])
-    mix = dry + 0.45 * normalise(wet, np.max(np.abs(dry)))
-    return master(mix, MENU_PEAK, 0.0)
+    left = periodic_tone(length, midi_hz(38), reed, 4, 0.25)
+    left += 0.7 * periodic_tone(length, midi_hz(45), reed, 6, 0.2, 1.3)
+    right = periodic_tone(length, midi_hz(38) * 1.003, reed, 3, 0.3, 0.4)
+    right += 0.7 * periodic_tone(length, midi_hz(45) * 0.998, reed, 5, 0.2, 2.1)
+    drone = np.array([spectral(left + 0.4 * right, lowpass(900.0, 2), pad=False),
+                      spectral(right + 0.4 * left, lowpass(900.0, 2), pad=False)])
+    stems = loop.stems()
+    stems["drone"] = drone
+    return stems
+
+
+def make_menu(workdir):
+    dry = mix_stems(menu_stems(), MENU_LEVELS)
+    # A stone hall: long, dark reverberation, folded round the loop like everything else.
+    mix = add_room(dry, rng_for("menu"), 2.5, 0.9, 0.3, 0.5)
+    return normalise(mix, MENU_PEAK)
 
 
 # D major jig in 6/8: (note, length in eighths), six eighths to a bar.
@@ -693,7 +746,7 @@ def jingle(rng):
     return (noise / np.max(np.abs(noise)) + 0.25 * metal) * exp_env(n, 0.035, 0.0008)
 
 
-def make_music(workdir):
+def jig_stems():
     rng = rng_for("music")
     eighth = samples(60.0 / 360)  # dotted quarter = 120 a minute: one 6/8 bar per second
     bar = 6 * eighth
@@ -721,46 +774,58 @@ def make_music(workdir):
             for m, len8 in bar_notes:
                 at = start + pos * eighth
                 accent = 1.0 if pos % 3 == 0 else 0.8
-                loop.add(fife(midi_hz(m), len8 * eighth / SR * 0.92, rng), at, 0.5 * accent, 0.15)
+                loop.add("fife", fife(midi_hz(m), len8 * eighth / SR * 0.92, rng), at, accent, 0.15)
                 if second_time:
                     # On the repeat a fiddle doubles the tune an octave down.
-                    loop.add(fiddle(midi_hz(m - 12), len8 * eighth / SR * 0.9), at, 0.16, -0.3)
+                    loop.add("fiddle", fiddle(midi_hz(m - 12), len8 * eighth / SR * 0.9), at, 1.0,
+                             -0.3)
                 pos += len8
             assert pos == 6, f"jig bar {b + 1} has {pos} eighths"
             for half, chord in enumerate(bar_chords):
                 root, fifth, octave, third = CHORD_TONES[chord]
                 beat = start + half * 3 * eighth
                 # Bass on the beat, a strummed chord on the two off-beats of the group.
-                loop.add(pluck_note(root - 12 if root >= 48 else root, 0.35, 0.9), beat, 0.55)
+                loop.add("bass", pluck_note(root - 12 if root >= 48 else root, 0.35, 0.9), beat)
                 for off in (1, 2):
                     for s, m in enumerate((fifth, octave, third + 12)):
-                        loop.add(pluck_note(m, 0.12, 0.45), beat + off * eighth + 120 * s,
-                                 0.14 if off == 1 else 0.1, -0.2 + 0.2 * s)
+                        loop.add("strum", pluck_note(m, 0.12, 0.45), beat + off * eighth + 120 * s,
+                                 1.0 if off == 1 else 0.7, -0.2 + 0.2 * s)
                 # Drums: a heavy beat on one, a snare on two; a tambourine on every eighth.
                 if half == 0:
-                    loop.add(low_hits[b % 4], beat, 0.9)
+                    loop.add("drums", low_hits[b % 4], beat, 1.0)
                 else:
-                    loop.add(snares[b % 4], beat, 0.5 if second_time else 0.35, 0.1)
+                    loop.add("drums", snares[b % 4], beat, 0.55 if second_time else 0.4, 0.1)
                 for e in range(3):
-                    loop.add(jingles[(b * 6 + half * 3 + e) % 6], beat + e * eighth,
-                             0.22 if e == 0 else 0.13, 0.35)
+                    loop.add("jingle", jingles[(b * 6 + half * 3 + e) % 6], beat + e * eighth,
+                             1.0 if e == 0 else 0.6, 0.35)
             if b % 8 == 7:
                 # A snare roll at the end of each eight bars leads into the next strain.
                 for e in range(3, 6):
-                    loop.add(snares[e % 4], start + e * eighth, 0.3, 0.1)
+                    loop.add("drums", snares[e % 4], start + e * eighth, 0.33, 0.1)
             b += 1
     # A bagpipe-like drone on D and A under the whole tune.
     reed = [(1, 1.0), (2, 0.6), (3, 0.5), (4, 0.3), (5, 0.25), (6, 0.15), (7, 0.1), (8, 0.08)]
     drone = periodic_tone(length, midi_hz(50), reed) + 0.8 * periodic_tone(
         length, midi_hz(57), reed, 0, 0, 0.7)
     drone = spectral(drone, lowpass(1500.0, 2), pad=False)
-    loop.add_periodic(drone, 0.06 / np.std(drone))
-    dry = loop.finish()
-    irs = room_ir(rng, 1.0, 0.3, 0.1, channels=2)
-    wet = np.array([circular_convolve(dry[c], irs[c]) for c in range(2)])
-    mix = dry + 0.2 * normalise(wet, np.max(np.abs(dry)))
-    # Loud: the game plays this track at a tenth of full volume.
-    return master(mix, MUSIC_PEAK, 3.0)
+    stems = loop.stems()
+    stems["drone"] = np.array([drone, np.roll(drone, 37)])  # a touch of width
+    return stems
+
+
+JIG_LEVELS = {"fife": -17.0, "fiddle": -27.0, "bass": -21.0, "strum": -25.0, "drums": -19.0,
+              "jingle": -29.0, "drone": -29.0}
+
+
+def make_music(workdir):
+    dry = mix_stems(jig_stems(), JIG_LEVELS)
+    mix = add_room(dry, rng_for("music"), 1.0, 0.3, 0.1, 0.25)
+    # Loud: the game plays this track at a tenth of full volume. Saturate gently, then
+    # let the limiter hold the peaks so the whole mix can sit near full scale.
+    mix = normalise(mix, 1.0)
+    mix = np.tanh(1.6 * mix) / np.tanh(1.6)
+    mix = limit(mix * 10 ** (JIG_PUSH / 20), 1.0)
+    return normalise(mix, MUSIC_PEAK)
 
 
 # ---------------------------------------------------------------------------------------
