@@ -65,17 +65,7 @@ bool Main::prepare(int* exitCode) {
         };
     }
     if (trace_.isOpen()) {
-        flixel::FlxTrace::clearWriters();
-        flixel::FlxTrace::addWriter([](flixel::JsonWriter& out) {
-            using velmoor::Controls;
-            out.field("usingGamepad", Controls::usingGamepad);
-            out.key("aimAngle");
-            if (Controls::aimAngle) {
-                out.value(*Controls::aimAngle);
-            } else {
-                out.null();
-            }
-        });
+        registerTraceKeys();
         game_->afterUpdate = [this](long frame) { trace_.writeFrame(frame); };
     }
     screenshotTaken_.assign(options_.screenshots.size(), false);
@@ -83,6 +73,20 @@ bool Main::prepare(int* exitCode) {
         game_->afterDraw = [this](long frame) { takeScreenshots(frame); };
     }
     return true;
+}
+
+void Main::registerTraceKeys() {
+    flixel::FlxTrace::clearWriters();
+    flixel::FlxTrace::addWriter([](flixel::JsonWriter& out) {
+        using velmoor::Controls;
+        out.field("usingGamepad", Controls::usingGamepad);
+        out.key("aimAngle");
+        if (Controls::aimAngle) {
+            out.value(*Controls::aimAngle);
+        } else {
+            out.null();
+        }
+    });
 }
 
 void Main::takeScreenshots(long frame) {

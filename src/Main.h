@@ -27,6 +27,9 @@ class Main {
 
     InitState& game() { return *game_; }
 
+    // Adds the game's own trace keys (the input mode and the gamepad aim, after "mouse").
+    static void registerTraceKeys();
+
   private:
     bool prepare(int* exitCode);
     void takeScreenshots(long frame);

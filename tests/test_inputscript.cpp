@@ -7,10 +7,16 @@
 #include <sstream>
 #include <string>
 
+#include "Main.h"
+#include "flixel/FlxG.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
+#include "flixel/system/FlxTrace.h"
 #include "flixel/system/InputRecorder.h"
 #include "flixel/system/InputScript.h"
+#include "flixel/util/FlxSignal.h"
+#include "support/Harness.h"
+#include "velmoor/Controls.h"
 
 using flixel::FlxGamepadAnalogAxis;
 using flixel::FlxGamepadInputID;
@@ -318,6 +324,135 @@ TEST(InputRecorderOpen, UnwritablePathIsNamed) {
     EXPECT_FALSE(rec.open("/nonexistent/dir/rec.txt", &error));
     EXPECT_EQ(error.rfind("/nonexistent/dir/rec.txt: cannot write the recording", 0), 0u) << error;
     EXPECT_FALSE(rec.isOpen());
+}
+
+}  // namespace
+
+// --- through the real frame loop ------------------------------------------------------------
+
+namespace {
+
+void resetControls() {
+    velmoor::Controls::aimAngle.reset();
+    velmoor::Controls::stickAngle = 0;
+    velmoor::Controls::lastAimLength = 0;
+    velmoor::Controls::aimHeldFor = 0;
+    velmoor::Controls::usingGamepad = false;
+}
+
+std::unique_ptr<flixel::FlxState> emptyState() {
+    return std::make_unique<flixel::FlxState>();
+}
+
+// A live session: events injected as a device would deliver them, recorded by the loop's hook.
+std::vector<std::string> playLive(const std::string& recording) {
+    resetControls();
+    Harness h(emptyState, 5);
+    flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
+    Main::registerTraceKeys();
+    InputRecorder rec;
+    std::string error;
+    EXPECT_TRUE(rec.open(recording, &error)) << error;
+    h.game().onEventApplied = [&](long frame, const FlxInputEvent& e) { rec.record(frame, e); };
+
+    std::vector<std::string> trace;
+    auto step = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            h.step();
+            trace.push_back(flixel::FlxTrace::frameLine(h.frame()));
+        }
+    };
+    h.mouseMove(100.5, 200.25);
+    step(1);
+    h.keyDown(FlxKey::D);
+    step(3);
+    h.padConnect(0);
+    h.padAxis(0, FlxGamepadAnalogAxis::RIGHT_X, 0.75);
+    h.padAxis(0, FlxGamepadAnalogAxis::RIGHT_Y, -0.5);
+    step(2);
+    h.padAxis(0, FlxGamepadAnalogAxis::RIGHT_Y, 0.5);
+    h.padButton(0, FlxGamepadInputID::RIGHT_TRIGGER, true);
+    step(5);
+    h.padButton(0, FlxGamepadInputID::RIGHT_TRIGGER, false);
+    h.padAxis(0, FlxGamepadAnalogAxis::RIGHT_X, 0);  // the stick let go
+    h.padAxis(0, FlxGamepadAnalogAxis::RIGHT_Y, 0);
+    h.keyUp(FlxKey::D);
+    step(1);
+    h.click();
+    step(4);
+    h.mouseMove(10, 20);
+    step(3);
+    EXPECT_TRUE(rec.close(&error)) << error;
+    return trace;
+}
+
+std::vector<std::string> replay(const std::string& recording, size_t frames) {
+    resetControls();
+    Harness h(emptyState, 5);
+    flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
+    Main::registerTraceKeys();
+    std::string error;
+    auto script = InputScript::load(recording, &error);
+    EXPECT_TRUE(script) << error;
+    if (!script) {
+        return {};
+    }
+    h.game().eventSource = [&](long frame, std::vector<FlxInputEvent>& events) {
+        script->eventsFor(frame, events);
+    };
+    std::vector<std::string> trace;
+    for (size_t i = 0; i < frames; ++i) {
+        h.step();
+        trace.push_back(flixel::FlxTrace::frameLine(h.frame()));
+    }
+    return trace;
+}
+
+TEST(RecordReplay, ARecordedSessionReplaysToTheSameTrace) {
+    const std::string recording =
+        (std::filesystem::temp_directory_path() / "korvessa_record_replay.txt").string();
+    const std::vector<std::string> live = playLive(recording);
+    ASSERT_EQ(live.size(), 19u);
+    // The session did what it should: the stick took over, then the mouse took back.
+    EXPECT_NE(live[4].find("\"usingGamepad\":true"), std::string::npos) << live[4];
+    EXPECT_NE(live[11].find("\"usingGamepad\":true"), std::string::npos) << live[11];
+    EXPECT_NE(live[18].find("\"usingGamepad\":false"), std::string::npos) << live[18];
+
+    const std::vector<std::string> again = replay(recording, live.size());
+    ASSERT_EQ(again.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        EXPECT_EQ(again[i], live[i]) << "update " << i + 1;
+    }
+    std::filesystem::remove(recording);
+    flixel::FlxTrace::clearWriters();
+}
+
+TEST(Trace, LineHoldsTheFrameLoopKeysInOrder) {
+    resetControls();
+    Harness h(emptyState, 1);
+    flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
+    Main::registerTraceKeys();
+    h.mouseMove(3, 4);
+    h.step();
+    const std::string line = flixel::FlxTrace::frameLine(h.frame());
+    const char* keys[] = {"\"frame\":1,",
+                          "\"state\":",
+                          "\"mouse\":{\"x\":3,\"y\":4,",
+                          "\"usingGamepad\":false",
+                          "\"aimAngle\":null",
+                          "\"sounds\":[]",
+                          "\"music\":",
+                          "\"camera\":{\"scrollX\":",
+                          "\"worldBounds\":["};
+    size_t at = 0;
+    for (const char* k : keys) {
+        const size_t found = line.find(k, at);
+        ASSERT_NE(found, std::string::npos) << k << " missing or out of order in " << line;
+        at = found;
+    }
+    EXPECT_EQ(line.front(), '{');
+    EXPECT_EQ(line.back(), '}');
+    flixel::FlxTrace::clearWriters();
 }
 
 }  // namespace
