@@ -147,6 +147,8 @@ bool Audio::voicePlaying(const AudioVoice& voice) {
     return owns(voice) && Mix_Playing(voice.channel) != 0;
 }
 
+int Audio::playingVoices() { return deviceOpen ? Mix_Playing(-1) : 0; }
+
 void* Audio::openMusic(const std::string& path, std::string* error) {
     if (!deviceOpen) {
         if (error) {

@@ -33,6 +33,8 @@ class Audio {
     static void resumeVoice(const AudioVoice& voice);
     // Whether the voice is still audible (false once its channel went to another play).
     static bool voicePlaying(const AudioVoice& voice);
+    // How many effect channels are sounding now (0 while the device is closed).
+    static int playingVoices();
 
     // Opens a music file for streaming (decoded as it plays). Null and *error on failure.
     static void* openMusic(const std::string& path, std::string* error);

@@ -341,6 +341,9 @@ void FlxSoundFrontEnd::resume() {
 }
 
 void FlxSoundFrontEnd::destroySounds(bool includePersistent) {
+    if (includePersistent) {
+        volumeDisplayTimer_ = 0;  // a full release ends the run's sound, its volume bar too
+    }
     std::erase_if(owned_, [&](const std::unique_ptr<FlxSound>& s) {
         const bool release = includePersistent || !s->persist;
         if (release && s.get() == music) {
@@ -352,7 +355,10 @@ void FlxSoundFrontEnd::destroySounds(bool includePersistent) {
 
 void FlxSoundFrontEnd::handleVolumeKeys() {
     if (volumeDisplayTimer_ > 0) {
-        volumeDisplayTimer_ = std::max(0.0, volumeDisplayTimer_ - FlxG::elapsed);
+        volumeDisplayTimer_ -= FlxG::elapsed;
+        if (volumeDisplayTimer_ < 1e-9) {
+            volumeDisplayTimer_ = 0;  // sixty steps of 1/60 s make exactly one second
+        }
     }
     bool changed = false;
     if (FlxG::keys.justPressed(FlxKey::ZERO)) {
