@@ -49,7 +49,13 @@ std::optional<double> parseNumber(std::string_view word) {
 }
 
 std::string quoted(std::string_view word) {
-    return "'" + std::string(word) + "'";
+    // Built piecewise: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string(...).
+    std::string out;
+    out.reserve(word.size() + 2);
+    out += '\'';
+    out += word;
+    out += '\'';
+    return out;
 }
 
 std::string formatNumber(double v) {
