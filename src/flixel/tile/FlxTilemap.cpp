@@ -228,8 +228,106 @@ bool FlxTilemap::separateTilesY(FlxObject* o) {
 }
 
 void FlxTilemap::separatePass(FlxObject* object, bool& hitX, bool& hitY) {
+    const FlxPoint start = object->last;
     hitX = separateTilesX(object);
     hitY = separateTilesY(object);
+    if (!hitX && !hitY && object->x != start.x && object->y != start.y) {
+        separateCorner(object, hitX, hitY);
+    }
+}
+
+namespace {
+
+// When, as a fraction of the motion, a moving span [lo, lo + size] starts and stops sharing
+// length with [a, b]. A span that does not move overlaps for all time or never.
+bool spanTimes(double lo, double size, double d, double a, double b, double& enter, double& exit) {
+    if (d > 0) {
+        enter = (a - (lo + size)) / d;
+        exit = (b - lo) / d;
+    } else if (d < 0) {
+        enter = (b - lo) / d;
+        exit = (a - (lo + size)) / d;
+    } else {
+        if (!(lo + size > a && lo < b)) {
+            return false;
+        }
+        enter = -1e300;
+        exit = 1e300;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
+    const FlxPoint start = o->last;
+    const double dx = (o->x - start.x) - (x - last.x);
+    const double dy = (o->y - start.y) - (y - last.y);
+    int c0, r0, c1, r1;
+    if (!cellRange(std::min(o->x, start.x), std::min(o->y, start.y),
+                   std::max(o->x, start.x) + o->width, std::max(o->y, start.y) + o->height, c0, r0,
+                   c1, r1)) {
+        return;
+    }
+    double best = 1;
+    int bestAxis = 0;  // 1 = stopped on x, 2 = on y
+    double bestFace = 0;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (!isSolidTile(c, r)) {
+                continue;
+            }
+            const double tl = x + static_cast<double>(c) * tileWidth;
+            const double tt = y + static_cast<double>(r) * tileHeight;
+            double ex, xx, ey, xy;
+            if (!spanTimes(start.x, o->width, dx, tl, tl + tileWidth, ex, xx) ||
+                !spanTimes(start.y, o->height, dy, tt, tt + tileHeight, ey, xy)) {
+                continue;
+            }
+            const double enter = std::max(ex, ey);
+            const double exit = std::min(xx, xy);
+            if (!(enter < exit) || enter < 0 || enter >= best) {
+                continue;
+            }
+            // The face met last is the one crossed; a face against a solid neighbour is a seam
+            // inside a wall, so the other face takes the stop.
+            const bool openX =
+                !isSolidTile(dx > 0 ? c - 1 : c + 1, r) &&
+                (o->allowCollisions & (dx > 0 ? FlxDirection::RIGHT : FlxDirection::LEFT));
+            const bool openY =
+                !isSolidTile(c, dy > 0 ? r - 1 : r + 1) &&
+                (o->allowCollisions & (dy > 0 ? FlxDirection::DOWN : FlxDirection::UP));
+            int axis = ex > ey ? 1 : 2;
+            if ((axis == 1 && !openX) || (axis == 2 && !openY)) {
+                axis = axis == 1 ? 2 : 1;
+            }
+            if ((axis == 1 && !openX) || (axis == 2 && !openY)) {
+                continue;
+            }
+            best = enter;
+            bestAxis = axis;
+            bestFace = axis == 1 ? (dx > 0 ? tl : tl + tileWidth) : (dy > 0 ? tt : tt + tileHeight);
+        }
+    }
+    if (bestAxis == 1) {
+        o->x = dx > 0 ? bestFace - o->width : bestFace;
+        o->velocity.x = stopped(o->velocity.x, o->elasticity);
+        o->touching |= dx > 0 ? FlxDirection::RIGHT : FlxDirection::LEFT;
+        touching |= dx > 0 ? FlxDirection::LEFT : FlxDirection::RIGHT;
+        hitX = true;
+        // The rest of the vertical motion slides along the face.
+        hitY = separateTilesY(o);
+    } else if (bestAxis == 2) {
+        o->y = dy > 0 ? bestFace - o->height : bestFace;
+        o->velocity.y = stopped(o->velocity.y, o->elasticity);
+        o->touching |= dy > 0 ? FlxDirection::DOWN : FlxDirection::UP;
+        touching |= dy > 0 ? FlxDirection::UP : FlxDirection::DOWN;
+        hitY = true;
+        // The rest of the horizontal motion slides along the face, at the new height.
+        o->last.y = o->y;
+        hitX = separateTilesX(o);
+        o->last.y = start.y;
+    }
 }
 
 bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {

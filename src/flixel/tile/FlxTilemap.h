@@ -61,6 +61,9 @@ class FlxTilemap : public FlxObject {
     void separatePass(FlxObject* object, bool& hitX, bool& hitY);
     bool separateTilesX(FlxObject* object);
     bool separateTilesY(FlxObject* object);
+    // After a pass that stopped nothing: whether the straight path from `last` cut across the
+    // corner of a solid tile, and if so the stop against that tile's face.
+    void separateCorner(FlxObject* object, bool& hitX, bool& hitY);
 
     std::vector<int> data_;
     FlxGraphic* sheet_ = nullptr;
