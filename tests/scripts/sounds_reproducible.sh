@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates every sound into a scratch folder and checks it matches the committed files
 # byte for byte, so assets/sounds never drifts from the generator that claims to make it.
+# Then decodes the committed files as the game's decoder does (libmpg123) and checks their
+# lengths, peaks, silent edges and the music loops' seams (tools/sound/check_sounds.py).
 # Usage: sounds_reproducible.sh KORVESSA_EXE BUILD_DIR  (both unused: only the repo matters)
 set -u
 root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel) || exit 1
@@ -48,4 +50,9 @@ if [ "$count" -ne 13 ]; then
     status=1
 fi
 [ "$status" -eq 0 ] && echo "ok: $count sounds regenerate byte-identically"
+
+if ! "$py" "$root/tools/sound/check_sounds.py" --dir "$root/assets/sounds"; then
+    echo "FAIL: tools/sound/check_sounds.py found a sound out of line"
+    status=1
+fi
 exit "$status"

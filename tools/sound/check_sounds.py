@@ -13,10 +13,17 @@ with them, sample for sample, to show how much the encoder changes the loop's ed
 import argparse
 import ctypes
 import ctypes.util
+import os
 import pathlib
 import sys
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:  # pragma: no cover - depends on the machine
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+    print("check_sounds: numpy is missing (apt-get install python3-numpy)", file=sys.stderr)
+    sys.exit(1)
 
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
@@ -38,7 +45,7 @@ LOOPS = {"menu": 30.0, "music": 30.0}
 class Decoder:
     def __init__(self):
         name = ctypes.util.find_library("mpg123") or "libmpg123.so.0"
-        self.lib = ctypes.CDLL(name)
+        self.lib = ctypes.CDLL(name)  # OSError when the library is not installed
         self.lib.mpg123_new.restype = ctypes.c_void_p
         self.lib.mpg123_new.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]
         for fn in ("mpg123_open", "mpg123_close", "mpg123_delete", "mpg123_getformat",
@@ -128,7 +135,11 @@ def main(argv):
     parser.add_argument("--dir", type=pathlib.Path, default=ROOT / "assets" / "sounds")
     parser.add_argument("--reference", action="store_true")
     args = parser.parse_args(argv)
-    decoder = Decoder()
+    try:
+        decoder = Decoder()
+    except OSError:
+        print("check_sounds: skipped, libmpg123 is not installed (apt-get install libmpg123-0)")
+        return 0
     failures = []
     renders = {}
     if args.reference:
