@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -461,20 +462,28 @@ TEST_P(DeadZoneTest, RightStickAfterDeadZone) {
 constexpr auto kCircular = FlxGamepadDeadZoneMode::CIRCULAR;
 constexpr auto kIndependent = FlxGamepadDeadZoneMode::INDEPENDENT_AXES;
 
-INSTANTIATE_TEST_SUITE_P(Sticks, DeadZoneTest,
-                         ::testing::Values(
-                             // Inside the disc: nothing.
-                             DeadZoneCase{0.1, 0.1, kCircular, 0, 0},
-                             DeadZoneCase{0.1, 0.1, kIndependent, 0, 0},
-                             // A diagonal whose axes are each inside but whose length is outside.
-                             DeadZoneCase{0.12, 0.12, kCircular, 0.12, 0.12},
-                             DeadZoneCase{0.12, 0.12, kIndependent, 0, 0},
-                             // Outside the disc the vector is unchanged, small axis included.
-                             DeadZoneCase{0.5, 0.05, kCircular, 0.5, 0.05},
-                             DeadZoneCase{0.5, 0.05, kIndependent, 0.5, 0},
-                             DeadZoneCase{-0.6, 0.8, kCircular, -0.6, 0.8},
-                             DeadZoneCase{-0.6, 0.8, kIndependent, -0.6, 0.8},
-                             DeadZoneCase{0, 0, kCircular, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Sticks, DeadZoneTest,
+    ::testing::Values(
+        // Inside the disc: nothing.
+        DeadZoneCase{0.1, 0.1, kCircular, 0, 0}, DeadZoneCase{0.1, 0.1, kIndependent, 0, 0},
+        // A diagonal whose axes are each inside but whose length is outside.
+        DeadZoneCase{0.12, 0.12, kCircular, 0.12, 0.12},
+        DeadZoneCase{0.12, 0.12, kIndependent, 0, 0},
+        // Outside the disc the vector is unchanged, small axis included.
+        DeadZoneCase{0.5, 0.05, kCircular, 0.5, 0.05},
+        DeadZoneCase{0.5, 0.05, kIndependent, 0.5, 0},
+        DeadZoneCase{-0.6, 0.8, kCircular, -0.6, 0.8},
+        DeadZoneCase{-0.6, 0.8, kIndependent, -0.6, 0.8}, DeadZoneCase{0, 0, kCircular, 0, 0}),
+    [](const auto& info) {
+        auto hundredths = [](double v) {
+            const int n = static_cast<int>(std::lround(v * 100));
+            return (n < 0 ? "m" : "") + std::to_string(std::abs(n));
+        };
+        const DeadZoneCase& c = info.param;
+        return (c.mode == kCircular ? std::string("circular_") : std::string("axes_")) +
+               hundredths(c.x) + "_" + hundredths(c.y);
+    });
 
 TEST(Gamepad, StickValuesAreClampedToOne) {
     FlxGamepad pad(0);

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadManifest{"path_missing", "line 5: asset without \"path\""},
                       BadManifest{"bad_escape", "line 5: unsupported escape '\\u'"},
                       BadManifest{"trailing_text", "line 2: unexpected text after the manifest"},
-                      BadManifest{"not_json", "line 1: expected '{'"}));
+                      BadManifest{"not_json", "line 1: expected '{'"}),
+    [](const auto& info) { return std::string(info.param.fixture); });
 
 TEST_F(AssetRoot, TheBuildsManifestListsTheShippedAssets) {
     std::string error;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/Renderer.h"
 #include "platform/Window.h"
 
@@ -34,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, ViewportTest,
                              // Wide: bars left and right only.
                              ViewportCase{1000, 480, 180, 0, 640, 480, 1.0},
                              // Smaller than the game: fractional fit.
-                             ViewportCase{320, 240, 0, 0, 320, 240, 0.5}));
+                             ViewportCase{320, 240, 0, 0, 320, 240, 0.5}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.windowW) + "x" +
+                                    std::to_string(info.param.windowH);
+                         });
 
 struct MappingCase {
     int windowW, windowH;
