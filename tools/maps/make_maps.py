@@ -9,7 +9,8 @@ Solid:         #  stone      M  battlement   =  wooden floor   g  ground (grass 
 Open:          (space) outdoors     .  inside the castle (a dark wall behind)
 Decoration:    w  window (two tiles tall)   p  pillar down to the floor   b  banner (three tall)
                H  ladder inside (a ladder object is made for every run)   h  ladder outdoors
-               ~  moat water    s  sign post
+               ~  water (moat or ditch)    s  sign post    f  fence    r  rock    u  bush (two wide)
+               X  top of a background wall (a crenellated edge against the sky)
 Objects (the character's cell is the object's bottom-left tile unless noted):
                P  player start / horse zone 44 x 32      Y  tree 48 x 64
                E  guard inside, e  guard outdoors (feet on the floor below the cell)
@@ -31,8 +32,8 @@ import tiles  # noqa: E402
 
 T = 16
 SOLID = set("#M=g")
-INSIDE = set(".wpbHEDTCtA")
-OUTSIDE = set(" hePYKB~s")
+INSIDE = set(".wpbHEDTCtAX")
+OUTSIDE = set(" hePYKB~sfru")
 
 LEVEL1 = [
     "#                                                                                                  #",
@@ -60,7 +61,7 @@ LEVEL1 = [
     "#                                 #.....w.....t...........w.....H.....t.....w.............w.......##",
     "#                                 ..............................H.................................##",
     "#                ##        gg     ..............................H.................................##",
-    "#  P     Y  s    ##   Y  ggggg    D.................E...........H.................................##",
+    "#  P  ff Y  s r  ## r Y  gggggu   D.................E...........H.................................##",
     "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
     "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
     "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
@@ -85,17 +86,17 @@ LEVEL2 = [
     "#                                        ###                    #===================================H========#",
     "#                                        ###                    #.....................A.............H.b......#",
     "#                                        ###                    #.............w...............w.....H...t....#",
-    "#                                        ###                    #.........t.........................H........#",
-    "#                                       K###                    #...................................H........#",
-    "#                                        ###                    #.........................E.........H........#",
-    "#                                        ###                    #=====H======================================#",
-    "#                                        ...                    #.....H....p........b...............p........#",
-    "#                                        ...                    #.....H.....w...t.......w...t...w.......w....#",
-    "#          ggg                           ...                    ......H......................................#",
-    "#         ggggg                          ...                    ......H......................................#",
-    "#  P   Y  ggggg         Y     s          ...    Y       e       D.....H......................................#",
-    "#gggggggggggggggggg  gggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggg  gggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#                                        ###XXXXXXXXXXXXXXXXXXXX#.........t.........................H........#",
+    "#                                       K###....................#...................................H........#",
+    "#                                        ###....................#.........................E.........H........#",
+    "#                                        ###....................#=====H======================================#",
+    "#                                        .......................#.....H....p........b...............p........#",
+    "#                                        .......................#.....H.....w...t.......w...t...w.......w....#",
+    "#          ggg                           .............................H......................................#",
+    "#         ggggg                          .............................H......................................#",
+    "#  P   Y  ggggg u       Y   r s  ff      .......Y.......E.......D.....H......................................#",
+    "#gggggggggggggggggg~~gggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#gggggggggggggggggg~~gggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
     "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
     "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
 ]
@@ -132,7 +133,7 @@ LEVEL3 = [
     "#                                    .........w...t.....w...#.....w...t.....w...H.......w...t.....w.....t...w..........#",
     "#                                    ...........................................H......................................#",
     "#           ##       ggg             ...........................................H......................................#",
-    "#  P    Y   ##  s   ggggg  Y         ...............E.......D...........E.......H......................................#",
+    "#  P ff Y   ##r s r ggggg  Y u       ...............E.......D...........E.......H......................................#",
     "#gggggggggggggggggggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
     "#gggggggggggggggggggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
     "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
@@ -175,6 +176,21 @@ class Level:
     def solid(self, c, r):
         return self.at(c, r) in SOLID
 
+    def inside(self, c, r):
+        """Whether the cell has the castle wall behind it; objects take the look of their row."""
+        ch = self.at(c, r)
+        if ch in ".X":
+            return True
+        if ch == " " or ch in SOLID:
+            return False
+        for step in (-1, 1):
+            k = c + step
+            while 0 <= k < self.w and self.at(k, r) not in SOLID and self.at(k, r) not in ". X":
+                k += step
+            if 0 <= k < self.w and self.at(k, r) in ". X":
+                return self.at(k, r) in ".X"
+        return ch in INSIDE
+
     def put(self, layer, c, r, name):
         self.layers[layer][r][c] = tiles.TILE[name] + 1
 
@@ -205,7 +221,9 @@ class Level:
                 self.put("collide", c, r, "grass")
             else:
                 self.put("collide", c, r, "earth_stones" if rnd < 0.12 else "earth")
-        elif ch in INSIDE:
+        elif ch == "X":
+            self.put("back", c, r, "bcrenel")
+        elif self.inside(c, r):
             if self.solid(c, r - 1):
                 self.put("back", c, r, "bshadow")
             else:
@@ -242,6 +260,13 @@ class Level:
                              else "water" if not top else "water_top")
                 elif ch == "s":
                     self.put("front", c, r, "sign")
+                elif ch == "f":
+                    self.put("front", c, r, "fence")
+                elif ch == "r":
+                    self.put("front", c, r, "rock")
+                elif ch == "u":
+                    self.put("front", c, r, "bush_l")
+                    self.put("front", c + 1, r, "bush_r")
                 elif ch in INSIDE and self.solid(c, r - 1) and self.solid(c - 1, r):
                     if self.rnd.random() < 0.5:
                         self.put("mid", c, r, "cobweb")
