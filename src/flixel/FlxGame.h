@@ -48,11 +48,16 @@ class FlxGame {
             int drawFramerate = 60, bool skipSplash = true, bool startFullscreen = false);
     virtual ~FlxGame();
 
-    // Opens the window (or the offscreen renderer) and audio. Returns false and sets *error on
-    // failure (e.g. no display without --headless).
+    // Opens the window (or the offscreen renderer) and audio, seeds FlxG::random, makes the
+    // default camera and builds the first state (its create() runs here, before update 1).
+    // Returns false and sets *error to one line on failure (e.g. "no display available (...);
+    // run with --headless or set DISPLAY"). An AssetError from the first state propagates.
     bool init(const FlxGameOptions& options, std::string* error);
-    // Runs until the window closes, a `quit` event, or the frame limit. Returns the exit code.
-    // Asset errors thrown inside the loop propagate to the caller.
+    // Runs until the window closes, a `quit` event, or the frame limit (exit code 0 after update
+    // N of --frames N). Returns the exit code. Asset errors thrown inside the loop propagate to
+    // the caller. Windowed: real time is accumulated, at most kMaxCatchUp updates run per loop
+    // turn, one draw follows them, and the loop sleeps until the next update is due; losing
+    // focus or minimising pauses. Headless: updates and draws run back to back, never pausing.
     int run();
     // One fixed update (steps 1-7 above), for tests and benchmarks.
     void step();
@@ -93,14 +98,18 @@ class FlxGame {
     // Updates run so far (FlxG::frameCount).
     long frame() const { return frame_; }
 
-    // Hooks for scripted, recorded and traced runs (set before run()).
-    // Appends the scripted events of update number `frame` (1-based), applied after device events.
+    // Hooks for scripted, recorded and traced runs (set before run(); empty = unused).
+    // Step 1 of update `frame` (1-based): `events` already holds the device and injected events
+    // of this frame; the hook appends the scripted ones, which are applied after them.
     std::function<void(long frame, std::vector<FlxInputEvent>& events)> eventSource;
-    // Called for every event applied, device and scripted alike, before update `frame`.
+    // Called for every event applied, device and scripted alike, in order, before update
+    // `frame` goes on (recording). A Quit event is reported too.
     std::function<void(long frame, const FlxInputEvent& event)> onEventApplied;
-    // Called after update `frame` (trace lines); the image drawn after it follows in afterDraw.
+    // Called at the end of step 7 of update `frame` (trace lines); the image drawn after it
+    // follows in afterDraw.
     std::function<void(long frame)> afterUpdate;
-    // Called after the frame drawn following update `frame` (screenshots).
+    // Called by run() after the frame drawn following update `frame` (screenshots: the renderer
+    // holds that frame's image). step() alone never draws.
     std::function<void(long frame)> afterDraw;
 
   private:
