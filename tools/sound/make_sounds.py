@@ -906,16 +906,23 @@ def main(argv):
         if shutil.which(tool) is None:
             print(f"make_sounds: {tool} is missing (apt-get install {tool})", file=sys.stderr)
             return 1
-    args.out.mkdir(parents=True, exist_ok=True)
-    with tempfile.TemporaryDirectory() as workdir:
-        for name in args.only or SOUNDS:
-            data = SOUNDS[name](workdir)
-            peak = PEAKS.get(name, EFFECT_PEAK)
-            data = encode(data, args.out / f"{name}.mp3", workdir, peak)
-            if args.wav:
-                write_wav(args.out / f"{name}.wav", data)
-            frames = np.atleast_2d(data).shape[1]
-            print(f"make_sounds: {name}.mp3 ({frames / SR:.2f} s)")
+    try:
+        args.out.mkdir(parents=True, exist_ok=True)
+        with tempfile.TemporaryDirectory() as workdir:
+            for name in args.only or SOUNDS:
+                data = SOUNDS[name](workdir)
+                peak = PEAKS.get(name, EFFECT_PEAK)
+                data = encode(data, args.out / f"{name}.mp3", workdir, peak)
+                if args.wav:
+                    write_wav(args.out / f"{name}.wav", data)
+                frames = np.atleast_2d(data).shape[1]
+                print(f"make_sounds: {name}.mp3 ({frames / SR:.2f} s)")
+    except OSError as err:
+        print(f"make_sounds: {err.filename or args.out}: {err.strerror or err}", file=sys.stderr)
+        return 1
+    except subprocess.CalledProcessError as err:
+        print(f"make_sounds: {err.cmd[0]} failed with exit code {err.returncode}", file=sys.stderr)
+        return 1
     return 0
 
 
