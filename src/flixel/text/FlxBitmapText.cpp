@@ -75,7 +75,14 @@ FlxBitmapText::~FlxBitmapText() {
 
 void FlxBitmapText::updateHitbox() {
     layoutIfNeeded();
+    fitHitbox();
+}
+
+void FlxBitmapText::fitHitbox() {
     FlxSprite::updateHitbox();
+    // A text grows from its top-left corner, so odd sizes never land half a pixel off.
+    origin.set(0, 0);
+    offset.set(0, 0);
 }
 
 int FlxBitmapText::textWidth() {
@@ -191,7 +198,7 @@ void FlxBitmapText::render() {
         x = keepX;
         y = keepY;
     }
-    FlxSprite::updateHitbox();
+    fitHitbox();
 }
 
 }  // namespace flixel

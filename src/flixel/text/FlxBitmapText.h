@@ -28,7 +28,8 @@ class FlxBitmapText : public FlxSprite {
     FlxTextAlign alignment = FlxTextAlign::LEFT;
     FlxBitmapFont* font = nullptr;
 
-    // Lays out pending text, then width/height = scaled text size (FlxSprite::updateHitbox).
+    // Lays out pending text, then width/height = scaled text size. The text scales from its
+    // top-left corner (origin and offset 0), so it covers exactly its hitbox.
     void updateHitbox();
     // Unscaled size of the laid-out text, in pixels (0 x 0 for an empty text).
     int textWidth();
@@ -41,6 +42,7 @@ class FlxBitmapText : public FlxSprite {
   private:
     void layoutIfNeeded();
     void render();
+    void fitHitbox();
     std::string laidText_;
     int laidFieldWidth_ = -1;
     bool laidAutoSize_ = true;
