@@ -2,6 +2,8 @@
 // own clear error instead of a crash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,8 @@ TEST(TiledMapTest, ExternalTilesetIsReadWhenPresentAndRecordedWhenMissing) {
     EXPECT_EQ(present.tilesets[0].source, "fixture.tsx");
     EXPECT_TRUE(present.tilesets[0].loaded);
     EXPECT_EQ(present.tilesets[0].tileCount, 8);
+    EXPECT_EQ(present.tilesets[0].imagePath, "tiles.png");
+    EXPECT_EQ(present.tilesets[0].imagePathFromMap, "tiles.png");
 
     const TiledMap missing(kDir + "missing_tileset.tmx");
     ASSERT_EQ(missing.tilesets.size(), 1u);
@@ -294,6 +298,69 @@ TEST(TiledMapTest, GidOwnerIsTheTilesetStartingAtOrBelow) {
     EXPECT_EQ(map.getGidOwner(10)->name, "a");
     EXPECT_EQ(map.getGidOwner(11)->name, "b");
     EXPECT_EQ(map.getGidOwner(0), nullptr);
+}
+
+TEST(TiledMapTest, ExternalTilesetImageIsFoundFromTheMapsFolder) {
+    const std::string dir = ::testing::TempDir() + "/tiled_tsx_dir";
+    std::filesystem::create_directories(dir + "/sets");
+    std::ofstream(dir + "/sets/outside.tsx")
+        << "<tileset name=\"o\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\">"
+           "<image source=\"../art/sheet.png\" width=\"32\" height=\"32\"/></tileset>";
+    std::ofstream(dir + "/m.tmx") << "<map orientation=\"orthogonal\" width=\"1\" height=\"1\">"
+                                     "<tileset firstgid=\"1\" source=\"sets/outside.tsx\"/></map>";
+    const TiledMap map(dir + "/m.tmx");
+    ASSERT_EQ(map.tilesets.size(), 1u);
+    EXPECT_TRUE(map.tilesets[0].loaded);
+    EXPECT_EQ(map.tilesets[0].name, "o");
+    EXPECT_EQ(map.tilesets[0].imagePath, "../art/sheet.png");
+    EXPECT_EQ(map.tilesets[0].imagePathFromMap, "art/sheet.png");
+    // Read from memory without a folder, nothing is looked up on disk.
+    const TiledMap fromMemory =
+        TiledMap::fromString("<map orientation=\"orthogonal\"><tileset firstgid=\"1\" source=\"" +
+                                 dir + "/sets/outside.tsx\"/></map>",
+                             "memory.tmx");
+    EXPECT_FALSE(fromMemory.tilesets[0].loaded);
+}
+
+// The three shipped levels hold what the level loader needs: four named tile layers of one
+// size, 16-pixel tiles from one tileset starting at 1, and a player.
+TEST(TiledMapTest, ShippedLevelsReadCleanly) {
+    for (int level = 1; level <= 3; ++level) {
+        const std::string n = std::to_string(level);
+        const std::string path = "assets/maps/level" + n + "/level" + n + "_map.tmx";
+        SCOPED_TRACE(path);
+        if (!FlxAssets::exists(path)) {
+            ADD_FAILURE() << "missing";
+            continue;
+        }
+        const TiledMap map(path);
+        EXPECT_EQ(map.tileWidth, 16);
+        EXPECT_EQ(map.tileHeight, 16);
+        ASSERT_FALSE(map.tilesets.empty());
+        EXPECT_EQ(map.tilesets[0].firstGID, 1);
+        int width = -1, height = -1;
+        for (const char* name : {"back", "mid", "front", "collide"}) {
+            const TiledTileLayer* layer = tileLayer(map, name);
+            ASSERT_NE(layer, nullptr) << name;
+            EXPECT_EQ(layer->tileArray.size(), static_cast<size_t>(layer->width) * layer->height);
+            if (width < 0) {
+                width = layer->width;
+                height = layer->height;
+            }
+            EXPECT_EQ(layer->width, width) << name;
+            EXPECT_EQ(layer->height, height) << name;
+        }
+        int players = 0;
+        for (const TiledLayer* layer : map.layers) {
+            if (layer->type == TiledLayerType::OBJECT) {
+                for (const TiledObject& object :
+                     static_cast<const TiledObjectLayer*>(layer)->objects) {
+                    players += object.type == "player" ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(players, 1);
+    }
 }
 
 // ---- broken maps: each its own message ----

@@ -309,6 +309,15 @@ void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
     } else {
         readTilesetBody(node, tileset);
     }
+    tileset.imagePathFromMap = tileset.imagePath;
+    if (tileset.loaded && tileset.isExternal() && !tileset.imagePath.empty()) {
+        const std::filesystem::path image(tileset.imagePath);
+        tileset.imagePathFromMap =
+            image.is_absolute() ? tileset.imagePath
+                                : (std::filesystem::path(tileset.source).parent_path() / image)
+                                      .lexically_normal()
+                                      .string();
+    }
     context_.clear();
     map.tilesets.push_back(std::move(tileset));
 }

@@ -11,9 +11,13 @@ class TiledTileset {
   public:
     int firstGID = 1;
     std::string name;
-    std::string source;     // the .tsx file as written in the map, "" for an embedded tileset
-    bool loaded = true;     // false: external and its file was not found
-    std::string imagePath;  // as written ("" when none)
+    std::string source;  // the .tsx file as written in the map, "" for an embedded tileset
+    bool loaded = true;  // false: external and its file was not found
+    std::string
+        imagePath;  // as written ("" when none); an external tileset's is relative to its .tsx
+    // The image relative to the map's folder: imagePath, or for an external tileset the .tsx's
+    // folder joined with it.
+    std::string imagePathFromMap;
     int imageWidth = 0;
     int imageHeight = 0;
     int tileWidth = 0;
