@@ -1,9 +1,30 @@
 #pragma once
 #include "flixel/FlxState.h"
+#include "flixel/particles/FlxEmitter.h"
+#include "flixel/particles/FlxParticle.h"
 
-// The title menu. For now an empty screen so the game has a first state to start in; the menu
-// itself (title art, arrow shower, buttons, music) replaces this.
+namespace velmoor {
+class MenuNav;
+}
+
+// The title menu: a shower of spinning arrows behind the title art, the menu music, and the
+// "Start Game" and "Instructions" buttons.
 class MenuState : public flixel::FlxState {
   public:
     MenuState() = default;
+
+    void create() override;
+    void writeTrace(flixel::JsonWriter& out) const override;
+
+    void createEmitter();
+    void createUI();
+    void startGame();
+    void showHelp();
+    // Starts the menu music unless some track is already playing.
+    static void startMusic();
+
+    flixel::FlxTypedEmitter<flixel::FlxParticle>* emitter = nullptr;
+
+  private:
+    velmoor::MenuNav* nav_ = nullptr;
 };

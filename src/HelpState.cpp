@@ -1,0 +1,67 @@
+#include "HelpState.h"
+
+#include <array>
+
+#include "MenuState.h"
+#include "MenuTrace.h"
+#include "flixel/FlxG.h"
+#include "flixel/input/FlxMouse.h"
+#include "flixel/text/FlxBitmapText.h"
+#include "flixel/util/FlxJson.h"
+#include "velmoor/Button.h"
+#include "velmoor/Controls.h"
+#include "velmoor/MenuNav.h"
+#include "velmoor/PixelText.h"
+
+using flixel::FlxG;
+
+namespace {
+
+constexpr std::array<const char*, 8> GAMEPAD_LINES = {
+    "Controller:",       "",
+    "Stick  Move/Climb", "LT / A  Jump",
+    "R-Stick  Aim",      "RT (hold)  Shoot",
+    "Back  Suicide",     "Start  Menu",
+};
+
+}  // namespace
+
+void HelpState::create() {
+    FlxG::mouse.visible = true;
+    add(FlxG::make<flixel::FlxSprite>(0, 0, "assets/images/help.png"));
+    auto* back = FlxG::make<velmoor::Button>(105, 15, "Back", [this] { backMenu(); });
+    add(back);
+    createGamepadHelp();
+    nav_ =
+        FlxG::make<velmoor::MenuNav>(std::vector<velmoor::Button*>{back}, [this] { backMenu(); });
+    add(nav_);
+}
+
+void HelpState::createGamepadHelp() {
+    gamepadHelp = FlxG::make<flixel::FlxSpriteGroup>(414, 170);
+    auto* plate = FlxG::make<flixel::FlxSprite>(0, 0);
+    plate->makeGraphic(222, 256, 0xFF6D2E00);
+    gamepadHelp->add(plate);
+    for (size_t i = 0; i < GAMEPAD_LINES.size(); ++i) {
+        flixel::FlxBitmapText* line =
+            velmoor::PixelText::create(GAMEPAD_LINES[i], 8, 8 + 28 * static_cast<double>(i), 2);
+        line->textColor = 0xFF000000;
+        gamepadHelp->add(line);
+    }
+    gamepadHelp->visible = false;
+    add(gamepadHelp);
+}
+
+void HelpState::update(double elapsed) {
+    FlxState::update(elapsed);
+    gamepadHelp->visible = velmoor::Controls::usingGamepad;
+}
+
+void HelpState::backMenu() {
+    FlxG::switchTo<MenuState>();
+}
+
+void HelpState::writeTrace(flixel::JsonWriter& out) const {
+    writeButtonsTrace(out, nav_);
+    out.field("gamepadHelpVisible", gamepadHelp != nullptr && gamepadHelp->visible);
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include "flixel/FlxState.h"
+#include "flixel/group/FlxSpriteGroup.h"
+
+namespace velmoor {
+class MenuNav;
+}
+
+// The instructions screen, with a panel of controller instructions shown while a gamepad is in use.
+class HelpState : public flixel::FlxState {
+  public:
+    HelpState() = default;
+
+    void create() override;
+    void update(double elapsed) override;
+    void writeTrace(flixel::JsonWriter& out) const override;
+
+    void createGamepadHelp();
+    void backMenu();
+
+    flixel::FlxSpriteGroup* gamepadHelp = nullptr;
+
+  private:
+    velmoor::MenuNav* nav_ = nullptr;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include "flixel/FlxState.h"
+
+namespace flixel {
+class FlxSprite;
+}
+namespace velmoor {
+class Button;
+class MenuNav;
+}  // namespace velmoor
+
+// The level select: an "Enter" button per level and a "Back" button.
+class LevelSelect : public flixel::FlxState {
+  public:
+    LevelSelect() = default;
+
+    void create() override;
+    void writeTrace(flixel::JsonWriter& out) const override;
+
+    void launchLevel1();
+    void launchLevel2();
+    void launchLevel3();
+    void backMenu();
+
+    velmoor::Button* backButton = nullptr;
+    flixel::FlxSprite* backgroundImage = nullptr;
+    velmoor::Button* level1Button = nullptr;
+    velmoor::Button* level2Button = nullptr;
+    velmoor::Button* level3Button = nullptr;
+
+  private:
+    void launchLevel(int level);
+    velmoor::MenuNav* nav_ = nullptr;
+};

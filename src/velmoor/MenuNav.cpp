@@ -1,0 +1,99 @@
+#include "velmoor/MenuNav.h"
+
+#include <cmath>
+#include <limits>
+
+#include "velmoor/Button.h"
+#include "velmoor/Controls.h"
+
+namespace velmoor {
+
+using flixel::FlxGamepadInputID;
+using flixel::FlxKey;
+
+MenuNav::MenuNav(std::vector<Button*> navButtons, std::function<void()> back) {
+    waitForRelease = true;
+    selected = -1;
+    buttons = std::move(navButtons);
+    onBack = std::move(back);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const int index = static_cast<int>(i);
+        buttons[i]->onOver.callback = [this, index] { select(index); };
+    }
+    if (!buttons.empty()) {
+        select(0);
+    }
+}
+
+void MenuNav::update(double /*elapsed*/) {
+    if (buttons.empty()) {
+        return;
+    }
+    if (waitForRelease) {
+        waitForRelease = Controls::pressed(
+            {FlxKey::ENTER, FlxKey::SPACE, FlxKey::ESCAPE, FlxKey::BACKSPACE},
+            {FlxGamepadInputID::ACCEPT, FlxGamepadInputID::START, FlxGamepadInputID::CANCEL});
+        return;
+    }
+    // One row acts per frame, in this order.
+    if (Controls::justPressed(
+            {FlxKey::UP, FlxKey::W},
+            {FlxGamepadInputID::DPAD_UP, FlxGamepadInputID::LEFT_STICK_DIGITAL_UP})) {
+        move(0, -1);
+    } else if (Controls::justPressed(
+                   {FlxKey::DOWN, FlxKey::S},
+                   {FlxGamepadInputID::DPAD_DOWN, FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN})) {
+        move(0, 1);
+    } else if (Controls::justPressed(
+                   {FlxKey::LEFT, FlxKey::A},
+                   {FlxGamepadInputID::DPAD_LEFT, FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT})) {
+        move(-1, 0);
+    } else if (Controls::justPressed(
+                   {FlxKey::RIGHT, FlxKey::D},
+                   {FlxGamepadInputID::DPAD_RIGHT, FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT})) {
+        move(1, 0);
+    } else if (Controls::justPressed({FlxKey::ENTER, FlxKey::SPACE},
+                                     {FlxGamepadInputID::ACCEPT, FlxGamepadInputID::START})) {
+        buttons[static_cast<size_t>(selected)]->press();
+    } else if (onBack && Controls::justPressed({FlxKey::ESCAPE, FlxKey::BACKSPACE},
+                                               {FlxGamepadInputID::CANCEL})) {
+        onBack();
+    }
+}
+
+void MenuNav::move(int dx, int dy) {
+    const flixel::FlxPoint c = buttons[static_cast<size_t>(selected)]->getMidpoint();
+    double best = std::numeric_limits<double>::infinity();
+    int choice = -1;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (static_cast<int>(i) == selected) {
+            continue;
+        }
+        const flixel::FlxPoint p = buttons[i]->getMidpoint();
+        const double ex = p.x - c.x;
+        const double ey = p.y - c.y;
+        const double along = dx * ex + dy * ey;
+        if (along <= 0) {
+            continue;
+        }
+        // Distance ahead plus twice the sideways distance; ties keep the earlier button.
+        const double score = 2 * std::abs(dy * ex - dx * ey) + along;
+        if (score < best) {
+            best = score;
+            choice = static_cast<int>(i);
+        }
+    }
+    if (choice >= 0) {
+        select(choice);
+    }
+}
+
+void MenuNav::select(int index) {
+    if (selected >= 0) {
+        buttons[static_cast<size_t>(selected)]->focused = false;
+    }
+    selected = index;
+    buttons[static_cast<size_t>(index)]->focused = true;
+}
+
+}  // namespace velmoor
