@@ -14,6 +14,7 @@ class StartupCheck {
     static void checkFile(const std::string& path);
     // Files that are shipped and listed but never loaded.
     static bool isCatalogueOnly(std::string_view path);
-    // Whether the data starts (after an optional ID3v2 tag) with MPEG audio frames.
-    static bool looksLikeMp3(std::string_view data);
+    // Checks a file's bytes by the kind its path names: images must decode, sounds must hold
+    // MP3 audio frames, maps must be XML with a <map> root. Throws flixel::AssetError.
+    static void checkData(const std::string& path, std::string_view data);
 };

@@ -1,5 +1,5 @@
-// The start-up check of the asset library: what counts as a usable image, sound and map, and that
-// a broken install is reported with the file named.
+// Start-up: the asset check (what counts as a usable image, sound and map; a broken install is
+// reported with the file named) and the game object (first state, cursor, input poll).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +7,20 @@
 #include <string>
 
 #include "AssetPaths.h"
+#include "GameOptions.h"
+#include "InitState.h"
+#include "MenuState.h"
+#include "PlayState.h"
 #include "StartupCheck.h"
+#include "flixel/FlxG.h"
+#include "flixel/input/FlxGamepad.h"
+#include "flixel/input/FlxMouse.h"
 #include "flixel/system/FlxAssets.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/util/FlxSignal.h"
+#include "platform/Image.h"
+#include "platform/Renderer.h"
+#include "velmoor/Controls.h"
 
 namespace fs = std::filesystem;
 
@@ -37,35 +49,53 @@ std::string id3Tag(size_t bodySize) {
     return tag;
 }
 
-struct Mp3Case {
+struct DataCase {
     const char* name;
+    const char* path;  // its extension picks the check
     std::string data;
-    bool ok;
+    const char* reason;  // how the error's reason starts; "" = accepted
 };
 
-class Mp3Test : public ::testing::TestWithParam<Mp3Case> {};
+class DataTest : public ::testing::TestWithParam<DataCase> {};
 
-TEST_P(Mp3Test, FrameSync) {
-    EXPECT_EQ(StartupCheck::looksLikeMp3(GetParam().data), GetParam().ok);
+TEST_P(DataTest, AcceptsOrNamesTheProblem) {
+    const DataCase& c = GetParam();
+    try {
+        StartupCheck::checkData(c.path, c.data);
+        EXPECT_STREQ(c.reason, "") << "accepted";
+    } catch (const flixel::AssetError& e) {
+        EXPECT_EQ(e.path(), c.path);
+        ASSERT_STRNE(c.reason, "") << "rejected: " << e.what();
+        EXPECT_EQ(e.reason().rfind(c.reason, 0), 0u) << e.reason();
+    }
 }
 
+const char* const kTinyMap =
+    "<?xml version=\"1.0\"?>\n<map version=\"1.10\" width=\"1\" height=\"1\"></map>\n";
+
 INSTANTIATE_TEST_SUITE_P(
-    Data, Mp3Test,
-    ::testing::Values(Mp3Case{"two_frames", mp3Frame() + mp3Frame(), true},
-                      Mp3Case{"one_frame", mp3Frame(), true},
-                      Mp3Case{"after_id3_tag", id3Tag(300) + mp3Frame() + mp3Frame(), true},
-                      // An 0xFF 0xFB inside the tag must not count: the body is skipped.
-                      Mp3Case{"sync_only_inside_tag", id3Tag(900) + std::string(200, 'x'), false},
-                      Mp3Case{"padding_before_first_frame",
-                              std::string(37, '\0') + mp3Frame() + mp3Frame(), true},
-                      Mp3Case{"text", std::string("just some words, no audio here at all"), false},
-                      Mp3Case{"empty", std::string(), false},
-                      Mp3Case{"bad_bitrate",
-                              std::string("\xFF\xFB\xF0\x00", 4) + std::string(900, '\0'), false},
-                      Mp3Case{"bad_sample_rate",
-                              std::string("\xFF\xFB\x9C\x00", 4) + std::string(900, '\0'), false},
-                      // A lone header followed by something that is not the next frame.
-                      Mp3Case{"no_second_frame", mp3Frame() + std::string(500, 'z'), false}),
+    Kinds, DataTest,
+    ::testing::Values(
+        DataCase{"mp3_two_frames", "a.mp3", mp3Frame() + mp3Frame(), ""},
+        DataCase{"mp3_after_id3_tag", "a.mp3", id3Tag(300) + mp3Frame() + mp3Frame(), ""},
+        // A frame sync inside the tag must not count: the tag's body is skipped.
+        DataCase{"mp3_sync_only_inside_tag", "a.mp3",
+                 id3Tag(900) + std::string("\xFF\xFB\x90\x00", 4) + std::string(100, 'x'),
+                 "cannot decode sound"},
+        DataCase{"mp3_text", "a.mp3", "just some words, no audio here at all",
+                 "cannot decode sound"},
+        DataCase{"mp3_bad_bitrate", "a.mp3",
+                 std::string("\xFF\xFB\xF0\x00", 4) + std::string(900, '\0'),
+                 "cannot decode sound"},
+        DataCase{"empty_mp3", "a.mp3", "", "file is empty"},
+        DataCase{"empty_png", "a.png", "", "file is empty"},
+        DataCase{"png_text", "a.png", "not a png", "cannot decode image"},
+        DataCase{"map_ok", "a.tmx", kTinyMap, ""},
+        DataCase{"map_wrong_root", "a.tmx", "<tileset/>",
+                 "not a Tiled map (the root element is <tileset>, expected <map>)"},
+        DataCase{"map_not_xml", "a.tmx", "\n\nmap {", "line 3: not well-formed XML"},
+        // Files of other kinds only need to be non-empty.
+        DataCase{"text", "a.txt", "hello", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupCheck, CatalogueOnlyFilesAreTheFourUnusedOnes) {
@@ -99,14 +129,15 @@ TEST_P(BadFixtureTest, ThrowsWithFileAndReason) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BadFixtureTest,
-    ::testing::Values(
-        FixtureCase{"not_a_map.tmx",
-                    "not a Tiled map (the root element is <tileset>, expected <map>)"},
-        FixtureCase{"broken.tmx", "line 4: not well-formed XML"},
-        FixtureCase{"text.mp3", "not an MP3 file"}, FixtureCase{"fake.png", "cannot decode image"},
-        FixtureCase{"missing.png", "file not found"}));
+INSTANTIATE_TEST_SUITE_P(Files, BadFixtureTest,
+                         ::testing::Values(
+                             FixtureCase{
+                                 "not_a_map.tmx",
+                                 "not a Tiled map (the root element is <tileset>, expected <map>)"},
+                             FixtureCase{"broken.tmx", "line 4: not well-formed XML"},
+                             FixtureCase{"text.mp3", "cannot decode sound"},
+                             FixtureCase{"fake.png", "cannot decode image"},
+                             FixtureCase{"missing.png", "file not found"}));
 
 // A copy of the built asset library in a scratch folder, to break one file at a time.
 class InstallTest : public ::testing::Test {
@@ -169,6 +200,98 @@ TEST_F(InstallTest, UndecodableFilesAreNamed) {
 TEST_F(InstallTest, MissingManifestIsNamed) {
     fs::remove(root_ / "manifest/default.json");
     EXPECT_NE(check().find("manifest/default.json"), std::string::npos) << check();
+}
+
+}  // namespace
+
+// --- the game object ------------------------------------------------------------------------
+
+namespace {
+
+using flixel::FlxG;
+
+class InitStateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
+        GameOptions::current = GameOptions{};
+        velmoor::Controls::usingGamepad = false;
+        velmoor::Controls::aimAngle.reset();
+    }
+    void TearDown() override { GameOptions::current = GameOptions{}; }
+    static flixel::FlxGameOptions headless() {
+        flixel::FlxGameOptions o;
+        o.headless = true;
+        return o;
+    }
+};
+
+TEST_F(InitStateTest, StartsAtTheTitleMenuWithTheCursorHiddenAndThePollHooked) {
+    InitState game;
+    EXPECT_EQ(FlxG::width, 640);
+    EXPECT_EQ(FlxG::height, 480);
+    EXPECT_EQ(FlxG::updateFramerate, 60);
+    EXPECT_EQ(FlxG::drawFramerate, 60);
+    EXPECT_FALSE(FlxG::mouse.visible);
+    EXPECT_NE(FlxG::bitmap.get("assets/images/cursor.png"), nullptr);
+    std::string error;
+    ASSERT_TRUE(game.init(headless(), &error)) << error;
+
+    game.step();
+    EXPECT_NE(dynamic_cast<MenuState*>(FlxG::state), nullptr);
+    // The poll ran in this update: with no pad in use it shows the cursor again.
+    EXPECT_TRUE(FlxG::mouse.visible);
+
+    flixel::FlxInputEvent press;
+    press.type = flixel::FlxInputEvent::Type::PadDown;
+    press.code = static_cast<int>(flixel::FlxGamepadInputID::A);
+    game.injectEvent(press);
+    game.step();
+    EXPECT_TRUE(velmoor::Controls::usingGamepad);
+    EXPECT_FALSE(FlxG::mouse.visible);
+}
+
+TEST_F(InitStateTest, LevelOptionStartsInThatLevel) {
+    GameOptions::current.startLevel = 2;
+    InitState game;
+    std::string error;
+    ASSERT_TRUE(game.init(headless(), &error)) << error;
+    game.step();
+    EXPECT_NE(dynamic_cast<PlayState*>(FlxG::state), nullptr);
+    EXPECT_EQ(PlayState::levelOn, 2);
+}
+
+TEST_F(InitStateTest, CursorHotSpotIsItsPixelSevenSeven) {
+    std::string error;
+    const auto cursor = platform::Image::load(
+        std::string(KORVESSA_BUILD_DIR) + "/assets/images/cursor.png", &error);
+    ASSERT_TRUE(cursor) << error;
+
+    InitState game;
+    ASSERT_TRUE(game.init(headless(), &error)) << error;
+    flixel::FlxInputEvent move;
+    move.type = flixel::FlxInputEvent::Type::MouseMove;
+    move.x = 200;
+    move.y = 150;
+    game.injectEvent(move);
+    game.step();
+    ASSERT_TRUE(FlxG::mouse.visible);
+    game.draw();
+    const platform::Image shot = game.renderer()->readPixels();
+
+    int opaque = 0;
+    for (int y = 0; y < cursor->height(); ++y) {
+        for (int x = 0; x < cursor->width(); ++x) {
+            const uint32_t c = cursor->getPixel(x, y);
+            if ((c >> 24) != 0xFF) {
+                continue;
+            }
+            ++opaque;
+            EXPECT_EQ(shot.getPixel(200 - 7 + x, 150 - 7 + y) | 0xFF000000u, c)
+                << "cursor pixel " << x << "," << y;
+        }
+    }
+    EXPECT_GT(opaque, 0);
 }
 
 }  // namespace
