@@ -440,6 +440,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "allowed (at most 4096 tiles a side and 1000000 cells)"},
         BrokenCase{"too_many_cells.tmx",
                    "layer \"l17\": the map's tile layers hold more than 16000000 cells together"},
+        BrokenCase{"overlapping_chunks.tmx",
+                   "layer \"stack\": chunk at (0, 0): the map's tile layers hold more than "
+                   "16000000 cells together"},
+        BrokenCase{"no_data.tmx", "layer \"collide\": has no <data> element"},
+        BrokenCase{"too_many_layers.tmx", "the map holds more than 10000 layers"},
         BrokenCase{"negative_width.tmx", "attribute width=\"-3\" is negative"},
         BrokenCase{"non_numeric.tmx", "attribute tilewidth=\"abc\" is not a whole number"},
         BrokenCase{"bad_color.tmx",

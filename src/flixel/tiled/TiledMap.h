@@ -19,10 +19,15 @@ namespace flixel {
 class TiledMap {
   public:
     // Limits on what one map may ask us to allocate.
-    static constexpr int MAX_SIDE = 4096;                   // tiles per side, map, layer or chunk
-    static constexpr long long MAX_CELLS = 1000000;         // cells per map, layer or chunk
-    static constexpr long long MAX_TOTAL_CELLS = 16000000;  // all tile layers together
-    static constexpr long long MAX_FILE_BYTES = 128LL << 20;
+    static constexpr int MAX_SIDE = 4096;            // tiles per side, map, layer or chunk
+    static constexpr long long MAX_CELLS = 1000000;  // cells per map, layer or chunk
+    // All tile layers together, counting both the cells kept and, for infinite maps, the cells
+    // decoded from chunks (overlapping chunks could otherwise make a small file slow).
+    static constexpr long long MAX_TOTAL_CELLS = 16000000;
+    static constexpr long long MAX_LAYERS = 10000;
+    static constexpr long long MAX_OBJECTS = 1000000;
+    static constexpr long long MAX_PROPERTIES = 1000000;
+    static constexpr long long MAX_FILE_BYTES = 64LL << 20;
     static constexpr int MAX_GROUP_DEPTH = 64;
 
     // Reads a map file; the path goes through FlxAssets::resolve. Throws TiledError.

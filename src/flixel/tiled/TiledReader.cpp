@@ -257,8 +257,15 @@ void TiledReader::addCells(long long cells) {
     }
 }
 
+void TiledReader::count(long long& counter, long long limit, const char* what) const {
+    if (++counter > limit) {
+        fail("the map holds more than " + std::to_string(limit) + " " + what);
+    }
+}
+
 void TiledReader::readProperties(const pugi::xml_node& node, TiledPropertySet& out) const {
     for (const pugi::xml_node& property : node.children("property")) {
+        count(properties_, TiledMap::MAX_PROPERTIES, "properties");
         const pugi::xml_attribute value = property.attribute("value");
         // Multi-line strings are written as the element's text instead of a value attribute.
         out.set(property.attribute("name").value(),
@@ -355,6 +362,7 @@ void TiledReader::readLayer(const pugi::xml_node& node, TiledMap& map, TiledLaye
         fail("group layers are nested more than " + std::to_string(TiledMap::MAX_GROUP_DEPTH) +
              " deep");
     }
+    count(layers_, TiledMap::MAX_LAYERS, "layers");
     const std::string_view kind = node.name();
     std::unique_ptr<TiledLayer> owned;
     if (kind == "layer") {
@@ -410,6 +418,10 @@ void TiledReader::readTileLayer(const pugi::xml_node& node, TiledTileLayer& laye
 
     const pugi::xml_node data = node.child("data");
     if (!data) {
+        // A layer of no cells has nothing to hold; any other needs its data.
+        if (layer.width == 0 || layer.height == 0) {
+            return;
+        }
         fail("has no <data> element");
     }
     layer.encoding = data.attribute("encoding").value();
@@ -500,6 +512,7 @@ void TiledReader::readTileLayer(const pugi::xml_node& node, TiledTileLayer& laye
     layer.flipFlags.assign(layer.tileArray.size(), 0);
     for (const Chunk& chunk : chunks) {
         context_ = "chunk at (" + std::to_string(chunk.x) + ", " + std::to_string(chunk.y) + "): ";
+        addCells(static_cast<long long>(chunk.width) * chunk.height);
         expectedWidth_ = chunk.width;
         expectedHeight_ = chunk.height;
         const std::vector<uint32_t> cells =
@@ -637,6 +650,7 @@ void TiledReader::readObjectLayer(const pugi::xml_node& node, TiledObjectLayer& 
     layer.color = node.attribute("color").value();
     layer.drawOrder = node.attribute("draworder").as_string("topdown");
     for (const pugi::xml_node& child : node.children("object")) {
+        count(objects_, TiledMap::MAX_OBJECTS, "objects");
         TiledObject object;
         object.id = sizeAttr(child, "id");
         context_ = "object " + std::to_string(object.id) + ": ";

@@ -58,6 +58,8 @@ class TiledReader {
                                           size_t expected) const;
     [[noreturn]] void failCellCount(size_t found) const;
     void addCells(long long cells);
+    // Counts one more of something the map may only hold so many of.
+    void count(long long& counter, long long limit, const char* what) const;
 
     std::string file_;
     std::string baseDir_;
@@ -68,6 +70,9 @@ class TiledReader {
     int expectedWidth_ = 0;
     int expectedHeight_ = 0;
     long long totalCells_ = 0;
+    mutable long long layers_ = 0;
+    mutable long long objects_ = 0;
+    mutable long long properties_ = 0;
 };
 
 }  // namespace flixel
