@@ -347,6 +347,34 @@ void FlxGame::pumpWindow() {
     }
 }
 
+void FlxGame::keepWhilePaused() {
+    // Input that arrives while away is stale by the time we resume (and would pile up over a
+    // long pause). Kept: pads coming and going, where the pointer ended up, and a close request,
+    // which is honoured at once since no update will run to apply it.
+    std::vector<FlxInputEvent> kept;
+    const FlxInputEvent* lastMove = nullptr;
+    for (const FlxInputEvent& e : queued_) {
+        switch (e.type) {
+            case FlxInputEvent::Type::PadConnect:
+            case FlxInputEvent::Type::PadDisconnect:
+                kept.push_back(e);
+                break;
+            case FlxInputEvent::Type::MouseMove:
+                lastMove = &e;
+                break;
+            case FlxInputEvent::Type::Quit:
+                requestQuit(0);
+                break;
+            default:
+                break;
+        }
+    }
+    if (lastMove != nullptr) {
+        kept.push_back(*lastMove);
+    }
+    queued_.swap(kept);
+}
+
 int FlxGame::run() {
     if (!initialised_) {
         throw std::logic_error("FlxGame::run() before init()");
@@ -372,12 +400,7 @@ int FlxGame::run() {
         const double real = now - last;
         last = now;
         if (paused_) {
-            // No update will run to apply it, so a close request is honoured here.
-            for (const FlxInputEvent& e : queued_) {
-                if (e.type == FlxInputEvent::Type::Quit) {
-                    requestQuit(0);
-                }
-            }
+            keepWhilePaused();
             // Nothing runs; wake now and then to notice the focus coming back.
             platform::sleepMilliseconds(10);
             continue;

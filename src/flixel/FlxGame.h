@@ -118,6 +118,7 @@ class FlxGame {
     void applyEvent(const FlxInputEvent& event);
     void resetCamera();
     void pumpWindow();
+    void keepWhilePaused();
     void teardown();
 
     FlxGameOptions options_;
