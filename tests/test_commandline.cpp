@@ -1,6 +1,8 @@
 // The command line: every option, and the usage errors for bad ones.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,10 @@ struct BadArgs {
     Args args;
     const char* error;
 };
+
+std::ostream& operator<<(std::ostream& os, const BadArgs& c) {
+    return os << ::testing::PrintToString(c.args);
+}
 
 class BadArgsTest : public ::testing::TestWithParam<BadArgs> {};
 

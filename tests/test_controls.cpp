@@ -2,6 +2,8 @@
 // through the framework's real keyboard, mouse and gamepad objects one frame at a time.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -77,6 +79,10 @@ struct PushCase {
     double length;
     double push;
 };
+
+std::ostream& operator<<(std::ostream& os, const PushCase& c) {
+    return os << "length " << c.length;
+}
 
 class StickPushTest : public ControlsTest, public ::testing::WithParamInterface<PushCase> {};
 
@@ -190,6 +196,10 @@ struct TurnCase {
     double aim, stick, push, expected;
 };
 
+std::ostream& operator<<(std::ostream& os, const TurnCase& c) {
+    return os << "aim " << c.aim << " stick " << c.stick << " push " << c.push;
+}
+
 class UpdateAimTest : public ControlsTest, public ::testing::WithParamInterface<TurnCase> {};
 
 TEST_P(UpdateAimTest, SmoothsAtTheRateOfThePush) {
@@ -263,6 +273,10 @@ struct ActionCase {
     FlxKey key;
     FlxGamepadInputID button;
 };
+
+std::ostream& operator<<(std::ostream& os, const ActionCase& c) {
+    return os << c.name;
+}
 
 class ActionTest : public ControlsTest, public ::testing::WithParamInterface<ActionCase> {};
 

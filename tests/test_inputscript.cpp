@@ -1,6 +1,8 @@
 // Input scripts: the line format, its error messages, and recordings that replay as recorded.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,10 @@ struct GoodLine {
     FlxInputEvent event;
 };
 
+std::ostream& operator<<(std::ostream& os, const GoodLine& c) {
+    return os << "'" << c.text << "'";
+}
+
 class GoodLineTest : public ::testing::TestWithParam<GoodLine> {};
 
 TEST_P(GoodLineTest, ParsesToItsEvent) {
@@ -94,6 +100,10 @@ struct BadLine {
     const char* text;
     const char* error;
 };
+
+std::ostream& operator<<(std::ostream& os, const BadLine& c) {
+    return os << "'" << c.text << "'";
+}
 
 class BadLineTest : public ::testing::TestWithParam<BadLine> {};
 

@@ -2,6 +2,8 @@
 // reported with the file named) and the game object (first state, cursor, input poll).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +57,10 @@ struct DataCase {
     std::string data;
     const char* reason;  // how the error's reason starts; "" = accepted
 };
+
+std::ostream& operator<<(std::ostream& os, const DataCase& c) {
+    return os << c.name;
+}
 
 class DataTest : public ::testing::TestWithParam<DataCase> {};
 
@@ -115,6 +121,10 @@ struct FixtureCase {
     const char* file;
     const char* reason;
 };
+
+std::ostream& operator<<(std::ostream& os, const FixtureCase& c) {
+    return os << c.file;
+}
 
 class BadFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 

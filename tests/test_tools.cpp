@@ -1,6 +1,8 @@
 // Tools (distance, the shared random helper) and the catalogue of data files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <string>
 
@@ -16,6 +18,10 @@ namespace {
 struct DistanceCase {
     double x1, y1, x2, y2, expected;
 };
+
+std::ostream& operator<<(std::ostream& os, const DistanceCase& c) {
+    return os << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")";
+}
 
 class DistanceTest : public ::testing::TestWithParam<DistanceCase> {};
 
