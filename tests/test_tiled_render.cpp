@@ -2,8 +2,10 @@
 // TiledMap and drawn by FlxTilemap, must match tmxrasterizer's picture pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@ using namespace flixel;
 namespace {
 
 const std::string kDir = std::string(KORVESSA_FIXTURES) + "/tiled/";
+
+int floorTo16(int tiles) {
+    return tiles >= 0 ? tiles / 16 * 16 : -((15 - tiles) / 16 * 16);
+}
 
 bool haveRasterizer() {
     return std::system("command -v tmxrasterizer >/dev/null 2>&1") == 0;
@@ -53,8 +59,23 @@ TEST_P(TiledRender, TileLayersMatchTmxRasterizer) {
     ASSERT_FALSE(expected.empty()) << "tmxrasterizer could not draw " << file;
 
     const TiledMap map(kDir + file);
-    ASSERT_EQ(expected.width(), map.width * map.tileWidth);
-    ASSERT_EQ(expected.height(), map.height * map.tileHeight);
+    // Tiled draws an infinite map from the corner of the 16-tile chunk grid around its chunks;
+    // our layers carry their own corner, so each is placed relative to that.
+    int cornerX = 0;
+    int cornerY = 0;
+    if (map.infinite) {
+        cornerX = cornerY = std::numeric_limits<int>::max();
+        for (const TiledLayer* layer : map.layers) {
+            if (layer->type == TiledLayerType::TILE) {
+                const auto& tiles = static_cast<const TiledTileLayer&>(*layer);
+                cornerX = std::min(cornerX, floorTo16(tiles.x));
+                cornerY = std::min(cornerY, floorTo16(tiles.y));
+            }
+        }
+    } else {
+        ASSERT_EQ(expected.width(), map.width * map.tileWidth);
+        ASSERT_EQ(expected.height(), map.height * map.tileHeight);
+    }
 
     renderer().clear(0x00000000);
     std::vector<std::unique_ptr<FlxTilemap>> tilemaps;
@@ -68,6 +89,8 @@ TEST_P(TiledRender, TileLayersMatchTmxRasterizer) {
         // As the game loads its layers: value n shows sheet frame n - 1, 0 stays empty.
         tilemap->loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, kDir + "tiles.png",
                                   16, 16, FlxTilemapAutoTiling::OFF, 1, 1, 1);
+        tilemap->x = (tiles.x - cornerX) * 16.0;
+        tilemap->y = (tiles.y - cornerY) * 16.0;
         tilemap->draw();
         tilemaps.push_back(std::move(tilemap));
         ++drawn;
@@ -93,7 +116,8 @@ TEST_P(TiledRender, TileLayersMatchTmxRasterizer) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, TiledRender,
                          ::testing::Values("xml.tmx", "csv.tmx", "base64.tmx", "zlib.tmx",
                                            "gzip.tmx", "zstd.tmx", "layers.tmx",
-                                           "external_tileset.tmx"),
+                                           "external_tileset.tmx", "infinite_csv.tmx",
+                                           "infinite_zlib.tmx"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
