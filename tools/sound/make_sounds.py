@@ -560,16 +560,32 @@ def circular_window_mean(x, half):
     return (sums[width : width + len(x)] - sums[: len(x)]) / width
 
 
-def limit(stereo, ceiling, half=220):
+def circular_decaying_max(x, factor, reach):
+    """max over k >= 0 of x[n - k] * factor**k, for k up to `reach`, reading x as a loop.
+
+    Built by doubling: after each step the maximum covers twice as many past samples."""
+    out = x.copy()
+    span = 1
+    while span < reach:
+        out = np.maximum(out, np.roll(out, span) * factor**span)
+        span *= 2
+    return out
+
+
+def limit(stereo, ceiling, half=220, release=0.08):
     """A look-ahead peak limiter for a loop: no sample ends above `ceiling`.
 
     The gain needed at each sample is held over +-half samples, then averaged over the
     same span; every gain in that average is already low enough for the sample in the
-    middle, so the smoothed gain never lets a peak through, and it ramps in ~10 ms
-    instead of snapping (which would distort). All windows wrap, so the loop stays exact."""
+    middle, so the smoothed gain never lets a peak through, and it ramps down in ~10 ms
+    instead of snapping (which would distort). It then recovers with a `release` time
+    constant rather than at once, which keeps the drums from pumping the whole mix.
+    All windows wrap, so the loop stays exact."""
     level = np.max(np.abs(stereo), axis=0)
     need = np.minimum(1.0, ceiling / np.maximum(level, 1e-9))
     gain = circular_window_mean(circular_window_min(need, half), half)
+    recovery = np.exp(-1.0 / (release * SR))
+    gain = 1.0 - circular_decaying_max(1.0 - gain, recovery, samples(release * 6))
     return stereo * gain
 
 
