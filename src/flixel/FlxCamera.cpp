@@ -190,7 +190,8 @@ void FlxCamera::updateShake(double elapsed) {
         return;
     }
     shakeDuration_ -= elapsed;
-    if (shakeDuration_ <= 0) {
+    // Summed 1/60 steps miss round durations by a few ulps; 0.4 s is exactly 24 updates.
+    if (shakeDuration_ <= 1e-9) {
         shakeDuration_ = 0;
         shakeOffset_.set(0, 0);
         if (shakeComplete_) {
