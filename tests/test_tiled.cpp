@@ -2,6 +2,7 @@
 // own clear error instead of a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,15 +105,18 @@ TEST_P(TiledGoodMap, GivesTheSameGridAndObjects) {
     expectFixtureObjects(map);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEncoding, TiledGoodMap,
-                         ::testing::Values(GoodCase{"xml.tmx", "", ""},
-                                           GoodCase{"csv.tmx", "csv", ""},
-                                           GoodCase{"base64.tmx", "base64", ""},
-                                           GoodCase{"zlib.tmx", "base64", "zlib"},
-                                           GoodCase{"gzip.tmx", "base64", "gzip"},
-                                           GoodCase{"zstd.tmx", "base64", "zstd"},
-                                           GoodCase{"external_tileset.tmx", "base64", "gzip"},
-                                           GoodCase{"image_layer.tmx", "csv", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryEncoding, TiledGoodMap,
+    ::testing::Values(
+        GoodCase{"xml.tmx", "", ""}, GoodCase{"csv.tmx", "csv", ""},
+        GoodCase{"base64.tmx", "base64", ""}, GoodCase{"zlib.tmx", "base64", "zlib"},
+        GoodCase{"gzip.tmx", "base64", "gzip"}, GoodCase{"zstd.tmx", "base64", "zstd"},
+        GoodCase{"external_tileset.tmx", "base64", "gzip"}, GoodCase{"image_layer.tmx", "csv", ""},
+        // The same maps as Tiled itself saves them.
+        GoodCase{"tiled_xml.tmx", "", ""}, GoodCase{"tiled_csv.tmx", "csv", ""},
+        GoodCase{"tiled_base64.tmx", "base64", ""}, GoodCase{"tiled_zlib.tmx", "base64", "zlib"},
+        GoodCase{"tiled_gzip.tmx", "base64", "gzip"},
+        GoodCase{"tiled_zstd.tmx", "base64", "zstd"}));
 
 TEST(TiledMapTest, FlipBitsAreMaskedAndKeptAside) {
     for (const char* file : {"flips.tmx", "flips_csv.tmx"}) {
@@ -252,6 +256,30 @@ INSTANTIATE_TEST_SUITE_P(CsvZlibXml, TiledInfinite,
                          ::testing::Values(ChunkCase{"infinite_csv.tmx", 0, 0},
                                            ChunkCase{"infinite_zlib.tmx", -4, -8},
                                            ChunkCase{"infinite_xml.tmx", 0, 0}));
+
+// Tiled saves infinite maps in 16 x 16 chunks: the grid sits inside a larger, mostly empty box.
+TEST(TiledMapTest, InfiniteMapAsTiledSavesIt) {
+    const TiledMap map(kDir + "tiled_infinite_zlib.tmx");
+    const TiledTileLayer* collide = tileLayer(map, "collide");
+    ASSERT_NE(collide, nullptr);
+    EXPECT_EQ(collide->x, -16);
+    EXPECT_EQ(collide->y, -16);
+    ASSERT_EQ(collide->width, 32);
+    ASSERT_EQ(collide->height, 16);
+    int nonEmpty = 0;
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 32; ++column) {
+            // Our grid was drawn from tile (-4, -8): cell (12, 8) of this box.
+            const int gx = column - 12, gy = row - 8;
+            const bool inGrid = gx >= 0 && gx < 8 && gy >= 0 && gy < 4;
+            EXPECT_EQ(collide->tileAt(column, row), inGrid ? kGrid[gy * 8 + gx] : 0)
+                << column << ", " << row;
+            nonEmpty += collide->tileAt(column, row) != 0 ? 1 : 0;
+        }
+    }
+    // Nothing outside the grid, nothing of it lost.
+    EXPECT_EQ(nonEmpty, 32 - std::count(kGrid.begin(), kGrid.end(), 0));
+}
 
 TEST(TiledMapTest, ChunksWithGapsLeaveEmptyCells) {
     const TiledMap map = TiledMap::fromString(

@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TiledRender,
                          ::testing::Values("xml.tmx", "csv.tmx", "base64.tmx", "zlib.tmx",
                                            "gzip.tmx", "zstd.tmx", "layers.tmx",
                                            "external_tileset.tmx", "infinite_csv.tmx",
-                                           "infinite_zlib.tmx"),
+                                           "infinite_zlib.tmx", "tiled_zstd.tmx",
+                                           "tiled_infinite_zlib.tmx"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
