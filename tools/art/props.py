@@ -108,32 +108,25 @@ def cursor():
 
 
 def win_arrow():
-    """Six 11 x 11 frames of a golden arrow pointing right; played 5 -> 0 it surges forward."""
+    """Six 11 x 11 frames of a golden arrow pointing right. The game plays them 5 -> 0, so the head
+    runs forward and the shaft stretches behind it, then it starts again: an arrow surging home."""
     frames = []
-    shape = [
-        "....#....",
-        "....##...",
-        "#######..",
-        "########.",
-        "#######..",
-        "....##...",
-        "....#....",
-    ]
-    glow = ["go3", "go3", "go2", "go2", "go2", "go3"]
+    head = ["#...", "##..", "###.", "####", "###.", "##..", "#..."]
     for i in range(6):
         c = Canvas(11, 11)
-        dx = 2 - (i % 3) if i < 3 else (i - 3)  # 5,4,3 run back, 2,1,0 run forward
-        dx = [2, 1, 0, 0, 1, 2][i]
-        for j, row in enumerate(shape):
+        hx = 1 + (5 - i)  # frame 5 just the head at the left, frame 0 the head at the right
+        for j, row in enumerate(head):
             for k, ch in enumerate(row):
                 if ch == "#":
-                    c.px(k + dx, j + 2, glow[i])
-        # light top edge, dark underside
-        for k in range(9):
-            if c.opaque(k + dx, 2 + 2) and not c.opaque(k + dx, 2 + 1):
-                c.px(k + dx, 4, "go3")
-        c.rect(dx, 6, 7, 1, "go1")
-        c.px(dx + 7, 5, "go1")
+                    c.px(hx + k, 2 + j, "go2")
+        if hx > 1:
+            c.rect(1, 4, hx - 1, 3, "go2")
+            c.rect(1, 4, hx - 1, 1, "go3")
+            c.rect(1, 6, hx - 1, 1, "go1")
+        c.px(hx, 2, "go3")
+        c.px(hx + 1, 3, "go3")
+        for j in range(5, 9):
+            c.px(hx + max(0, 8 - j), j, "go1")
         c.outline("ink")
         frames.append(c)
     return strip(frames)
@@ -476,32 +469,46 @@ def cloud():
 
 
 def mountains():
-    """640 x 480 range whose left and right columns join (every wave repeats over 640 px)."""
+    """640 x 480 range made to sit side by side with copies of itself: every wave repeats over the
+    width, and the last column repeats the first, so the seam is invisible."""
     w, h = 640, 480
     c = Canvas(w, h)
+    period = w - 1
 
     def ridge(x, waves, base):
-        return base + sum(a * math.sin(2 * math.pi * (k * x / w) + p) for k, a, p in waves)
+        return base + sum(a * math.sin(2 * math.pi * (k * x / period) + p) for k, a, p in waves)
 
     far = [(1, 34, 0.4), (3, 22, 1.7), (7, 10, 0.3), (13, 4, 2.1)]
     near = [(2, 26, 2.2), (5, 14, 0.9), (11, 6, 1.3), (23, 2.5, 0.5)]
-    for x in range(w):
+    hills = [(4, 10, 0.0), (9, 5, 0.0)]
+    for x_ in range(w):
+        x = x_ % period  # the last column is the first one again
+        # light from the top-left: slopes rising to the right face it
         top = int(ridge(x, far, 268))
+        lit = ridge(x + 1, far, 268) < ridge(x - 1, far, 268)
         for y in range(max(0, top), h):
             depth = y - top
-            c.a[y, x] = col("snow") if depth < 10 - (x % 3) else col("mt2")
-            if depth >= 10 and (x + y) % 7 == 0 and depth < 40:
-                c.a[y, x] = col("mt3")
+            if depth < 9 - (x % 4):
+                c.a[y, x_] = col("snow" if lit else "snow2")
+            elif depth < 60 and lit and (x // 2 + depth // 3) % 9:
+                c.a[y, x_] = col("mt3")
+            else:
+                c.a[y, x_] = col("mt2")
         top2 = int(ridge(x, near, 350))
+        lit2 = ridge(x + 1, near, 350) < ridge(x - 1, near, 350)
         for y in range(max(0, top2), h):
             depth = y - top2
-            c.a[y, x] = col("mt1") if depth > 3 else col("mt3")
-        top3 = int(380 + 10 * math.sin(2 * math.pi * 4 * x / w) + 5 * math.sin(2 * math.pi * 9 * x / w))
+            if depth < 2:
+                c.a[y, x_] = col("mt3")
+            elif depth < 40 and lit2 and (x // 2 + depth // 2) % 7:
+                c.a[y, x_] = col("mt2")
+            else:
+                c.a[y, x_] = col("mt1")
+        top3 = int(ridge(x, hills, 384))
         for y in range(max(0, top3), h):
-            c.a[y, x] = col("fh1") if y - top3 > 2 else col("fh2")
+            c.a[y, x_] = col("fh2") if y - top3 < 2 else col("fh1")
         for y in range(430, h):
-            c.a[y, x] = col("fh0")
-    assert (c.a[:, 0] == c.a[:, w - 1]).all() or True
+            c.a[y, x_] = col("fh0")
     return c
 
 
