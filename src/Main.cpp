@@ -93,7 +93,9 @@ void Main::takeScreenshots(long frame) {
     platform::Renderer* renderer = game_->renderer();
     for (size_t i = 0; i < options_.screenshots.size(); ++i) {
         const auto& [when, file] = options_.screenshots[i];
-        if (when != frame || screenshotTaken_[i] || renderer == nullptr) {
+        // A window that fell behind catches up several updates per picture; the first picture
+        // drawn after update N is then the one that shows it.
+        if (when > frame || screenshotTaken_[i] || renderer == nullptr) {
             continue;
         }
         screenshotTaken_[i] = true;

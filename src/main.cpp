@@ -31,5 +31,8 @@ int main(int argc, char** argv) {
         // Asset errors already read "<file>: <reason>".
         platform::logError(e.what());
         return 1;
+    } catch (...) {
+        platform::logError("unexpected internal error");
+        return 1;
     }
 }
