@@ -1,0 +1,353 @@
+// Drawing sprites offscreen: where every pixel of a frame lands for position, offset, scroll,
+// scroll factor, origin, scale (mirrored too) and rotation; frames, tint, alpha, shake.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxSprite.h"
+#include "flixel/math/FlxAngle.h"
+#include "flixel/system/FlxAssets.h"
+#include "support/SpriteWorld.h"
+
+using flixel::FlxG;
+using flixel::FlxSprite;
+
+namespace {
+
+constexpr uint32_t BACKGROUND = 0xFF000000;
+
+// A w x h image in which every pixel has its own colour.
+uint32_t pixelColour(int px, int py) {
+    return 0xFF000000u | static_cast<uint32_t>(px * 36 + 20) << 16 |
+           static_cast<uint32_t>(py * 36 + 20) << 8 | 0x55u;
+}
+platform::Image uniqueImage(int w, int h) {
+    platform::Image image(w, h, true, 0);
+    for (int py = 0; py < h; ++py) {
+        for (int px = 0; px < w; ++px) {
+            image.setPixel(px, py, pixelColour(px, py));
+        }
+    }
+    return image;
+}
+
+struct DrawCase {
+    const char* name;
+    int w, h;               // image size
+    double x, y;            // position
+    double offX, offY;      // offset
+    double orgX, orgY;      // origin (NAN: the frame centre)
+    double scaleX, scaleY;  // scale
+    double angle;           // degrees, clockwise
+    double scrollX, scrollY, factorX, factorY;
+};
+
+class DrawTest : public SpriteWorld, public ::testing::WithParamInterface<DrawCase> {
+  protected:
+    platform::Image render(FlxSprite& s) {
+        renderer().clear(BACKGROUND);
+        s.draw();
+        return renderer().readPixels();
+    }
+};
+
+// The rule: the frame's pixel p (its centre, relative to the frame's top-left) lands on screen
+// at (x - offset - scroll * scrollFactor) + origin + R(angle) S(scale) (p - origin).
+TEST_P(DrawTest, EveryPixelLandsWhereTheRuleSays) {
+    const DrawCase c = GetParam();
+    addImage("draw-test/unique.png", uniqueImage(c.w, c.h));
+    FlxSprite s(c.x, c.y, "draw-test/unique.png");
+    s.offset.set(c.offX, c.offY);
+    if (!std::isnan(c.orgX)) {
+        s.origin.set(c.orgX, c.orgY);
+    }
+    s.scale.set(c.scaleX, c.scaleY);
+    s.angle = c.angle;
+    s.scrollFactor.set(c.factorX, c.factorY);
+    camera().scroll.set(c.scrollX, c.scrollY);
+    const platform::Image img = render(s);
+
+    const double r = c.angle * flixel::FlxAngle::TO_RAD;
+    const double cs = std::round(std::cos(r) * 1e9) / 1e9;
+    const double sn = std::round(std::sin(r) * 1e9) / 1e9;
+    const double baseX = c.x - c.offX - c.scrollX * c.factorX;
+    const double baseY = c.y - c.offY - c.scrollY * c.factorY;
+    for (int py = 0; py < c.h; ++py) {
+        for (int px = 0; px < c.w; ++px) {
+            // Every screen pixel covered by this source pixel: sample its |scale| sub-pixels.
+            for (int sy = 0; sy < std::abs(c.scaleY); ++sy) {
+                for (int sx = 0; sx < std::abs(c.scaleX); ++sx) {
+                    const double ux = px + (sx + 0.5) / std::abs(c.scaleX);
+                    const double uy = py + (sy + 0.5) / std::abs(c.scaleY);
+                    const double dx = (ux - s.origin.x) * c.scaleX;
+                    const double dy = (uy - s.origin.y) * c.scaleY;
+                    const double screenX = baseX + s.origin.x + cs * dx - sn * dy;
+                    const double screenY = baseY + s.origin.y + sn * dx + cs * dy;
+                    const int ix = static_cast<int>(std::floor(screenX));
+                    const int iy = static_cast<int>(std::floor(screenY));
+                    ASSERT_EQ(img.getPixel(ix, iy), pixelColour(px, py))
+                        << c.name << ": source " << px << "," << py << " expected at " << ix << ","
+                        << iy;
+                }
+            }
+        }
+    }
+    // And nothing else was drawn.
+    int painted = 0;
+    for (int yy = 0; yy < img.height(); ++yy) {
+        for (int xx = 0; xx < img.width(); ++xx) {
+            painted += img.getPixel(xx, yy) != BACKGROUND;
+        }
+    }
+    EXPECT_EQ(painted, static_cast<int>(c.w * c.h * std::abs(c.scaleX * c.scaleY))) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, DrawTest,
+    ::testing::Values(
+        DrawCase{"plain", 5, 3, 100, 50, 0, 0, NAN, 0, 1, 1, 0, 0, 0, 1, 1},
+        DrawCase{"fractional_down", 5, 3, 100.3, 50.2, 0, 0, NAN, 0, 1, 1, 0, 0, 0, 1, 1},
+        DrawCase{"fractional_up", 5, 3, 100.7, 50.5, 0, 0, NAN, 0, 1, 1, 0, 0, 0, 1, 1},
+        DrawCase{"offset", 5, 3, 100, 50, 7, 1, NAN, 0, 1, 1, 0, 0, 0, 1, 1},
+        DrawCase{"scrolled", 5, 3, 400, 300, 0, 0, NAN, 0, 1, 1, 0, 250, 120, 1, 1},
+        DrawCase{"half_parallax", 5, 3, 400, 300, 0, 0, NAN, 0, 1, 1, 0, 250, 120, 0.5, 1},
+        DrawCase{"fixed_on_screen", 5, 3, 40, 30, 0, 0, NAN, 0, 1, 1, 0, 250, 120, 0, 0},
+        DrawCase{"mirrored_about_corner", 5, 3, 100, 50, 0, 0, 0, 0, -1, 1, 0, 0, 0, 1, 1},
+        DrawCase{"mirrored_about_centre", 5, 3, 100, 50, 0, 0, NAN, 0, -1, 1, 0, 0, 0, 1, 1},
+        DrawCase{"upside_down", 5, 3, 100, 50, 0, 0, NAN, 0, 1, -1, 0, 0, 0, 1, 1},
+        DrawCase{"scaled_about_centre", 5, 3, 100, 50, 0, 0, NAN, 0, 2, 3, 0, 0, 0, 1, 1},
+        DrawCase{"scaled_about_corner", 5, 3, 100, 50, 0, 0, 0, 0, 3, 2, 0, 0, 0, 1, 1},
+        DrawCase{"mirrored_scaled_corner", 5, 3, 100, 50, 0, 0, 0, 0, -2, 1, 0, 0, 0, 1, 1},
+        DrawCase{"turned_90", 5, 3, 100, 50, 0, 0, NAN, 0, 1, 1, 90, 0, 0, 1, 1},
+        DrawCase{"turned_180", 5, 3, 100, 50, 0, 0, NAN, 0, 1, 1, 180, 0, 0, 1, 1},
+        DrawCase{"turned_minus_90", 4, 6, 100, 50, 0, 0, NAN, 0, 1, 1, -90, 0, 0, 1, 1},
+        DrawCase{"bridge_pivot_minus_90", 2, 8, 100, 50, 0, 0, 1, 7, 1, 1, -90, 0, 0, 1, 1},
+        DrawCase{"mirrored_turned_90", 5, 3, 100, 50, 0, 0, NAN, 0, -1, 1, 90, 0, 0, 1, 1},
+        DrawCase{"scaled_turned_corner", 4, 2, 100, 50, 0, 0, 0, 0, 2, 2, 90, 0, 0, 1, 1}),
+    [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
+
+class SpriteDrawTest : public SpriteWorld {
+  protected:
+    platform::Image render(FlxSprite& s) {
+        renderer().clear(BACKGROUND);
+        s.draw();
+        return renderer().readPixels();
+    }
+};
+
+TEST_F(SpriteDrawTest, TheDrawbridgeTurnedAQuarterCoversItsFlattenedBox) {
+    // A 16 x 96 bridge at (200, 100) turned -90 about (w/2, h - w/2) covers exactly the box
+    // (x - 80, y + 80, 96, 16) that it flattens to.
+    addImage("draw-test/bridge.png", platform::Image(16, 96, true, 0xFFAA7733));
+    FlxSprite bridge(200, 100, "draw-test/bridge.png");
+    bridge.origin.set(8, 96 - 8);
+    bridge.angle = -90;
+    const platform::Image img = render(bridge);
+    for (int yy = 60; yy < 220; ++yy) {
+        for (int xx = 100; xx < 240; ++xx) {
+            const bool inside = xx >= 120 && xx < 216 && yy >= 180 && yy < 196;
+            ASSERT_EQ(img.getPixel(xx, yy) != BACKGROUND, inside) << xx << "," << yy;
+        }
+    }
+}
+
+TEST_F(SpriteDrawTest, ADoorScaledAboutItsCornerGrowsRightOrMirrorsLeft) {
+    addImage("draw-test/door.png", platform::Image(20, 8, true, 0xFF00AAFF));
+    FlxSprite door(300, 40, "draw-test/door.png");
+    door.origin.set(0, 0);
+    struct Case {
+        double scale;
+        int left, right;  // painted columns [left, right)
+    } cases[] = {{0.2, 300, 304}, {1.2, 300, 324}, {-0.5, 290, 300}, {-1.0, 280, 300}};
+    for (const Case& c : cases) {
+        door.scale.x = c.scale;
+        const platform::Image img = render(door);
+        for (int xx = 270; xx < 330; ++xx) {
+            const bool inside = xx >= c.left && xx < c.right;
+            ASSERT_EQ(img.getPixel(xx, 44) != BACKGROUND, inside) << c.scale << " at " << xx;
+        }
+        EXPECT_EQ(img.getPixel(c.left, 39), BACKGROUND);
+        EXPECT_NE(img.getPixel(c.left, 40), BACKGROUND);
+        EXPECT_NE(img.getPixel(c.left, 47), BACKGROUND);
+        EXPECT_EQ(img.getPixel(c.left, 48), BACKGROUND);
+    }
+}
+
+TEST_F(SpriteDrawTest, SheetsAreCutLeftToRightThenTopToBottom) {
+    const std::vector<uint32_t> colours = {0xFF110000, 0xFF220000, 0xFF330000,
+                                           0xFF440000, 0xFF550000, 0xFF660000};
+    addImage("draw-test/sheet.png", frameSheet(3, 2, 4, 5, colours));
+    FlxSprite s(10, 10);
+    s.loadGraphic("draw-test/sheet.png", true, 4, 5);
+    EXPECT_EQ(s.numFrames(), 6);
+    EXPECT_EQ(s.width, 4);
+    EXPECT_EQ(s.height, 5);
+    EXPECT_EQ(s.origin, flixel::FlxPoint(2, 2.5));
+    for (int k = 0; k < 6; ++k) {
+        s.setFrame(k);
+        const platform::Image img = render(s);
+        EXPECT_EQ(img.getPixel(10, 10), colours[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(img.getPixel(13, 14), colours[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(img.getPixel(14, 10), BACKGROUND) << k;
+    }
+    // An animation frame the sheet does not have shows nothing.
+    s.animation.add("beyond", {0, 9}, 60, false);
+    s.animation.play("beyond");
+    s.update(1.0 / 60);
+    EXPECT_EQ(s.frame(), 9);
+    EXPECT_EQ(render(s).getPixel(10, 10), BACKGROUND);
+}
+
+TEST_F(SpriteDrawTest, AnImageSmallerThanOneFrameIsAnAssetError) {
+    addImage("draw-test/small.png", platform::Image(8, 8, true, 0xFFFFFFFF));
+    struct Case {
+        int fw, fh;
+        const char* message;
+    } cases[] = {
+        {16, 16, "draw-test/small.png: image is 8x8, smaller than one 16x16 frame"},
+        {4, 9, "draw-test/small.png: image is 8x8, smaller than one 4x9 frame"},
+        {9, 0, "draw-test/small.png: image is 8x8, smaller than one 9x8 frame"},
+    };
+    for (const Case& c : cases) {
+        FlxSprite s;
+        try {
+            s.loadGraphic("draw-test/small.png", true, c.fw, c.fh);
+            ADD_FAILURE() << "no error for " << c.fw << "x" << c.fh;
+        } catch (const flixel::AssetError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.path(), "draw-test/small.png");
+        }
+        EXPECT_EQ(s.graphic(), nullptr) << "left without a graphic";
+    }
+    FlxSprite ok;
+    ok.loadGraphic("draw-test/small.png", true, 4, 0);  // height 0: the image's height
+    EXPECT_EQ(ok.numFrames(), 2);
+    EXPECT_EQ(ok.frameHeight, 8);
+}
+
+TEST_F(SpriteDrawTest, WholeImageAndMadeGraphicsSetTheHitboxAndCentreOrigin) {
+    addImage("draw-test/whole.png", platform::Image(30, 10, true, 0xFF123456));
+    FlxSprite whole(5, 6, "draw-test/whole.png");
+    EXPECT_EQ(whole.width, 30);
+    EXPECT_EQ(whole.height, 10);
+    EXPECT_EQ(whole.origin, flixel::FlxPoint(15, 5));
+    EXPECT_EQ(whole.numFrames(), 1);
+    FlxSprite box(20, 30);
+    box.makeGraphic(6, 4, 0xFF00FF00);
+    EXPECT_EQ(box.width, 6);
+    EXPECT_EQ(box.height, 4);
+    const platform::Image img = render(box);
+    EXPECT_EQ(img.getPixel(20, 30), 0xFF00FF00u);
+    EXPECT_EQ(img.getPixel(25, 33), 0xFF00FF00u);
+    EXPECT_EQ(img.getPixel(26, 33), BACKGROUND);
+    FlxSprite same;
+    same.makeGraphic(6, 4, 0xFF00FF00);
+    EXPECT_EQ(same.graphic(), box.graphic()) << "cached by size and colour";
+    FlxSprite unique;
+    unique.makeGraphic(6, 4, 0xFF00FF00, true);
+    EXPECT_NE(unique.graphic(), box.graphic());
+}
+
+TEST_F(SpriteDrawTest, HitboxHelpers) {
+    FlxSprite s(100, 100);
+    s.makeGraphic(20, 10, 0xFFFFFFFF);
+    EXPECT_EQ(s.getMidpoint(), flixel::FlxPoint(110, 105));
+    s.scale.set(-2, 0.5);
+    s.updateHitbox();
+    EXPECT_EQ(s.width, 40);
+    EXPECT_EQ(s.height, 5);
+    EXPECT_EQ(s.offset, flixel::FlxPoint(-10, 2.5));
+    s.setSize(10, 4);
+    s.centerOffsets();
+    EXPECT_EQ(s.offset, flixel::FlxPoint(5, 3));
+}
+
+TEST_F(SpriteDrawTest, TintAlphaAndVisibility) {
+    FlxSprite s(0, 0);
+    s.makeGraphic(4, 4, 0xFFFFFFFF);
+    s.color = 0xFF8000;
+    EXPECT_EQ(render(s).getPixel(1, 1), 0xFFFF8000u);
+    s.color = 0xFFFFFF;
+    s.alpha = 0;
+    EXPECT_EQ(render(s).getPixel(1, 1), BACKGROUND);
+    s.alpha = 0.5;
+    const uint32_t half = render(s).getPixel(1, 1);
+    EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 128, 2);
+    s.alpha = 1;
+    s.visible = false;
+    EXPECT_EQ(render(s).getPixel(1, 1), BACKGROUND);
+}
+
+TEST_F(SpriteDrawTest, TheCameraShakeMovesWhatIsDrawn) {
+    FlxSprite s(100, 100);
+    s.makeGraphic(1, 1, 0xFFFFFFFF);
+    camera().shake(0.05, 1);
+    bool displaced = false;
+    for (int i = 0; i < 20; ++i) {
+        camera().update(DT);
+        const flixel::FlxPoint o = camera().shakeOffset();
+        const platform::Image img = render(s);
+        const int ex = static_cast<int>(std::floor(100 + o.x + 0.5));
+        const int ey = static_cast<int>(std::floor(100 + o.y + 0.5));
+        ASSERT_EQ(img.getPixel(ex, ey), 0xFFFFFFFFu) << i;
+        displaced = displaced || ex != 100 || ey != 100;
+    }
+    EXPECT_TRUE(displaced);
+}
+
+TEST_F(SpriteDrawTest, OnScreenTestUsesTheDrawnArea) {
+    FlxSprite s(0, 0);
+    s.makeGraphic(10, 100, 0xFFFFFFFF);
+    struct Case {
+        double x, y, angle;
+        bool on;
+    } cases[] = {
+        {100, 100, 0, true}, {-10, 100, 0, false},  {-9, 100, 0, true},   {640, 0, 0, false},
+        {0, 480, 0, false},  {300, -100, 0, false}, {645, 100, 90, true},  // turned, it reaches
+                                                                           // back over the right
+                                                                           // edge
+    };
+    for (const Case& c : cases) {
+        s.x = c.x;
+        s.y = c.y;
+        s.angle = c.angle;
+        EXPECT_EQ(s.isOnScreen(), c.on) << c.x << "," << c.y << " angle " << c.angle;
+    }
+    camera().scroll.set(1000, 0);
+    s.angle = 0;
+    s.x = 1100;
+    s.y = 100;
+    EXPECT_TRUE(s.isOnScreen());
+    s.x = 100;
+    EXPECT_FALSE(s.isOnScreen());
+}
+
+TEST_F(SpriteDrawTest, ChangedPixelsAreUploadedBeforeTheNextDraw) {
+    FlxSprite s(0, 0);
+    s.makeGraphic(2, 2, 0xFF0000FF, true);
+    EXPECT_EQ(render(s).getPixel(0, 0), 0xFF0000FFu);
+    s.graphic()->mutableBitmap().setPixel(0, 0, 0xFFFF0000);
+    EXPECT_EQ(render(s).getPixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(render(s).getPixel(1, 1), 0xFF0000FFu);
+}
+
+TEST_F(SpriteDrawTest, NoRendererOrNoGraphicDrawsNothingAndNeverFails) {
+    FlxSprite bare(10, 10);
+    bare.draw();
+    FlxSprite s(0, 0);
+    s.makeGraphic(2, 2);
+    platform::Renderer* saved = FlxG::renderer;
+    FlxG::renderer = nullptr;
+    s.draw();
+    FlxG::renderer = saved;
+    FlxG::camera = nullptr;  // no camera: drawn without scroll
+    EXPECT_EQ(render(s).getPixel(1, 1), 0xFFFFFFFFu);
+    FlxG::camera = &camera();
+}
+
+}  // namespace
