@@ -34,7 +34,7 @@ bool Main::prepare(int* exitCode) {
         }
     }
     if (!game_->init(options_, &error)) {
-        if (error.find("--headless") == std::string::npos) {
+        if (!options_.headless && error.find("--headless") == std::string::npos) {
             error += " (run with --headless, or from a session with a display)";
         }
         platform::logError(error);
