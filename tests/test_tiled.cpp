@@ -335,9 +335,15 @@ TEST(TiledMapTest, ExternalTilesetImageIsFoundFromTheMapsFolder) {
         << "<tileset name=\"o\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\">"
            "<image source=\"../art/sheet.png\" width=\"32\" height=\"32\"/></tileset>";
     std::ofstream(dir + "/m.tmx") << "<map orientation=\"orthogonal\" width=\"1\" height=\"1\">"
-                                     "<tileset firstgid=\"1\" source=\"sets/outside.tsx\"/></map>";
+                                     "<tileset firstgid=\"1\" source=\"sets/outside.tsx\"/>"
+                                     "<tileset firstgid=\"5\" source=\"sets/outside.tsx\"/></map>";
     const TiledMap map(dir + "/m.tmx");
-    ASSERT_EQ(map.tilesets.size(), 1u);
+    ASSERT_EQ(map.tilesets.size(), 2u);
+    // The second use of the same file keeps its own first ID.
+    EXPECT_EQ(map.tilesets[1].firstGID, 5);
+    EXPECT_EQ(map.tilesets[1].name, "o");
+    EXPECT_TRUE(map.tilesets[1].loaded);
+    EXPECT_EQ(map.getGidOwner(6), &map.tilesets[1]);
     EXPECT_TRUE(map.tilesets[0].loaded);
     EXPECT_EQ(map.tilesets[0].name, "o");
     EXPECT_EQ(map.tilesets[0].imagePath, "../art/sheet.png");

@@ -25,6 +25,7 @@ class TiledMap {
     // decoded from chunks (overlapping chunks could otherwise make a small file slow).
     static constexpr long long MAX_TOTAL_CELLS = 16000000;
     static constexpr long long MAX_LAYERS = 10000;
+    static constexpr long long MAX_TILESETS = 1000;
     static constexpr long long MAX_OBJECTS = 1000000;
     static constexpr long long MAX_PROPERTIES = 1000000;
     static constexpr long long MAX_FILE_BYTES = 64LL << 20;

@@ -274,6 +274,7 @@ void TiledReader::readProperties(const pugi::xml_node& node, TiledPropertySet& o
 }
 
 void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
+    count(tilesets_, TiledMap::MAX_TILESETS, "tilesets");
     TiledTileset tileset;
     tileset.source = node.attribute("source").value();
     tileset.name = node.attribute("name").value();
@@ -291,8 +292,13 @@ void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
                 tsx = fs::path(baseDir_) / tsx;
             }
             std::error_code ec;
-            // A missing .tsx only leaves the tileset unread: the game never needs it.
-            if (fs::is_regular_file(tsx, ec)) {
+            const auto cached = tsxCache_.find(tsx.string());
+            if (cached != tsxCache_.end()) {
+                const int firstGID = tileset.firstGID;
+                tileset = cached->second;
+                tileset.firstGID = firstGID;
+            } else if (fs::is_regular_file(tsx, ec)) {
+                // (A missing .tsx only leaves the tileset unread: the game never needs it.)
                 std::string text;
                 try {
                     text = readFile(tsx.string(), file_, kMaxTilesetBytes, "tileset");
@@ -311,6 +317,7 @@ void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
                 }
                 readTilesetBody(root, tileset);
                 tileset.loaded = true;
+                tsxCache_[tsx.string()] = tileset;
             }
         }
     } else {

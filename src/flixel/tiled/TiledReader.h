@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,9 @@ class TiledReader {
     int expectedHeight_ = 0;
     long long totalCells_ = 0;
     mutable long long layers_ = 0;
+    long long tilesets_ = 0;
+    // External tilesets already read, by file: a map naming one file many times reads it once.
+    std::map<std::string, TiledTileset> tsxCache_;
     mutable long long objects_ = 0;
     mutable long long properties_ = 0;
 };
