@@ -34,6 +34,10 @@ printf '5 quit\n2 quit\n' > "$tmp/order.txt"
 expect 2 "$tmp/order.txt:2: frame 2 comes after frame 5" --headless --input "$tmp/order.txt"
 expect 2 "$tmp/none.txt: cannot open input script" --headless --input "$tmp/none.txt"
 
+# Output files that cannot be created are named; that is not a usage error.
+expect 1 "$tmp/no/dir/t.jsonl: cannot write the trace" --headless --frames 5 --trace "$tmp/no/dir/t.jsonl"
+expect 1 "$tmp/no/dir/r.txt: cannot write the recording" --headless --frames 5 --record "$tmp/no/dir/r.txt"
+
 # --help: usage on stdout, nothing on stderr, exit 0.
 "$game" --help > "$tmp/out" 2> "$tmp/err" || fail "--help exited with $?"
 grep -q "^usage: korvessa" "$tmp/out" || fail "--help printed no usage on stdout"
