@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "Main.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxGamepad.h"
@@ -247,10 +249,9 @@ TEST(InputScript, FormatParsesBackToTheSameEvent) {
 class RecorderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        path_ =
-            std::filesystem::temp_directory_path() /
-            ("korvessa_rec_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+        path_ = std::filesystem::temp_directory_path() /
+                ("korvessa_rec_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     }
     void TearDown() override { std::filesystem::remove(path_); }
     std::string readAll() const {
@@ -420,7 +421,9 @@ std::vector<std::string> replay(const std::string& recording, size_t frames) {
 
 TEST(RecordReplay, ARecordedSessionReplaysToTheSameTrace) {
     const std::string recording =
-        (std::filesystem::temp_directory_path() / "korvessa_record_replay.txt").string();
+        (std::filesystem::temp_directory_path() /
+         ("korvessa_record_replay_" + std::to_string(::getpid()) + ".txt"))
+            .string();
     const std::vector<std::string> live = playLive(recording);
     ASSERT_EQ(live.size(), 19u);
     // The session did what it should: the stick took over, then the mouse took back.
