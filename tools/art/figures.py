@@ -28,14 +28,14 @@ ARCHER_HEAD_BACK = [
     "..HHh...",
 ]
 GUARD_HEAD = [
-    "..ssss..",
-    ".sSSsss.",
-    "sSssssss",
-    "SSsssSSs",
-    ".rffkkSk",
-    ".ffkkEkk",
-    "..fkkkm.",
-    "..ffkk..",
+    "...SSs..",
+    "..Ssssr.",
+    ".Sssssrr",
+    "bbbbbbbb",
+    ".fkkkEk.",
+    ".fkkkkkk",
+    "..fhhhm.",
+    "..ffhh..",
 ]
 
 ARCHER_KEY = {
@@ -48,9 +48,11 @@ ARCHER_KEY = {
     "m": PAL["sk0"],
 }
 GUARD_KEY = {
-    "s": PAL["sl1"],
+    "s": PAL["sl2"],
     "S": PAL["sl3"],
-    "r": PAL["sl0"],
+    "r": PAL["sl1"],
+    "b": PAL["sl0"],
+    "h": PAL["le1"],
     "k": PAL["sk1"],
     "f": PAL["sk0"],
     "E": PAL["ink"],
@@ -130,12 +132,18 @@ def figure(look, bob=0, back=(0, 0, 28), front=(0, 0, 28), back_hand=(4, 17), fr
     by = 10 + bob + body_dy
     # far limbs first, darker
     _leg(c, 5 + back[0], back[1], back[2] + body_dy // 2, look.legs_dark, "ink2", back_knee)
-    _arm(c, look, 4, by + 1, back_hand[0], back_hand[1] + bob + body_dy, look.tunic_dark)
+    if not climbing:
+        _arm(c, look, 4, by + 1, back_hand[0], back_hand[1] + bob + body_dy, look.tunic_dark)
     _torso(c, look, 4, by, back_view=climbing)
     _leg(c, 7 + front[0], front[1], front[2] + body_dy // 2, look.legs, look.boots, front_knee)
     head = look.head_back if climbing else look.head
     c.stamp(head, 3 + head_dx, 2 + bob + body_dy + head_dy, look.key)
-    _arm(c, look, 9, by + 1, front_hand[0], front_hand[1] + bob + body_dy)
+    if climbing:
+        # seen from behind, both arms reach up past the hood to the rungs
+        _arm(c, look, 4, by + 1, back_hand[0], back_hand[1] + bob, look.tunic_light)
+        _arm(c, look, 9, by + 1, front_hand[0], front_hand[1] + bob, look.tunic_light)
+    else:
+        _arm(c, look, 9, by + 1, front_hand[0], front_hand[1] + bob + body_dy)
     c.outline("ink")
     return c
 
@@ -164,13 +172,13 @@ def idle_frames(look):
 def climb_frames(look):
     # seen from behind, hands reaching up in turn
     return [
-        figure(look, 0, back=(0, 4, 26), front=(0, 8, 28), back_hand=(3, 6), front_hand=(10, 12),
+        figure(look, 0, back=(0, 4, 26), front=(0, 8, 28), back_hand=(2, 2), front_hand=(11, 8),
                climbing=True),
-        figure(look, -1, back=(0, 4, 27), front=(0, 8, 27), back_hand=(3, 9), front_hand=(10, 9),
+        figure(look, -1, back=(0, 4, 27), front=(0, 8, 27), back_hand=(2, 5), front_hand=(11, 5),
                climbing=True),
-        figure(look, 0, back=(0, 4, 28), front=(0, 8, 26), back_hand=(3, 12), front_hand=(10, 6),
+        figure(look, 0, back=(0, 4, 28), front=(0, 8, 26), back_hand=(2, 8), front_hand=(11, 2),
                climbing=True),
-        figure(look, -1, back=(0, 4, 27), front=(0, 8, 27), back_hand=(3, 9), front_hand=(10, 9),
+        figure(look, -1, back=(0, 4, 27), front=(0, 8, 27), back_hand=(2, 5), front_hand=(11, 5),
                climbing=True),
     ]
 

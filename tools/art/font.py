@@ -90,23 +90,34 @@ GLYPH_H = 8
 ADVANCE = 6  # one column of space between letters
 
 
-def text_width(text, scale=1):
-    return max(0, len(text) * ADVANCE - 1) * scale
+def _extra(scale, bold):
+    return scale // 2 if bold else 0
 
 
-def draw_text(canvas, text, x, y, colour, scale=1, shadow=None):
-    """Writes text with its top-left at (x, y); shadow, if given, is drawn one step down-right."""
+def advance(scale=1, bold=False):
+    return ADVANCE * scale + _extra(scale, bold)
+
+
+def text_width(text, scale=1, bold=False):
+    return max(0, len(text) * advance(scale, bold) - scale)
+
+
+def draw_text(canvas, text, x, y, colour, scale=1, shadow=None, bold=False):
+    """Writes text with its top-left at (x, y); shadow, if given, is drawn one step down-right.
+    Bold thickens every stroke by half a font pixel, for big lettering."""
     if shadow is not None:
-        draw_text(canvas, text, x + scale, y + scale, shadow, scale)
+        draw_text(canvas, text, x + max(1, scale // 2), y + max(1, scale // 2), shadow, scale,
+                  bold=bold)
+    extra = _extra(scale, bold)
     cx = x
     for ch in text:
         rows = GLYPHS.get(ch, GLYPHS["?"])
         for j, row in enumerate(rows):
             for i, bit in enumerate(row):
                 if bit == "#":
-                    canvas.rect(cx + i * scale, y + j * scale, scale, scale, colour)
-        cx += ADVANCE * scale
+                    canvas.rect(cx + i * scale, y + j * scale, scale + extra, scale + extra, colour)
+        cx += advance(scale, bold)
 
 
-def draw_text_centred(canvas, text, cx, y, colour, scale=1, shadow=None):
-    draw_text(canvas, text, cx - text_width(text, scale) // 2, y, colour, scale, shadow)
+def draw_text_centred(canvas, text, cx, y, colour, scale=1, shadow=None, bold=False):
+    draw_text(canvas, text, cx - text_width(text, scale, bold) // 2, y, colour, scale, shadow, bold)

@@ -2,6 +2,8 @@
 import math
 import random
 
+import numpy as np
+
 import props
 from font import draw_text, draw_text_centred, text_width
 from pix import PAL, Canvas, col, shade
@@ -22,42 +24,38 @@ def _stone_backdrop(seed, dark=1.0):
     return c
 
 
-def _title_word(c, word, cx, y, scale):
-    """Big gold lettering with a dark edge, a bevel lit from the top-left and a drop shadow."""
-    w = text_width(word, scale)
-    x = cx - w // 2
+def _title_word(c, word, cx, y, scale, bold=True):
+    """Big gold lettering: lit from the top-left (light top edges, dark lower edges), a dark rim
+    and a drop shadow."""
     layer = Canvas(W, H)
-    draw_text(layer, word, x, y, "go2", scale)
-    # bevel: light on top/left of each letter pixel block, dark on bottom/right
+    draw_text_centred(layer, word, cx, y, "go2", scale, bold=bold)
     m = layer.a[:, :, 3] > 0
-    lit = m.copy()
-    lit[scale // 3 :, :] &= ~m[: -(scale // 3), :]
-    lit2 = m.copy()
-    lit2[:, scale // 3 :] &= ~m[:, : -(scale // 3)]
-    dark = m.copy()
-    dark[: -(scale // 3), :] &= ~m[scale // 3 :, :]
-    layer.a[m] = col("go2")
-    for yy in range(H):
-        band = (yy - y) / (8 * scale)
-        if 0.45 < band < 0.9:
-            row = m[yy]
-            layer.a[yy][row] = col("go1")
-    layer.a[lit | lit2] = col("go3")
-    layer.a[dark] = col("go0")
+    k = max(1, scale // 3)
+    up = np.zeros_like(m)
+    up[k:, :] = m[:-k, :]
+    left = np.zeros_like(m)
+    left[:, k:] = m[:, :-k]
+    down = np.zeros_like(m)
+    down[:-k, :] = m[k:, :]
+    rows = np.arange(H)[:, None].repeat(W, axis=1)
+    lower = (rows - y) > 4.6 * scale
+    layer.a[m & lower] = col("go1")
+    layer.a[m & ~up] = col("go3")
+    layer.a[m & ~left & up] = col("go3")
+    layer.a[m & ~down] = col("go0")
     shadow = Canvas(W, H)
-    shadow.a[:, :] = 0
-    sm = np.roll(np.roll(m, scale // 2 + 2, axis=0), scale // 2 + 2, axis=1)
-    shadow.a[sm] = col((10, 8, 16, 200))
-    edge = Canvas(W, H)
-    edge.a[m] = col("ink")
-    for _ in range(2):
-        edge.outline("ink")
+    d = max(2, scale // 2 + 1)
+    sm = np.zeros_like(m)
+    sm[d:, d:] = m[:-d, :-d]
+    shadow.a[sm] = col((8, 6, 14))
+    rim = Canvas(W, H)
+    rim.a[m] = col("ink")
+    rim.outline("ink", diagonal=True)
+    if scale >= 4:
+        rim.outline("ink")
     c.blit(shadow, 0, 0)
-    c.blit(edge, 0, 0)
+    c.blit(rim, 0, 0)
     c.blit(layer, 0, 0)
-
-
-import numpy as np  # noqa: E402  (used by _title_word)
 
 
 def _castle(c, x0, ground, scale=1.0, lit=True, flags=True):
@@ -107,40 +105,57 @@ def _castle(c, x0, ground, scale=1.0, lit=True, flags=True):
 
 
 def menu():
-    """Title art: transparent sky (the arrow shower shows through), the name, a castle on a hill."""
+    """Title art at night. The sky is left transparent so the arrow shower (drawn behind this
+    picture) shows through; stars and the moon are small enough to sit among the arrows."""
     c = Canvas(W, H)
+    rnd = random.Random(5)
+    for _ in range(90):
+        x, y = rnd.randrange(W), rnd.randrange(6, 280)
+        if 150 < y < 175:
+            continue
+        c.px(x, y, "white" if rnd.random() < 0.3 else "snow2")
+    c.disc(548, 190, 18, "snow")
+    c.disc(556, 184, 16, "clear")
     # far hills
     for x in range(W):
         top = int(300 + 14 * math.sin(x / 97.0) + 9 * math.sin(x / 41.0 + 1.0))
-        c.rect(x, top, 1, H - top, "fh1")
-        c.rect(x, top, 1, 2, "fh2")
+        c.rect(x, top, 1, H - top, "fh0")
+        c.rect(x, top, 1, 1, "fh1")
     _castle(c, 220, 330, scale=1.0)
-    # near hill with the road to the gate
+    # near hill with the road to the gate, lit by the moon from the right
     for x in range(W):
         top = int(330 + 30 * (abs(x - 320) / 320.0) ** 2 * 2 - 10 * math.sin(x / 70.0))
-        c.rect(x, top, 1, H - top, "gr1")
-        c.rect(x, top, 1, 2, "gr2")
-        c.px(x, top, "gr3")
-    rnd = random.Random(5)
-    for _ in range(500):
+        c.rect(x, top, 1, H - top, "gr0")
+        c.rect(x, top, 1, 2, "gr1")
+    for _ in range(400):
         x, y = rnd.randrange(W), rnd.randrange(340, H)
-        if c.get(x, y)[:3] == PAL["gr1"]:
-            c.px(x, y, "gr0" if rnd.random() < 0.7 else "gr2")
-    c.poly([(308, 330), (332, 330), (372, 480), (268, 480)], "ea1")
-    c.poly([(312, 330), (328, 330), (352, 480), (288, 480)], "ea2")
+        if c.get(x, y)[:3] == PAL["gr0"]:
+            c.px(x, y, "gr1" if rnd.random() < 0.6 else "hd0")
+    c.poly([(308, 330), (332, 330), (372, 480), (268, 480)], "ea0")
+    c.poly([(312, 330), (328, 330), (352, 480), (288, 480)], "ea1")
     # a dark plate behind the buttons keeps their text readable
-    c.rect(268, 370, 104, 80, (26, 22, 34, 220))
-    c.frame_rect(268, 370, 104, 80, "go1")
-    c.frame_rect(269, 371, 102, 78, "go0")
-    # trees and the waiting horse
+    c.rect(266, 368, 108, 84, (20, 16, 26))
+    c.frame_rect(266, 368, 108, 84, "go1")
+    c.frame_rect(267, 369, 106, 82, "go0")
+    c.rect(268, 370, 104, 1, "go0")
     tree = props.tree().crop(0, 0, 48, 64)
     c.blit(tree, 60, 300)
     c.blit(tree, 520, 310)
     horse = props.horse().crop(0, 0, 44, 32)
     c.blit(horse, 150, 352)
-    _title_word(c, "Korvessa", W // 2, 40, 8)
-    draw_text_centred(c, "A tale of one arrow too many", W // 2, 128, "white", 2, shadow="ink")
+    archer = Canvas(14, 30)
+    archer.blit(_frame_of("player", 4), 0, 0)
+    c.blit(archer, 196, 354)
+    _title_word(c, "Korvessa", W // 2, 36, 8)
+    draw_text_centred(c, "The archer and the crown", W // 2, 132, "snow", 2, shadow="ink")
     return c
+
+
+def _frame_of(sheet, i):
+    import figures
+
+    strip_ = figures.player_sheet() if sheet == "player" else figures.enemy_sheet()
+    return strip_.crop(i * 14, 0, 14, 30)
 
 
 def _frame(c, x, y, w, h):
@@ -191,68 +206,75 @@ def _level_picture(n, w, h):
 
 def level():
     c = _stone_backdrop(41)
-    _title_word(c, "Choose a level", W // 2, 20, 4)
-    spots = [(1, 135, 92, "Level I", "The Keep"), (2, 360, 92, "Level II", "The Moat"),
-             (3, 245, 300, "Level III", "The Fortress")]
+    _title_word(c, "Choose a level", W // 2, 12, 4)
+    # each picture sits just above its "Enter" button (buttons: 175,245 / 400,245 / 285,450)
+    spots = [(1, 135, 60, "Level I", "The keep"), (2, 360, 60, "Level II", "The moat"),
+             (3, 245, 268, "Level III", "The fortress")]
+    pw, ph = 160, 120
     for n, x, y, name, sub in spots:
-        pw, ph = 160, 120
-        _frame(c, x, y + 20, pw, ph)
-        c.blit(_level_picture(n, pw, ph), x, y + 20)
-        draw_text_centred(c, name, x + pw // 2, y - 4, "go3", 2, shadow="ink")
-        draw_text_centred(c, sub, x + pw // 2, y + 20 + ph + 10, "white", 1, shadow="ink")
+        draw_text_centred(c, name, x + pw // 2, y, "go3", 2, shadow="ink")
+        draw_text_centred(c, sub, x + pw // 2, y + 20, "snow", 1, shadow="ink")
+        _frame(c, x, y + 36, pw, ph)
+        c.blit(_level_picture(n, pw, ph), x, y + 36)
     return c
 
 
 KEYS = [
-    ("A / D", "Walk left and right"),
-    ("W / S", "Climb up and down ladders"),
+    ("A / D", "Walk"),
+    ("W / S", "Climb ladders"),
     ("SPACE", "Jump"),
     ("Mouse", "Aim the bow"),
-    ("Hold left button", "Draw the bow"),
-    ("Release it", "Shoot the arrow"),
-    ("K", "Give up this life"),
-    ("ESCAPE", "Back to the menu"),
+    ("Left button", "Hold: draw"),
+    ("", "Let go: shoot"),
+    ("K", "Give up"),
+    ("ESCAPE", "Back to menu"),
 ]
 
 GOAL = [
-    "Take the crown and bring it back",
-    "to your horse.",
-    "",
-    "Shoot the crank to lower the",
-    "drawbridge.",
-    "",
-    "Guards kill by touch: shoot",
-    "them before they reach you!",
+    "Take the crown and bring",
+    "it back to your horse.",
+    "Shoot the crank to lower",
+    "the drawbridge.",
+    "Guards kill by touch:",
+    "shoot them first!",
 ]
 
 
 def help_screen():
+    """The controls and the goal. The right-hand area (414, 170)-(636, 426) is left plain for the
+    controller panel the game lays over it, and the Back button's place at the top-left is free."""
     c = _stone_backdrop(57, 0.9)
-    # parchment sheet for the keyboard and mouse controls
-    c.rect(14, 48, 388, 418, "ui0")
-    c.rect(16, 50, 384, 414, (214, 196, 156))
-    c.rect(16, 50, 384, 2, (236, 222, 186))
-    c.rect(16, 50, 2, 414, (236, 222, 186))
+    paper, paper_hi = (214, 196, 156), (236, 222, 186)
     ink = (52, 36, 26)
     red = (140, 30, 30)
-    _title_word(c, "How to play", 300, 6, 3)
-    draw_text(c, "Keyboard and mouse", 30, 62, red, 2)
-    y = 90
+    c.rect(14, 46, 390, 422, "ui0")
+    c.rect(16, 48, 386, 418, paper)
+    c.rect(16, 48, 386, 2, paper_hi)
+    c.rect(16, 48, 2, 418, paper_hi)
+    _title_word(c, "How to play", 320, 8, 3)
+    draw_text(c, "Keyboard and mouse", 30, 60, red, 2)
+    c.rect(30, 80, 216, 2, red)
+    y = 92
     for key, what in KEYS:
         draw_text(c, key, 30, y, ink, 2)
-        draw_text(c, what, 30 + 12, y + 18, ink, 1)
-        y += 32
-    y += 6
+        draw_text(c, what, 184, y, ink, 2)
+        y += 26
+    y += 8
     draw_text(c, "The goal", 30, y, red, 2)
-    y += 24
+    c.rect(30, y + 20, 96, 2, red)
+    y += 32
     for line in GOAL:
-        draw_text(c, line, 30, y, ink, 2 if False else 1)
-        y += 11
-    # keep the controller panel's place and the Back button clear; a crown and a sword above it
-    cr = props.crown().crop(0, 10, 16, 22).scaled(3)
-    c.blit(cr, 440, 60)
-    sw = props.sword_arm().scaled(3)
-    c.blit(sw, 540, 44)
-    bw = props.bow_arm().scaled(3)
-    c.blit(bw, 580, 70)
+        draw_text(c, line, 30, y, ink, 2)
+        y += 21
+    # who is who, above the controller panel
+    c.rect(414, 46, 222, 118, "ui0")
+    c.rect(416, 48, 218, 114, (44, 40, 52))
+    for i, (img, label) in enumerate(((_frame_of("player", 4), "You"),
+                                      (_frame_of("enemy", 4), "Guard"))):
+        c.blit(img.scaled(3), 430 + i * 70, 54)
+        draw_text_centred(c, label, 451 + i * 70, 148, "snow", 1)
+    c.blit(props.sword_arm().scaled(3), 500 + 15 + 6, 54 - 18 + 30)
+    crown = props.crown().crop(0, 0, 16, 32).scaled(3)
+    c.blit(crown, 572, 54)
+    draw_text_centred(c, "Crown", 596, 148, "snow", 1)
     return c
