@@ -8,6 +8,8 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/ui/FlxButton.h"
 #include "support/Harness.h"
@@ -182,4 +184,29 @@ TEST(Button, TheFrameOfTheStatusIsDrawnAndTheLabelOnTopOfIt) {
     EXPECT_EQ(highlight.getPixel(100, 101) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(pressed.getPixel(100, 102) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_NE(pressed.getPixel(100, 101) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(Button, APaintedSheetFromTheCacheGivesOneLookPerStatus) {
+    ButtonScreen s;
+    // Four 80 x 20 looks painted with rectangle fills; a fill replaces pixels, it never blends.
+    flixel::BitmapData sheet(80, 80, true, 0x00000000);
+    const uint32_t faces[4] = {0xFF102030, 0xFF405060, 0x80708090, 0xFFA0B0C0};
+    for (int i = 0; i < 4; ++i) {
+        sheet.fillRect(0, 20 * i, 80, 20, 0xFFFFFFFF);
+        sheet.fillRect(0, 20 * i, 80, 20, faces[i]);
+    }
+    EXPECT_EQ(sheet.getPixel(5, 45), 0x80708090u);
+    flixel::FlxGraphic* g = FlxG::bitmap.add(sheet, false, "test.buttonSheet");
+    EXPECT_EQ(FlxG::bitmap.add(flixel::BitmapData(1, 1), false, "test.buttonSheet"), g);
+    s.button->loadGraphic(g, true, 80, 20);
+    s.button->labelAlphas = {1, 1, 1, 1};
+    EXPECT_EQ(s.button->numFrames(), 4);
+    s.h.mouseMove(170, 110);
+    s.h.step();
+    EXPECT_EQ(s.h.screenshot().getPixel(170, 115), faces[1]);
+    s.h.mouseDown();
+    s.h.step();
+    // Half-transparent face over the black background.
+    const uint32_t pressed = s.h.screenshot().getPixel(170, 115);
+    EXPECT_NEAR(static_cast<int>((pressed >> 16) & 0xFF), 0x70 / 2, 2);
 }

@@ -149,6 +149,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Mp3Reject,
                                            RejectCase{"empty.mp3", "empty file"},
                                            RejectCase{"no_such_file.mp3", "no such file"}));
 
+TEST(Mp3Reject, ABadFileLeavesTheSoundAsItWas) {
+    FlxSound sound;
+    sound.loadEmbedded(fixture("tone_mpeg2.mp3"));
+    sound.play();
+    EXPECT_THROW(sound.loadEmbedded(fixture("garbage.mp3")), AssetError);
+    EXPECT_EQ(sound.path(), fixture("tone_mpeg2.mp3"));
+    EXPECT_NEAR(sound.length(), kMpeg2Length, 1e-9);
+    EXPECT_TRUE(sound.playing());
+}
+
 TEST(Mp3Info, EveryCutOfARealFileIsReadSafelyAndNeverLongerThanTheWhole) {
     std::string reason;
     const auto whole = FlxMp3Info::read(fixture("tagged.mp3"), &reason);

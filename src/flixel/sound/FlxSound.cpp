@@ -38,9 +38,10 @@ FlxSound::~FlxSound() {
 
 FlxSound& FlxSound::loadEmbedded(const std::string& path, bool looped_, bool autoDestroy_,
                                  std::function<void()> onComplete_) {
+    // Read first: a file that cannot be used throws and leaves this sound as it was.
+    const FlxSoundFrontEnd::CachedFile& file = FlxG::sound.lookup(path);
     stop();
     releaseStream();
-    const FlxSoundFrontEnd::CachedFile& file = FlxG::sound.lookup(path);
     path_ = path;
     length_ = file.length;
     looped = looped_;
