@@ -216,6 +216,21 @@ TEST_F(PlayerTest, ADeadPlayerNoLongerSteers) {
     EXPECT_EQ(p->animation.name(), "die");
 }
 
+TEST_F(PlayerTest, AWinnerStillSteersAndTheDeadStillFall) {
+    Player* winner = addPlayer(100, 100);
+    Player* fallen = addPlayer(300, 100);
+    harness->step();
+    winner->win();
+    fallen->die();
+    harness->keyDown(FlxKey::D);
+    const double y = fallen->y;
+    harness->step(10);
+    EXPECT_DOUBLE_EQ(winner->velocity.x, 200);
+    EXPECT_EQ(winner->animation.name(), "walk");
+    EXPECT_DOUBLE_EQ(fallen->velocity.x, 0);
+    EXPECT_GT(fallen->y, y) << "gravity still acts on the dead";
+}
+
 TEST_F(PlayerTest, DieHidesAndStopsTheBowWinOnlyStopsIt) {
     Player* dying = addPlayer(100, 100);
     auto* bow1 = FlxG::make<Bow>(600, 1, 100);
