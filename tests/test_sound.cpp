@@ -11,6 +11,7 @@
 #include "flixel/FlxObject.h"
 #include "flixel/FlxState.h"
 #include "flixel/input/FlxKey.h"
+#include "flixel/math/FlxRandom.h"
 #include "flixel/sound/FlxMp3Info.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxAssets.h"
@@ -186,6 +187,29 @@ TEST(Mp3Info, RandomBytesWithSyncWordsAreNotTakenForAudio) {
     }
     std::string reason;
     EXPECT_FALSE(FlxMp3Info::parse(noise.data(), noise.size(), &reason).has_value());
+}
+
+TEST(Mp3Info, SeededRandomBuffersNeverReadOutOfBounds) {
+    // Half noise, half noise salted with plausible frame headers; the sanitizer build watches.
+    flixel::FlxRandom random(42);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes(static_cast<size_t>(random.integer(0, 3000)), '\0');
+        for (char& b : bytes) {
+            b = static_cast<char>(random.integer(0, 255));
+        }
+        for (size_t i = 0; round % 2 == 1 && i + 4 < bytes.size(); i += random.integer(50, 400)) {
+            bytes[i] = static_cast<char>(0xFF);
+            bytes[i + 1] = static_cast<char>(0xFB);
+        }
+        std::string reason;
+        const auto info = FlxMp3Info::parse(bytes.data(), bytes.size(), &reason);
+        if (info) {
+            EXPECT_GT(info->frames, 0);
+            EXPECT_GT(info->duration, 0);
+        } else {
+            EXPECT_FALSE(reason.empty());
+        }
+    }
 }
 
 // --- proximity --------------------------------------------------------------------------------

@@ -16,6 +16,10 @@ namespace {
 bool deviceOpen = false;
 uint64_t nextSerial = 1;
 std::array<uint64_t, Audio::CHANNELS> channelSerial{};
+// What each channel was last set to: the mixer locks the audio thread on every change, so
+// unchanged settings (most frames) are not sent again.
+std::array<int, Audio::CHANNELS> channelVolume{};
+std::array<int, Audio::CHANNELS> channelPan{};
 
 int mixVolume(double volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
@@ -26,11 +30,23 @@ bool owns(const AudioVoice& voice) {
            channelSerial[static_cast<size_t>(voice.channel)] == voice.serial;
 }
 
-void applyPan(int channel, double pan) {
+void applyPan(int channel, double pan, bool force) {
     const double p = std::clamp(pan, -1.0, 1.0);
     const auto left = static_cast<Uint8>(std::lround(255.0 * std::min(1.0, 1.0 - p)));
     const auto right = static_cast<Uint8>(std::lround(255.0 * std::min(1.0, 1.0 + p)));
-    Mix_SetPanning(channel, left, right);
+    const int packed = (left << 8) | right;
+    if (force || channelPan[static_cast<size_t>(channel)] != packed) {
+        Mix_SetPanning(channel, left, right);
+        channelPan[static_cast<size_t>(channel)] = packed;
+    }
+}
+
+void applyVolume(int channel, double volume, bool force) {
+    const int v = mixVolume(volume);
+    if (force || channelVolume[static_cast<size_t>(channel)] != v) {
+        Mix_Volume(channel, v);
+        channelVolume[static_cast<size_t>(channel)] = v;
+    }
 }
 
 }  // namespace
@@ -102,16 +118,19 @@ AudioVoice Audio::playChunk(void* chunk, int loops, double volume, double pan) {
     if (!deviceOpen || chunk == nullptr) {
         return voice;
     }
-    const int channel = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(chunk), loops);
+    const int channel = Mix_GroupAvailable(-1);
     if (channel < 0 || channel >= CHANNELS) {
         return voice;  // every channel busy: this one plays silently
+    }
+    // Volume and panning stay with a channel, so a reused one is set afresh before it sounds.
+    applyVolume(channel, volume, true);
+    applyPan(channel, pan, true);
+    if (Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(chunk), loops) != channel) {
+        return voice;
     }
     voice.channel = channel;
     voice.serial = nextSerial++;
     channelSerial[static_cast<size_t>(channel)] = voice.serial;
-    // Volume and panning stay with a channel, so a reused one must be set afresh.
-    Mix_Volume(channel, mixVolume(volume));
-    applyPan(channel, pan);
     return voice;
 }
 
@@ -119,8 +138,8 @@ void Audio::setVoice(const AudioVoice& voice, double volume, double pan) {
     if (!owns(voice)) {
         return;
     }
-    Mix_Volume(voice.channel, mixVolume(volume));
-    applyPan(voice.channel, pan);
+    applyVolume(voice.channel, volume, false);
+    applyPan(voice.channel, pan, false);
 }
 
 void Audio::stopVoice(const AudioVoice& voice) {
@@ -147,7 +166,9 @@ bool Audio::voicePlaying(const AudioVoice& voice) {
     return owns(voice) && Mix_Playing(voice.channel) != 0;
 }
 
-int Audio::playingVoices() { return deviceOpen ? Mix_Playing(-1) : 0; }
+int Audio::playingVoices() {
+    return deviceOpen ? Mix_Playing(-1) : 0;
+}
 
 void* Audio::openMusic(const std::string& path, std::string* error) {
     if (!deviceOpen) {
