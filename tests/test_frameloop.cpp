@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -382,6 +383,19 @@ TEST(WindowedGame, NoDisplayIsOneClearLine) {
     EXPECT_NE(error.find("--headless"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(FlxG::renderer, nullptr);
+}
+
+TEST(WindowedGame, WithoutAnyDisplayTheInvisibleFallbackIsRefused) {
+    if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+        std::filesystem::exists("/dev/dri")) {
+        GTEST_SKIP() << "this machine may have a display";
+    }
+    ScopedEnv noDriver("SDL_VIDEODRIVER", "");
+    unsetenv("SDL_VIDEODRIVER");
+    flixel::FlxGame game(640, 480, {});
+    std::string error;
+    EXPECT_FALSE(game.init(flixel::FlxGameOptions{}, &error));
+    EXPECT_EQ(error.rfind("no display available", 0), 0u) << error;
 }
 
 TEST(WindowedGame, RunsTheRealLoopOnAnInvisibleDisplay) {

@@ -218,6 +218,14 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         return fail(SDL_GetError());
     }
+    // With no display SDL quietly falls back to a driver that shows nothing; a game nobody
+    // can see must not start unless that driver was asked for (SDL_VIDEODRIVER).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (wanted == nullptr || driver != wanted)) {
+        SDL_QuitSubSystem(kSubsystems);
+        return fail("no video device; only SDL's invisible " + driver + " driver is available");
+    }
     sdlStarted_ = true;
     // Without a display SDL quietly falls back to a driver that shows nothing; a window nobody
     // can see is no window. Those drivers still count when asked for by name (tests).
