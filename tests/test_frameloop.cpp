@@ -15,6 +15,7 @@
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/util/FlxSignal.h"
 #include "platform/Renderer.h"
+#include "platform/Window.h"
 #include "support/Harness.h"
 
 using flixel::FlxBasic;
@@ -412,6 +413,17 @@ TEST(WindowedGame, RunsTheRealLoopOnAnInvisibleDisplay) {
         EXPECT_TRUE(game.pauseOnFocusLost);
         ASSERT_NE(FlxG::renderer, nullptr);
         EXPECT_TRUE(FlxG::renderer->isWindowed());
+        ASSERT_NE(game.window(), nullptr);
+        const platform::Window::Info w = game.window()->info();
+        EXPECT_EQ(w.title, "Korvessa");
+        EXPECT_EQ(w.width, 640);
+        EXPECT_EQ(w.height, 480);
+        EXPECT_TRUE(w.resizable);
+        EXPECT_FALSE(w.fullscreen);
+        EXPECT_FALSE(w.borderless);
+        EXPECT_FALSE(w.alwaysOnTop);
+        EXPECT_FALSE(w.highDpi);
+        EXPECT_FALSE(w.hidden);
         EXPECT_EQ(game.run(), 0);
         EXPECT_EQ(game.frame(), 3);
     }

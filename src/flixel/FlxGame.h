@@ -65,6 +65,8 @@ class FlxGame {
     void draw();
 
     platform::Renderer* renderer() const { return renderer_.get(); }
+    // The desktop window; null in headless runs.
+    platform::Window* window() const { return window_.get(); }
     const FlxGameOptions& options() const { return options_; }
     bool paused() const { return paused_; }
     // Ends the loop after the current frame with this exit code.

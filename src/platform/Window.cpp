@@ -258,6 +258,24 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     return true;
 }
 
+Window::Info Window::info() const {
+    Info out;
+    SDL_Window* w = static_cast<SDL_Window*>(window_);
+    if (w == nullptr) {
+        return out;
+    }
+    out.title = SDL_GetWindowTitle(w);
+    SDL_GetWindowSize(w, &out.width, &out.height);
+    const Uint32 flags = SDL_GetWindowFlags(w);
+    out.resizable = (flags & SDL_WINDOW_RESIZABLE) != 0;
+    out.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    out.borderless = (flags & SDL_WINDOW_BORDERLESS) != 0;
+    out.alwaysOnTop = (flags & SDL_WINDOW_ALWAYS_ON_TOP) != 0;
+    out.highDpi = (flags & SDL_WINDOW_ALLOW_HIGHDPI) != 0;
+    out.hidden = (flags & SDL_WINDOW_HIDDEN) != 0;
+    return out;
+}
+
 int Window::padFor(int instanceId) const {
     auto it = pads_.find(instanceId);
     return it == pads_.end() ? -1 : it->second.first;

@@ -37,6 +37,20 @@ class Window {
     // The SDL_Window*, for the renderer.
     void* sdlWindow() const { return window_; }
 
+    // How the open window really is (all false / empty before open()).
+    struct Info {
+        std::string title;
+        int width = 0;
+        int height = 0;
+        bool resizable = false;
+        bool fullscreen = false;
+        bool borderless = false;
+        bool alwaysOnTop = false;
+        bool highDpi = false;
+        bool hidden = false;
+    };
+    Info info() const;
+
     // Takes every pending platform event. Input is appended to `input` as FlxInputEvents (mouse
     // positions mapped to game pixels through `viewport`); window changes to `changes`. Closing
     // the window appends a Quit event.
