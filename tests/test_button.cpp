@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
 #include "flixel/sound/FlxSound.h"
@@ -209,4 +210,16 @@ TEST(Button, APaintedSheetFromTheCacheGivesOneLookPerStatus) {
     // Half-transparent face over the black background.
     const uint32_t pressed = s.h.screenshot().getPixel(170, 115);
     EXPECT_NEAR(static_cast<int>((pressed >> 16) & 0xFF), 0x70 / 2, 2);
+}
+
+TEST(Button, AScreenFixedButtonIsHitWhereItIsDrawnUnderAScrolledCamera) {
+    ButtonScreen s;
+    s.button->scrollFactor.set(0, 0);
+    FlxG::camera->scroll.set(300, 40);
+    s.h.mouseMove(120, 110);
+    s.h.step();
+    EXPECT_EQ(s.button->status(), Status::HIGHLIGHT);
+    s.button->scrollFactor.set(1, 1);  // now it scrolls away from under the pointer
+    s.h.step();
+    EXPECT_EQ(s.button->status(), Status::NORMAL);
 }

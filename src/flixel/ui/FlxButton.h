@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
@@ -74,10 +75,15 @@ class FlxTypedButton : public FlxSprite {
         }
     }
 
-    // Whether the mouse pointer is over the button's box.
+    // Whether the mouse pointer is over the button's box. The pointer is taken in the button's
+    // own space, so a button fixed to the screen (scrollFactor 0) works under a scrolled camera.
     bool checkMouseOverlap() const {
-        const double mx = FlxG::mouse.x;
-        const double my = FlxG::mouse.y;
+        double mx = FlxG::mouse.x;
+        double my = FlxG::mouse.y;
+        if (FlxG::camera != nullptr) {
+            mx -= FlxG::camera->scroll.x * (1 - scrollFactor.x);
+            my -= FlxG::camera->scroll.y * (1 - scrollFactor.y);
+        }
         return mx >= x && mx < x + width && my >= y && my < y + height;
     }
 
