@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,8 @@
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
+#include "flixel/system/FlxAssets.h"
+#include "platform/Image.h"
 #include "platform/Window.h"
 #include "support/Harness.h"
 
@@ -559,6 +564,75 @@ TEST(Gamepad, HarnessTeardownForgetsPads) {
     h.step();
     EXPECT_FALSE(FlxG::gamepads.anyButton(FlxInputState::PRESSED));
     EXPECT_FALSE(FlxG::gamepads.anyButton(FlxInputState::JUST_RELEASED));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the cursor
+
+// A 15 x 15 cursor, transparent but for its hot spot (7, 7) in red and its corner in green.
+std::string writeCursor() {
+    platform::Image img(15, 15, true, 0x00000000);
+    img.setPixel(7, 7, 0xFFFF0000);
+    img.setPixel(0, 0, 0xFF00FF00);
+    // One file per test and process: ctest runs tests side by side.
+    const std::string name = std::string("korvessa_cursor_") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             std::to_string(getpid()) + ".png";
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string error;
+    EXPECT_TRUE(img.savePng(path, &error)) << error;
+    return path;
+}
+
+TEST(Cursor, HotSpotSitsUnderThePointer) {
+    const std::string path = writeCursor();
+    Harness h;
+    FlxG::mouse.load(path, 1, -7, -7);
+    h.mouseMove(100, 50);
+    h.step();
+    platform::Image shot = h.screenshot();
+    EXPECT_EQ(shot.getPixel(100, 50), 0xFFFF0000u);
+    EXPECT_EQ(shot.getPixel(93, 43), 0xFF00FF00u);
+    EXPECT_EQ(shot.getPixel(101, 50), 0xFF000000u);  // transparent parts show the game
+
+    // It survives a state switch (its picture is kept in the cache) ...
+    FlxG::switchState([] { return std::make_unique<flixel::FlxState>(); });
+    h.step();
+    shot = h.screenshot();
+    EXPECT_EQ(shot.getPixel(100, 50), 0xFFFF0000u);
+
+    // ... and is not drawn while hidden.
+    FlxG::mouse.visible = false;
+    shot = h.screenshot();
+    EXPECT_EQ(shot.getPixel(100, 50), 0xFF000000u);
+    EXPECT_EQ(shot.getPixel(93, 43), 0xFF000000u);
+    std::filesystem::remove(path);
+}
+
+TEST(Cursor, ScaleEnlargesAroundTheOffset) {
+    const std::string path = writeCursor();
+    Harness h;
+    FlxG::mouse.load(path, 2, 0, 0);
+    h.mouseMove(200, 100);
+    h.step();
+    const platform::Image shot = h.screenshot();
+    // Each cursor pixel covers 2 x 2 game pixels, nearest-neighbour.
+    for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+            EXPECT_EQ(shot.getPixel(200 + dx, 100 + dy), 0xFF00FF00u);
+            EXPECT_EQ(shot.getPixel(214 + dx, 114 + dy), 0xFFFF0000u);
+        }
+    }
+    EXPECT_EQ(shot.getPixel(216, 116), 0xFF000000u);
+    std::filesystem::remove(path);
+}
+
+TEST(Cursor, MissingPictureIsAnAssetError) {
+    Harness h;
+    EXPECT_THROW(FlxG::mouse.load("assets/images/no_such_cursor.png"), flixel::AssetError);
 }
 
 }  // namespace
