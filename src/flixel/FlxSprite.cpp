@@ -16,9 +16,15 @@ namespace flixel {
 
 namespace {
 
-// Half-up rounding on the whole number line, so a sprite at -0.5 and one at 0.5 snap alike.
+// Half-up rounding on the whole number line (a sprite at -0.5 and one at 0.5 snap alike), without
+// a libm call: it runs for every sprite and tile drawn.
 double snap(double v) {
-    return std::floor(v + 0.5);
+    const double t = v + 0.5;
+    if (!(t > -1e15 && t < 1e15)) {
+        return std::floor(t);
+    }
+    const auto i = static_cast<long long>(t);
+    return static_cast<double>(t < static_cast<double>(i) ? i - 1 : i);
 }
 
 std::string sizeText(int w, int h) {
@@ -171,7 +177,7 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     out.top = top;
     out.right = right;
     out.bottom = bottom;
-    if (std::fmod(s.angle, 360.0) != 0) {
+    if (s.angle != 0 && std::fmod(s.angle, 360.0) != 0) {
         const double r = s.angle * FlxAngle::TO_RAD;
         const double c = std::cos(r);
         const double sn = std::sin(r);

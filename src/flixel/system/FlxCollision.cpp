@@ -18,6 +18,7 @@ namespace {
 
 constexpr int MAX_NESTING = 64;            // deeper nesting (or a group inside itself) is ignored
 constexpr size_t BRUTE_FORCE_PAIRS = 256;  // below this many pairs a grid costs more than it saves
+constexpr size_t SMALL_SIDE = 4;           // a side this small is tested directly against the other
 constexpr int BIG_SPAN = 16;  // objects wider or taller than this many cells skip the grid
 
 struct Leaf {
@@ -222,7 +223,9 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
         }
     };
 
-    if (left.size() * other.size() <= BRUTE_FORCE_PAIRS) {
+    // Against a handful of objects (a tilemap, one player) a grid only adds cost.
+    if (left.size() * other.size() <= BRUTE_FORCE_PAIRS || left.size() <= SMALL_SIDE ||
+        other.size() <= SMALL_SIDE) {
         for (size_t i = 0; i < left.size(); ++i) {
             for (size_t j = sameSide ? i + 1 : 0; j < other.size(); ++j) {
                 testPair(left[i], other[j]);

@@ -13,8 +13,15 @@ namespace flixel {
 
 namespace {
 
+// Half-up rounding on the whole number line (a sprite at -0.5 and one at 0.5 snap alike), without
+// a libm call: it runs for every sprite and tile drawn.
 double snap(double v) {
-    return std::floor(v + 0.5);
+    const double t = v + 0.5;
+    if (!(t > -1e15 && t < 1e15)) {
+        return std::floor(t);
+    }
+    const auto i = static_cast<long long>(t);
+    return static_cast<double>(t < static_cast<double>(i) ? i - 1 : i);
 }
 
 bool finite(const FlxObject& o) {
@@ -114,14 +121,24 @@ bool FlxTilemap::cellRange(double left, double top, double right, double bottom,
         !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
         return false;
     }
-    // Clamp in floating point before converting, so far-away objects never overflow an int.
-    auto cell = [](double v, int count) {
-        return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(count)));
+    // Clamped to the map (plus one cell) before converting, so far-away objects never overflow
+    // an int; floor and ceil by hand, since this runs several times per body per frame.
+    auto floorCell = [](double v, int count) {
+        v = std::clamp(v, -1.0, static_cast<double>(count));
+        const int i = static_cast<int>(v);
+        return v < i ? i - 1 : i;
     };
-    c0 = std::max(0, cell(std::floor((left - x) / tileWidth), widthInTiles));
-    r0 = std::max(0, cell(std::floor((top - y) / tileHeight), heightInTiles));
-    c1 = std::min(widthInTiles - 1, cell(std::ceil((right - x) / tileWidth) - 1, widthInTiles));
-    r1 = std::min(heightInTiles - 1, cell(std::ceil((bottom - y) / tileHeight) - 1, heightInTiles));
+    auto ceilCell = [](double v, int count) {
+        v = std::clamp(v, -1.0, static_cast<double>(count) + 1);
+        const int i = static_cast<int>(v);
+        return v > i ? i + 1 : i;
+    };
+    const double iw = 1.0 / tileWidth;
+    const double ih = 1.0 / tileHeight;
+    c0 = std::max(0, floorCell((left - x) * iw, widthInTiles));
+    r0 = std::max(0, floorCell((top - y) * ih, heightInTiles));
+    c1 = std::min(widthInTiles - 1, ceilCell((right - x) * iw, widthInTiles) - 1);
+    r1 = std::min(heightInTiles - 1, ceilCell((bottom - y) * ih, heightInTiles) - 1);
     return c0 <= c1 && r0 <= r1;
 }
 
@@ -354,6 +371,24 @@ bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
     }
     const double dx = object->x - object->last.x;
     const double dy = object->y - object->last.y;
+    // Most bodies are in open air: nothing solid anywhere along this frame's motion.
+    {
+        int c0, r0, c1, r1;
+        if (!cellRange(std::min(object->x, object->last.x), std::min(object->y, object->last.y),
+                       std::max(object->x, object->last.x) + object->width,
+                       std::max(object->y, object->last.y) + object->height, c0, r0, c1, r1)) {
+            return false;
+        }
+        bool anySolid = false;
+        for (int r = r0; r <= r1 && !anySolid; ++r) {
+            for (int c = c0; c <= c1 && !anySolid; ++c) {
+                anySolid = isSolidTile(c, r);
+            }
+        }
+        if (!anySolid) {
+            return false;
+        }
+    }
     const double step = std::max(1.0, std::min(tileWidth, tileHeight) / 2.0);
     const double travel = std::max(std::abs(dx), std::abs(dy));
     bool hitX = false;
