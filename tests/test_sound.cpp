@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,6 +211,24 @@ TEST(Mp3Info, SeededRandomBuffersNeverReadOutOfBounds) {
             EXPECT_FALSE(reason.empty());
         }
     }
+}
+
+TEST(Mp3Info, EveryShippedSoundReadsByItsGamePath) {
+    int files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KORVESSA_BUILD_DIR) + "/assets/sounds")) {
+        if (entry.path().extension() != ".mp3") {
+            continue;
+        }
+        const std::string gamePath = "assets/sounds/" + entry.path().filename().string();
+        std::string reason;
+        EXPECT_TRUE(FlxSound::validateFile(gamePath, &reason)) << gamePath << ": " << reason;
+        FlxSound sound;
+        sound.loadEmbedded(gamePath);
+        EXPECT_GT(sound.length(), 0.1) << gamePath;
+        ++files;
+    }
+    EXPECT_GE(files, 13);
 }
 
 // --- proximity --------------------------------------------------------------------------------
