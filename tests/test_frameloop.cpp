@@ -14,6 +14,7 @@
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/util/FlxSignal.h"
+#include "flixel/util/FlxTimer.h"
 #include "platform/Renderer.h"
 #include "platform/Window.h"
 #include "support/Harness.h"
@@ -102,6 +103,20 @@ TEST_F(FrameLoop, SwitchRequestedInUpdateKHappensAtTheStartOfUpdateKPlusOne) {
                                            "a.destroyed@4", "b.create@4", "b.update@4"};
     EXPECT_EQ(journal(), want);
     EXPECT_NE(h.state<JournalState>(), nullptr);
+}
+
+TEST_F(FrameLoop, OneUpdateRunsInTheWrittenOrder) {
+    Harness h([] { return std::make_unique<JournalState>("s"); });
+    FlxG::signals.preUpdate.add([] { note("pre"); });
+    FlxG::signals.postUpdate.add([] { note("post"); });
+    h.game().afterUpdate = [](long frame) { note("after" + std::to_string(frame)); };
+    // A timer started now fires inside the next update, after the state's update.
+    FlxG::make<flixel::FlxTimer>()->start(0.01, [](flixel::FlxTimer&) { note("timer"); });
+    h.step(2);
+    const std::vector<std::string> want = {"s.create@0", "pre@1",    "s.update@1", "timer@1",
+                                           "post@1",     "after1@1", "pre@2",      "s.update@2",
+                                           "post@2",     "after2@2"};
+    EXPECT_EQ(journal(), want);
 }
 
 TEST_F(FrameLoop, OldStateAndEverythingItMadeAreDestroyed) {
