@@ -18,6 +18,7 @@
 #include "platform/Renderer.h"
 #include "platform/Window.h"
 #include "support/Harness.h"
+#include "support/ScopedEnv.h"
 
 using flixel::FlxBasic;
 using flixel::FlxG;
@@ -366,30 +367,6 @@ TEST(StateName, IsTheBareClassName) {
 
 // ---------------------------------------------------------------- the windowed path
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-            had_ = true;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_, old_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
 TEST(WindowedGame, NoDisplayIsOneClearLine) {
     ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
     flixel::FlxGame game(640, 480, {});
@@ -406,8 +383,7 @@ TEST(WindowedGame, WithoutAnyDisplayTheInvisibleFallbackIsRefused) {
         std::filesystem::exists("/dev/dri")) {
         GTEST_SKIP() << "this machine may have a display";
     }
-    ScopedEnv noDriver("SDL_VIDEODRIVER", "");
-    unsetenv("SDL_VIDEODRIVER");
+    ScopedEnv noDriver("SDL_VIDEODRIVER", nullptr);
     flixel::FlxGame game(640, 480, {});
     std::string error;
     EXPECT_FALSE(game.init(flixel::FlxGameOptions{}, &error));

@@ -2,14 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
@@ -17,6 +20,7 @@
 #include "platform/Image.h"
 #include "platform/Window.h"
 #include "support/Harness.h"
+#include "support/ScopedEnv.h"
 
 using flixel::FlxG;
 using flixel::FlxGamepad;
@@ -633,6 +637,151 @@ TEST(Cursor, ScaleEnlargesAroundTheOffset) {
 TEST(Cursor, MissingPictureIsAnAssetError) {
     Harness h;
     EXPECT_THROW(FlxG::mouse.load("assets/images/no_such_cursor.png"), flixel::AssetError);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the real device path
+
+// A windowed game on SDL's dummy display: events go through the window's pump exactly as
+// the desktop's would, without a screen or wall-clock timing.
+class DeviceEvents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game_ = std::make_unique<flixel::FlxGame>(
+            640, 480, [] { return std::make_unique<flixel::FlxState>(); });
+        std::string error;
+        ASSERT_TRUE(game_->init(flixel::FlxGameOptions{}, &error)) << error;
+        ASSERT_NE(game_->window(), nullptr);
+    }
+    void TearDown() override {
+        for (int handle : pads_) {
+            platform::Window::detachVirtualPad(handle);
+        }
+        game_.reset();
+    }
+    // Pumps the window, then runs one update.
+    void frame() {
+        game_->pollDevices();
+        game_->step();
+    }
+    int attachPad() {
+        const int handle = platform::Window::attachVirtualPad();
+        if (handle >= 0) {
+            pads_.push_back(handle);
+        }
+        return handle;
+    }
+    void detachPad(int handle) {
+        platform::Window::detachVirtualPad(handle);
+        pads_.erase(std::remove(pads_.begin(), pads_.end(), handle), pads_.end());
+    }
+    platform::Window& window() { return *game_->window(); }
+
+    ScopedEnv video_{"SDL_VIDEODRIVER", "dummy"};
+    ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
+    // The dummy window never has focus, and SDL drops pad input for unfocused windows.
+    ScopedEnv background_{"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"};
+    std::unique_ptr<flixel::FlxGame> game_;
+    std::vector<int> pads_;
+};
+
+TEST_F(DeviceEvents, KeysArriveOnceAndRepeatsAreIgnored) {
+    window().pushKey('a', true);
+    frame();
+    EXPECT_TRUE(FlxG::keys.justPressed(FlxKey::A));
+    window().pushKey('a', true, /*repeat*/ true);
+    frame();
+    EXPECT_FALSE(FlxG::keys.justPressed(FlxKey::A));
+    EXPECT_TRUE(FlxG::keys.pressed(FlxKey::A));
+    window().pushKey('a', false);
+    window().pushKey('`', true);  // a key the game has no code for
+    frame();
+    EXPECT_TRUE(FlxG::keys.justReleased(FlxKey::A));
+    EXPECT_FALSE(FlxG::keys.pressed(FlxKey::ANY));
+}
+
+TEST_F(DeviceEvents, PointerAndLeftButton) {
+    window().pushMouseMotion(100, 50);
+    window().pushMouseButton(/*left*/ false, true);
+    frame();
+    EXPECT_DOUBLE_EQ(FlxG::mouse.screenX, 100);
+    EXPECT_DOUBLE_EQ(FlxG::mouse.screenY, 50);
+    EXPECT_TRUE(FlxG::mouse.justMoved());
+    EXPECT_FALSE(FlxG::mouse.pressed());
+    window().pushMouseButton(true, true);
+    frame();
+    EXPECT_TRUE(FlxG::mouse.justPressed());
+    window().pushMouseButton(true, false);
+    frame();
+    EXPECT_TRUE(FlxG::mouse.justReleased());
+}
+
+TEST_F(DeviceEvents, FocusAndMinimisePauseAndResume) {
+    window().pushKey('d', true);
+    frame();
+    ASSERT_TRUE(FlxG::keys.pressed(FlxKey::D));
+    window().pushWindowChange(platform::WindowChange::FocusLost);
+    game_->pollDevices();
+    EXPECT_TRUE(game_->paused());
+    EXPECT_FALSE(FlxG::keys.pressed(FlxKey::D));
+    window().pushWindowChange(platform::WindowChange::FocusGained);
+    game_->pollDevices();
+    EXPECT_FALSE(game_->paused());
+    window().pushWindowChange(platform::WindowChange::Minimized);
+    game_->pollDevices();
+    EXPECT_TRUE(game_->paused());
+    window().pushWindowChange(platform::WindowChange::Restored);
+    game_->pollDevices();
+    EXPECT_FALSE(game_->paused());
+}
+
+TEST_F(DeviceEvents, ClosingTheWindowEndsTheRun) {
+    window().pushQuit();
+    EXPECT_EQ(game_->run(), 0);
+    EXPECT_EQ(game_->frame(), 1);
+}
+
+TEST_F(DeviceEvents, PadHotPlugThroughTheController) {
+    const int first = attachPad();
+    if (first < 0) {
+        GTEST_SKIP() << "SDL cannot make virtual controllers here";
+    }
+    frame();
+    ASSERT_EQ(FlxG::gamepads.numActiveGamepads(), 1);
+    FlxGamepad* pad0 = FlxG::gamepads.getByID(0);
+    ASSERT_NE(pad0, nullptr);
+    EXPECT_EQ(FlxG::gamepads.lastActive, pad0);
+
+    platform::Window::setVirtualPadButton(first, FlxGamepadInputID::A, true);
+    platform::Window::setVirtualPadAxis(first, FlxGamepadAnalogAxis::RIGHT_TRIGGER, 1.0);
+    platform::Window::setVirtualPadAxis(first, FlxGamepadAnalogAxis::LEFT_X, -1.0);
+    frame();
+    EXPECT_TRUE(pad0->justPressed(FlxGamepadInputID::A));
+    EXPECT_TRUE(pad0->pressed(FlxGamepadInputID::RIGHT_TRIGGER));
+    EXPECT_TRUE(pad0->pressed(FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT));
+    EXPECT_NEAR(pad0->getAxis(FlxGamepadAnalogAxis::LEFT_X), -1.0, 1e-4);
+
+    // A second pad gets the next id; unplugging the first leaves nothing of it held.
+    const int second = attachPad();
+    ASSERT_GE(second, 0);
+    frame();
+    ASSERT_NE(FlxG::gamepads.getByID(1), nullptr);
+    detachPad(first);
+    frame();
+    EXPECT_EQ(FlxG::gamepads.getByID(0), nullptr);
+    EXPECT_TRUE(FlxG::gamepads.anyJustReleased(FlxGamepadInputID::A));
+    EXPECT_FALSE(FlxG::gamepads.anyPressed(FlxGamepadInputID::RIGHT_TRIGGER));
+    EXPECT_EQ(FlxG::gamepads.lastActive, FlxG::gamepads.getByID(1));
+
+    // Plugged in again it takes the free id 0.
+    const int third = attachPad();
+    ASSERT_GE(third, 0);
+    frame();
+    EXPECT_NE(FlxG::gamepads.getByID(0), nullptr);
+    EXPECT_EQ(FlxG::gamepads.numActiveGamepads(), 2);
 }
 
 }  // namespace

@@ -328,7 +328,10 @@ double FlxGame::timeUntilNextUpdate() const {
     return left > 0 ? left : 0;
 }
 
-void FlxGame::pumpWindow() {
+void FlxGame::pollDevices() {
+    if (!window_) {
+        return;
+    }
     std::vector<platform::WindowChange> changes;
     window_->pollEvents(renderer_->viewport(), FlxG::width, FlxG::height, queued_, changes);
     for (platform::WindowChange c : changes) {
@@ -395,7 +398,7 @@ int FlxGame::run() {
     }
     double last = platform::monotonicSeconds();
     while (!quit_) {
-        pumpWindow();
+        pollDevices();
         const double now = platform::monotonicSeconds();
         const double real = now - last;
         last = now;

@@ -67,6 +67,9 @@ class FlxGame {
     platform::Renderer* renderer() const { return renderer_.get(); }
     // The desktop window; null in headless runs.
     platform::Window* window() const { return window_.get(); }
+    // Takes the window's pending events: input into the next update's queue, focus and minimise
+    // changes applied at once. run() does this every loop turn; nothing happens headless.
+    void pollDevices();
     const FlxGameOptions& options() const { return options_; }
     bool paused() const { return paused_; }
     // Ends the loop after the current frame with this exit code.
@@ -119,7 +122,6 @@ class FlxGame {
     void applyEvents();
     void applyEvent(const FlxInputEvent& event);
     void resetCamera();
-    void pumpWindow();
     void keepWhilePaused();
     void teardown();
 

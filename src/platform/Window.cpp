@@ -99,6 +99,30 @@ double normaliseAxis(Sint16 value) {
     return std::clamp(value / 32767.0, -1.0, 1.0);
 }
 
+// Virtual pads made for tests: handle -> the joystick we hold open to feed it.
+std::map<int, SDL_Joystick*>& virtualPads() {
+    static std::map<int, SDL_Joystick*> pads;
+    return pads;
+}
+
+SDL_GameControllerButton sdlButton(flixel::FlxGamepadInputID id) {
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        if (padButton(static_cast<Uint8>(b)) == static_cast<int>(id)) {
+            return static_cast<SDL_GameControllerButton>(b);
+        }
+    }
+    return SDL_CONTROLLER_BUTTON_INVALID;
+}
+
+SDL_GameControllerAxis sdlAxis(flixel::FlxGamepadAnalogAxis axis) {
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+        if (padAxis(static_cast<Uint8>(a)) == static_cast<int>(axis)) {
+            return static_cast<SDL_GameControllerAxis>(a);
+        }
+    }
+    return SDL_CONTROLLER_AXIS_INVALID;
+}
+
 flixel::FlxInputEvent event(flixel::FlxInputEvent::Type type) {
     flixel::FlxInputEvent e;
     e.type = type;
@@ -274,6 +298,111 @@ Window::Info Window::info() const {
     out.highDpi = (flags & SDL_WINDOW_ALLOW_HIGHDPI) != 0;
     out.hidden = (flags & SDL_WINDOW_HIDDEN) != 0;
     return out;
+}
+
+int Window::attachVirtualPad() {
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (device < 0) {
+        return -1;
+    }
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    if (joystick == nullptr) {
+        SDL_JoystickDetachVirtual(device);
+        return -1;
+    }
+    const int handle = SDL_JoystickInstanceID(joystick);
+    virtualPads()[handle] = joystick;
+    return handle;
+}
+
+void Window::detachVirtualPad(int handle) {
+    auto it = virtualPads().find(handle);
+    if (it == virtualPads().end()) {
+        return;
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == handle) {
+            SDL_JoystickDetachVirtual(i);
+            break;
+        }
+    }
+    SDL_JoystickClose(it->second);
+    virtualPads().erase(it);
+}
+
+void Window::setVirtualPadButton(int handle, flixel::FlxGamepadInputID button, bool down) {
+    auto it = virtualPads().find(handle);
+    const SDL_GameControllerButton b = sdlButton(button);
+    if (it != virtualPads().end() && b != SDL_CONTROLLER_BUTTON_INVALID) {
+        SDL_JoystickSetVirtualButton(it->second, b, down ? 1 : 0);
+    }
+}
+
+void Window::setVirtualPadAxis(int handle, flixel::FlxGamepadAnalogAxis axis, double value) {
+    auto it = virtualPads().find(handle);
+    const SDL_GameControllerAxis a = sdlAxis(axis);
+    if (it != virtualPads().end() && a != SDL_CONTROLLER_AXIS_INVALID) {
+        const double v = std::clamp(value, -1.0, 1.0) * 32767.0;
+        SDL_JoystickSetVirtualAxis(it->second, a, static_cast<Sint16>(std::lround(v)));
+    }
+}
+
+void Window::pushKey(int sdlKeycode, bool down, bool repeat) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = sdlKeycode;
+    SDL_PushEvent(&e);
+}
+
+void Window::pushMouseMotion(int windowX, int windowY) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = windowX;
+    e.motion.y = windowY;
+    SDL_PushEvent(&e);
+}
+
+void Window::pushMouseButton(bool leftButton, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = leftButton ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void Window::pushWindowChange(WindowChange change) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    switch (change) {
+        case WindowChange::FocusLost:
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            break;
+        case WindowChange::FocusGained:
+            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            break;
+        case WindowChange::Minimized:
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            break;
+        case WindowChange::Restored:
+            e.window.event = SDL_WINDOWEVENT_RESTORED;
+            break;
+        case WindowChange::Resized:
+            e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+            break;
+    }
+    if (window_ != nullptr) {
+        e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_));
+    }
+    SDL_PushEvent(&e);
+}
+
+void Window::pushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
 }
 
 int Window::padFor(int instanceId) const {

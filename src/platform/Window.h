@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "flixel/input/FlxGamepad.h"
 #include "flixel/system/FlxInputEvent.h"
 #include "platform/Renderer.h"
 
@@ -56,6 +57,21 @@ class Window {
     // the window appends a Quit event.
     void pollEvents(const Viewport& viewport, int gameW, int gameH,
                     std::vector<flixel::FlxInputEvent>& input, std::vector<WindowChange>& changes);
+
+    // --- Test devices, so the whole event path can be exercised on SDL's dummy display ---
+    // A virtual game controller (SDL's own, so it is hot-plugged and read like a real pad).
+    // Returns a handle, or -1 when SDL cannot make one.
+    static int attachVirtualPad();
+    static void detachVirtualPad(int handle);
+    static void setVirtualPadButton(int handle, flixel::FlxGamepadInputID button, bool down);
+    // value -1..1 (triggers 0..1).
+    static void setVirtualPadAxis(int handle, flixel::FlxGamepadAnalogAxis axis, double value);
+    // Synthetic device events, as the desktop would deliver them to this window.
+    void pushKey(int sdlKeycode, bool down, bool repeat = false);
+    void pushMouseMotion(int windowX, int windowY);
+    void pushMouseButton(bool leftButton, bool down);
+    void pushWindowChange(WindowChange change);
+    void pushQuit();
 
   private:
     void addController(int deviceIndex, std::vector<flixel::FlxInputEvent>& input);
