@@ -738,6 +738,32 @@ TEST_F(DeviceEvents, FocusAndMinimisePauseAndResume) {
     EXPECT_FALSE(game_->paused());
 }
 
+TEST_F(DeviceEvents, InputWhilePausedIsNotReplayedOnResume) {
+    window().pushWindowChange(platform::WindowChange::FocusLost);
+    game_->pollDevices();
+    ASSERT_TRUE(game_->paused());
+    window().pushKey('a', true);
+    window().pushMouseButton(true, true);
+    window().pushMouseMotion(30, 40);
+    window().pushMouseMotion(60, 70);
+    game_->pollDevices();
+    window().pushWindowChange(platform::WindowChange::FocusGained);
+    frame();
+    EXPECT_FALSE(FlxG::keys.pressed(FlxKey::A));
+    EXPECT_FALSE(FlxG::mouse.pressed());
+    // Where the pointer went is still news.
+    EXPECT_DOUBLE_EQ(FlxG::mouse.screenX, 60);
+    EXPECT_DOUBLE_EQ(FlxG::mouse.screenY, 70);
+}
+
+TEST_F(DeviceEvents, ClosingAPausedWindowEndsTheRunAtOnce) {
+    window().pushWindowChange(platform::WindowChange::Minimized);
+    window().pushQuit();
+    game_->pollDevices();
+    EXPECT_EQ(game_->run(), 0);
+    EXPECT_EQ(game_->frame(), 0);
+}
+
 TEST_F(DeviceEvents, ClosingTheWindowEndsTheRun) {
     window().pushQuit();
     EXPECT_EQ(game_->run(), 0);

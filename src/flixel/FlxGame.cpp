@@ -348,6 +348,9 @@ void FlxGame::pollDevices() {
                 break;  // the renderer letterboxes on every present
         }
     }
+    if (paused_) {
+        keepWhilePaused();
+    }
 }
 
 void FlxGame::keepWhilePaused() {
@@ -403,7 +406,6 @@ int FlxGame::run() {
         const double real = now - last;
         last = now;
         if (paused_) {
-            keepWhilePaused();
             // Nothing runs; wake now and then to notice the focus coming back.
             platform::sleepMilliseconds(10);
             continue;

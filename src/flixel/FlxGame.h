@@ -68,7 +68,9 @@ class FlxGame {
     // The desktop window; null in headless runs.
     platform::Window* window() const { return window_.get(); }
     // Takes the window's pending events: input into the next update's queue, focus and minimise
-    // changes applied at once. run() does this every loop turn; nothing happens headless.
+    // changes applied at once. While paused, stale input is dropped (pads coming and going and
+    // the pointer's last position are kept) and a close request ends the run at once. run()
+    // does this every loop turn; nothing happens headless.
     void pollDevices();
     const FlxGameOptions& options() const { return options_; }
     bool paused() const { return paused_; }
