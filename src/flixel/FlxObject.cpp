@@ -112,12 +112,16 @@ void FlxObject::update(double elapsed) {
 }
 
 void FlxObject::updateMotion(double elapsed) {
-    double delta = 0.5 * (computeVelocity(angularVelocity, angularAcceleration, angularDrag,
-                                          maxAngular, elapsed) -
-                          angularVelocity);
-    angularVelocity += delta;
-    angle += angularVelocity * elapsed;
-    angularVelocity += delta;
+    double delta = 0;
+    // Most objects never turn: skip the angular step rather than compute a zero.
+    if (angularVelocity != 0 || angularAcceleration != 0) {
+        delta = 0.5 * (computeVelocity(angularVelocity, angularAcceleration, angularDrag,
+                                       maxAngular, elapsed) -
+                       angularVelocity);
+        angularVelocity += delta;
+        angle += angularVelocity * elapsed;
+        angularVelocity += delta;
+    }
 
     delta = 0.5 * (computeVelocity(velocity.x, acceleration.x, drag.x, maxVelocity.x, elapsed) -
                    velocity.x);

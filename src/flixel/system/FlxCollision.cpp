@@ -23,10 +23,10 @@ constexpr int BIG_SPAN = 16;  // objects wider or taller than this many cells sk
 
 struct Leaf {
     FlxObject* object;
-    FlxRect hull;  // the box swept from `last` to the current position
     bool tilemap;
 };
 
+// The box swept from `last` to the current position.
 FlxRect hullOf(const FlxObject& o) {
     const double left = std::min(o.x, o.last.x);
     const double top = std::min(o.y, o.last.y);
@@ -52,7 +52,7 @@ void gather(FlxBasic* basic, std::vector<Leaf>& out, int depth) {
             if (!usable(*object) || !object->getHitbox().overlaps(FlxG::worldBounds)) {
                 return;
             }
-            out.push_back(Leaf{object, hullOf(*object), basic->flixelType == FlxType::TILEMAP});
+            out.push_back(Leaf{object, basic->flixelType == FlxType::TILEMAP});
             return;
         }
         case FlxType::SPRITEGROUP: {
@@ -72,7 +72,7 @@ void gather(FlxBasic* basic, std::vector<Leaf>& out, int depth) {
         }
     } else if (auto* object = dynamic_cast<FlxObject*>(basic)) {
         if (usable(*object) && object->getHitbox().overlaps(FlxG::worldBounds)) {
-            out.push_back(Leaf{object, hullOf(*object), object->flixelType == FlxType::TILEMAP});
+            out.push_back(Leaf{object, object->flixelType == FlxType::TILEMAP});
         }
     }
 }
@@ -85,14 +85,15 @@ class Grid {
         size_t counted = 0;
         for (const Leaf& l : leaves) {
             if (!l.tilemap) {
-                sum += std::max(l.hull.width, l.hull.height);
+                const FlxRect hull = hullOf(*l.object);
+                sum += std::max(hull.width, hull.height);
                 ++counted;
             }
         }
         cell_ = std::max(8.0, counted > 0 ? 2.0 * sum / static_cast<double>(counted) : 64.0);
         for (size_t i = 0; i < leaves.size(); ++i) {
             int c0, r0, c1, r1;
-            span(leaves[i].hull, c0, r0, c1, r1);
+            span(hullOf(*leaves[i].object), c0, r0, c1, r1);
             if (leaves[i].tilemap || c1 - c0 >= BIG_SPAN || r1 - r0 >= BIG_SPAN) {
                 big_.push_back(static_cast<int>(i));
                 continue;
@@ -202,7 +203,8 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
         if (first == second || !first->exists || !second->exists || (p.tilemap && q.tilemap)) {
             return;
         }
-        if (!hullsMeet(hullOf(*first), hullOf(*second))) {
+        // (A tilemap looks only at its cells under the other's hull itself.)
+        if (!p.tilemap && !q.tilemap && !hullsMeet(hullOf(*first), hullOf(*second))) {
             return;
         }
         bool hit = false;
@@ -237,7 +239,7 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
     Grid grid(other);
     std::vector<int> candidates;
     for (size_t i = 0; i < left.size(); ++i) {
-        grid.query(left[i].hull, static_cast<int>(i), candidates);
+        grid.query(hullOf(*left[i].object), static_cast<int>(i), candidates);
         for (int j : candidates) {
             if (sameSide && static_cast<size_t>(j) <= i) {
                 continue;

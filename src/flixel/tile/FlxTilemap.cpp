@@ -381,8 +381,10 @@ bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
         }
         bool anySolid = false;
         for (int r = r0; r <= r1 && !anySolid; ++r) {
+            const int* row =
+                data_.data() + static_cast<size_t>(r) * static_cast<size_t>(widthInTiles);
             for (int c = c0; c <= c1 && !anySolid; ++c) {
-                anySolid = isSolidTile(c, r);
+                anySolid = row[c] >= collideIndex_;
             }
         }
         if (!anySolid) {
