@@ -20,6 +20,9 @@ class HelpState : public flixel::FlxState {
 
     flixel::FlxSpriteGroup* gamepadHelp = nullptr;
 
+    // The screen's navigator (its buttons, in navigation order).
+    velmoor::MenuNav* nav() const { return nav_; }
+
   private:
     velmoor::MenuNav* nav_ = nullptr;
 };

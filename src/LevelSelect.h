@@ -28,6 +28,9 @@ class LevelSelect : public flixel::FlxState {
     velmoor::Button* level2Button = nullptr;
     velmoor::Button* level3Button = nullptr;
 
+    // The screen's navigator (its buttons, in navigation order).
+    velmoor::MenuNav* nav() const { return nav_; }
+
   private:
     void launchLevel(int level);
     velmoor::MenuNav* nav_ = nullptr;

@@ -25,6 +25,9 @@ class MenuState : public flixel::FlxState {
 
     flixel::FlxTypedEmitter<flixel::FlxParticle>* emitter = nullptr;
 
+    // The screen's navigator (its buttons, in navigation order).
+    velmoor::MenuNav* nav() const { return nav_; }
+
   private:
     velmoor::MenuNav* nav_ = nullptr;
 };
