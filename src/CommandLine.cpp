@@ -52,6 +52,11 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         if (opt == "--help") {
             cl.action = Action::Help;
             return cl;
+        } else if (opt == "--check-map") {
+            if (!value(&v) || v.empty()) {
+                return fail("--check-map needs a map file (FILE.tmx)");
+            }
+            cl.checkMap = v;
         } else if (opt == "--headless") {
             cl.options.headless = true;
         } else if (opt == "--debug") {
@@ -121,6 +126,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             return fail("unexpected argument '" + opt + "'");
         }
     }
+    // Checking a map is a task of its own: the run options do not apply to it.
+    if (!cl.checkMap.empty()) {
+        cl.action = Action::CheckMap;
+    }
     return cl;
 }
 
@@ -129,6 +138,7 @@ std::string CommandLine::usage() {
            "                [--trace FILE] [--screenshot N:FILE.png]... [--level N] "
            "[--map FILE.tmx]\n"
            "                [--debug] [--help]\n"
+           "       korvessa --check-map FILE.tmx\n"
            "\n"
            "  --headless               no window, no audio, no waiting: run as fast as possible\n"
            "  --frames N               stop after N updates (exit code 0)\n"
@@ -139,7 +149,9 @@ std::string CommandLine::usage() {
            "  --screenshot N:FILE.png  save the picture drawn after update N (repeatable)\n"
            "  --level N                start in level N (1 to 3) instead of the title menu\n"
            "  --map FILE.tmx           play this Tiled map\n"
-           "  --debug                  debug mode\n"
+           "  --debug                  show hitboxes, ladders, the spawn zone, world bounds,\n"
+           "                           the camera's dead zone and a frame-time graph (F3)\n"
+           "  --check-map FILE.tmx     check a Tiled map for problems and exit (0 = clean)\n"
            "  --help                   show this text\n"
            "\n"
            "See docs/command-line.md, docs/input-scripts.md and docs/trace.md.\n";

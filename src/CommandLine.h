@@ -8,18 +8,21 @@
 // Reads the command line:
 //   korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE] [--trace FILE]
 //            [--screenshot N:FILE.png]... [--level N] [--map FILE.tmx] [--debug] [--help]
+//   korvessa --check-map FILE.tmx
 class CommandLine {
   public:
     enum class Action {
-        Run,    // start the game with the options
-        Help,   // print usage() on stdout, exit 0
-        Error,  // print error and usage() on stderr, exit 2
+        Run,       // start the game with the options
+        Help,      // print usage() on stdout, exit 0
+        Error,     // print error and usage() on stderr, exit 2
+        CheckMap,  // check the map checkMap names and report on it; no window opens
     };
 
     Action action = Action::Run;
     std::string error;  // one line, for Action::Error
     flixel::FlxGameOptions options;
     GameOptions game;
+    std::string checkMap;  // --check-map FILE: the map to check
 
     // Parses the arguments after the program name.
     static CommandLine parse(const std::vector<std::string>& args);

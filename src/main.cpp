@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "GameOptions.h"
 #include "Main.h"
+#include "MapChecker.h"
 #include "PlayState.h"
 #include "StartupCheck.h"
 #include "platform/Log.h"
@@ -20,9 +21,14 @@ int main(int argc, char** argv) {
             std::cerr << CommandLine::usage();
             return cl.exitCode();
         }
+        if (cl.action == CommandLine::Action::CheckMap) {
+            // A level maker's tool: reads one map and reports, without data, window or sound.
+            return MapChecker::run(cl.checkMap, std::cout, std::cerr);
+        }
         GameOptions::current = cl.game;
         PlayState::mapFile = cl.game.mapFile;
-        // The asset root defaults to the executable's own folder, wherever it is started from.
+        // The data is found from the executable's own folder, wherever it is started from: beside
+        // it in the build tree, in ../share/korvessa when installed.
         StartupCheck::run();
 
         Main app(cl.options);

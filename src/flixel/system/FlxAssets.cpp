@@ -224,6 +224,20 @@ bool isLibraryPath(const std::string& path) {
 
 }  // namespace
 
+std::string dataRootFor(const std::string& exeDir) {
+    std::error_code ec;
+    const std::filesystem::path beside(exeDir);
+    if (std::filesystem::is_regular_file(beside / "manifest" / "default.json", ec)) {
+        return exeDir;
+    }
+    const std::filesystem::path shared = beside.parent_path() / "share" / "korvessa";
+    if (std::filesystem::is_regular_file(shared / "manifest" / "default.json", ec)) {
+        return shared.string();
+    }
+    // Neither: an installed game (in a bin/ folder) names the data folder it was installed with.
+    return beside.filename() == "bin" ? shared.string() : exeDir;
+}
+
 void setRoot(const std::string& folder) {
     rootFolder() = folder;
 }
@@ -232,7 +246,7 @@ const std::string& root() {
     std::string& folder = rootFolder();
     if (folder.empty()) {
         // The data sits beside the executable, wherever it is started from.
-        folder = platform::executableDir();
+        folder = dataRootFor(platform::executableDir());
     }
     return folder;
 }

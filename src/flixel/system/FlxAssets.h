@@ -29,8 +29,13 @@ struct AssetEntry {
 // The asset library: where the data lives and what the manifest lists.
 namespace FlxAssets {
 
-// The folder that holds assets/ and manifest/ (by default the executable's own folder).
+// The folder that holds assets/ and manifest/ (by default dataRootFor(the executable's folder)).
 void setRoot(const std::string& folder);
+// Where the data of an executable in `exeDir` lives: `exeDir` itself when it holds
+// manifest/default.json (the build tree), otherwise `exeDir`/../share/korvessa when that does (an
+// installed game); when neither does, the one the start-up check should name as missing
+// (../share/korvessa for an executable in a bin/ folder, `exeDir` otherwise).
+std::string dataRootFor(const std::string& exeDir);
 const std::string& root();
 // Turns a game path ("assets/images/arrow.png") into a file-system path. Absolute paths and paths
 // given by the player (e.g. --map) are returned as they are.

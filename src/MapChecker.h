@@ -1,0 +1,31 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace flixel {
+class TiledMap;
+}
+
+// Looks at a Tiled map the way the level loader will, and lists what would make it unplayable or
+// surprising: a level maker runs `korvessa --check-map FILE.tmx` before playing it with --map.
+class MapChecker {
+  public:
+    // The size every walking figure's hitbox has (player and guard alike).
+    static constexpr double FIGURE_WIDTH = 14;
+    static constexpr double FIGURE_HEIGHT = 30;
+    // A guard stands this far above its map object.
+    static constexpr double GUARD_LIFT = 40;
+    static constexpr int TILE_SIZE = 16;
+
+    // The problems of a map already read, one line each (without the file name), in the order
+    // found: the map and its layers first, then the objects in file order. Empty when clean.
+    // `mapFile` is where the map was read from, for finding its tile sheet ("" = not checked).
+    static std::vector<std::string> check(const flixel::TiledMap& map,
+                                          const std::string& mapFile = "");
+
+    // Reads and checks a map file. Prints "FILE: <problem>" lines, or "FILE: ok" when clean, on
+    // `out`; a map the reader cannot read gives the reader's one-line message on `err`.
+    // Returns the exit code: 0 clean, 1 otherwise.
+    static int run(const std::string& file, std::ostream& out, std::ostream& err);
+};
