@@ -503,6 +503,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "tileset \"broken_tileset.tsx\": malformed XML: Error parsing start element "
                    "tag"}));
 
+// Only plain files are read: a device or pipe could block or never end.
+TEST(TiledMapTest, PathsThatAreNotFilesAreRefused) {
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    for (const Case& c : {Case{kDir + "broken", kDir + "broken: is a directory, not a map file"},
+                          Case{"/dev/zero", "/dev/zero: is not a regular file"}}) {
+        try {
+            TiledMap map(c.path);
+            ADD_FAILURE() << "no error for " << c.path;
+        } catch (const TiledError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 TEST(TiledMapTest, MessagesNameTheGivenPathAndSurviveHostileNames) {
     try {
         TiledMap::fromString(
