@@ -249,9 +249,9 @@ TEST_F(TilemapTest, SeededShotsNeverEndInsideOrBeyondTheTiles) {
                 FlxObject probe(x0 + (body.x - x0) * t + 1e-6, y0 + (body.y - y0) * t + 1e-6,
                                 3 - 2e-6, 1 - 2e-6);
                 ASSERT_FALSE(insideSolid(probe, *map))
-                    << "shot " << shot << " frame " << i << " cut through a tile from " << x0
-                    << "," << y0 << " to " << body.x << "," << body.y << " v " << body.velocity.x
-                    << "," << body.velocity.y;
+                    << "shot " << shot << " frame " << i << " cut through a tile from " << x0 << ","
+                    << y0 << " to " << body.x << "," << body.y << " v " << body.velocity.x << ","
+                    << body.velocity.y;
             }
         }
         stopped += body.velocity.x == 0 || body.velocity.y == 0;

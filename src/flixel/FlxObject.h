@@ -20,7 +20,7 @@ constexpr int ANY = LEFT | RIGHT | UP | DOWN;
 
 // A rectangle in the world with motion: position, size, velocity, acceleration and collision flags.
 class FlxObject : public FlxBasic {
-public:
+  public:
     FlxObject(double x = 0, double y = 0, double width = 0, double height = 0);
 
     double x = 0;

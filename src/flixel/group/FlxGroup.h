@@ -10,7 +10,7 @@ namespace flixel {
 
 // The untyped view of a group, used by collision and by code that walks nested groups.
 class FlxGroupBase : public FlxBasic {
-public:
+  public:
     FlxGroupBase() { flixelType = FlxType::GROUP; }
     virtual size_t memberCount() const = 0;
     // May return null for an emptied slot.
@@ -23,7 +23,7 @@ template <typename T>
 class FlxTypedGroup : public FlxGroupBase {
     static_assert(std::is_base_of_v<FlxBasic, T>, "group members must be FlxBasic objects");
 
-public:
+  public:
     // maxSize 0 means unlimited.
     explicit FlxTypedGroup(int maxSize = 0) : maxSize(maxSize) {}
 
@@ -33,7 +33,9 @@ public:
     // Number of slots, null ones included.
     int length() const { return static_cast<int>(members.size()); }
     size_t memberCount() const override { return members.size(); }
-    FlxBasic* memberAt(size_t i) const override { return i < members.size() ? members[i] : nullptr; }
+    FlxBasic* memberAt(size_t i) const override {
+        return i < members.size() ? members[i] : nullptr;
+    }
 
     // Adds an object unless it is null, already a member, or the group is full. Returns it.
     T* add(T* object) {
@@ -177,7 +179,7 @@ public:
         FlxBasic::kill();
     }
 
-private:
+  private:
     int marker_ = 0;
 };
 

@@ -9,7 +9,7 @@ namespace flixel {
 
 // The bitmap cache: one decoded image per key (for files, the key is the path).
 class FlxBitmapFrontEnd {
-public:
+  public:
     // The cached graphic for a key, or null.
     FlxGraphic* get(const std::string& key) const;
     // Caches a bitmap under a key and returns its graphic. With unique false an existing entry
@@ -31,7 +31,7 @@ public:
     void releaseTextures();
     size_t size() const { return cache_.size(); }
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<FlxGraphic>> cache_;
     int uniqueCounter_ = 0;
 };
