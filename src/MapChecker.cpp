@@ -222,11 +222,25 @@ class Checker {
                 }
                 ids_[o.type].push_back(o.id);
                 checkStart(o);
-                if (!(o.x >= 0 && o.y >= 0 && o.x + o.width <= mapW && o.y + o.height <= mapH)) {
-                    say(describe(o) + " lies outside the map, which is " + number(mapW) + " x " +
-                        number(mapH) + " pixels");
-                }
+                checkInside(o, mapW, mapH);
             }
+        }
+    }
+
+    // Guards are judged where they appear; everything else by the rectangle drawn in Tiled.
+    void checkInside(const TiledObject& o, double mapW, double mapH) {
+        double x = o.x;
+        double y = o.y;
+        double w = o.width;
+        double h = o.height;
+        if (o.type == "enemy") {
+            y -= MapChecker::GUARD_LIFT;
+            w = MapChecker::FIGURE_WIDTH;
+            h = MapChecker::FIGURE_HEIGHT;
+        }
+        if (!(x >= 0 && y >= 0 && x + w <= mapW && y + h <= mapH)) {
+            say(describe(o) + " lies outside the map, which is " + number(mapW) + " x " +
+                number(mapH) + " pixels");
         }
     }
 
@@ -260,16 +274,16 @@ class Checker {
         if (o.type == "enemy") {
             const double top = o.y - MapChecker::GUARD_LIFT;
             if (touchesSolid(*collide_, o.x, top, w, h)) {
-                say("the guard of " + describe(o) +
-                    " starts inside solid tiles of \"collide\": its 14 x 30 body stands 40 pixels "
-                    "above the object, at " +
-                    point(o.x, top));
+                say(describe(o) +
+                    ": the guard starts inside solid tiles of \"collide\" (its 14 x 30 body "
+                    "stands 40 pixels above the object, at " +
+                    point(o.x, top) + ")");
             }
         } else if (o.type == "player") {
             if (touchesSolid(*collide_, o.x, o.y, w, h)) {
-                say("the player of " + describe(o) +
-                    " starts inside solid tiles of \"collide\": his 14 x 30 body has its top-left "
-                    "corner at the object's");
+                say(describe(o) +
+                    ": the archer starts inside solid tiles of \"collide\" (his 14 x 30 body has "
+                    "its top-left corner at the object's)");
             }
         }
     }

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "MapChecker.h"
+#include "flixel/tiled/TiledMap.h"
+
+namespace {
+
+const std::string kDir = std::string(KORVESSA_FIXTURES) + "/checker/";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> checkFile(const std::string& path) {
+    const flixel::TiledMap map(path);
+    return MapChecker::check(map, path);
+}
+
+struct BrokenMap {
+    const char* file;
+    std::vector<std::string> lines;
+};
+
+class BrokenMapTest : public ::testing::TestWithParam<BrokenMap> {};
+
+TEST_P(BrokenMapTest, SaysWhatIsWrongOneLineEach) {
+    const BrokenMap& c = GetParam();
+    EXPECT_EQ(checkFile(kDir + c.file), c.lines);
+}
+
+// Each fixture is the clean map with one thing changed (the comment at its top says what).
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BrokenMapTest,
+    ::testing::Values(
+        BrokenMap{"clean.tmx", {}},
+        BrokenMap{"no_player.tmx",
+                  {"no \"player\" object; there is no archer to play and no horse to return to"}},
+        BrokenMap{"no_crown.tmx", {"no \"crown\" object; the level cannot be won"}},
+        BrokenMap{"two_players.tmx",
+                  {"2 \"player\" objects (ids 1, 5); there is only one in play, placed by the "
+                   "last"}},
+        BrokenMap{"layer_sizes.tmx",
+                  {"layer \"mid\" is 6 x 6 tiles but \"back\" is 8 x 6; the layers the game uses "
+                   "must all be the same size"}},
+        BrokenMap{"tile_size.tmx",
+                  {"tile size is 32 x 32 pixels; the game always uses 16 x 16 tiles"}},
+        BrokenMap{"first_gid.tmx",
+                  {"tileset \"tiles\" starts at GID 2; the first tileset must start at 1 so that "
+                   "tile values match the sheet's frames"}},
+        BrokenMap{"unknown_types.tmx",
+                  {"object 4 at (80, 16) has type \"Enemy\", which the game ignores (types are "
+                   "case-sensitive: did you mean \"enemy\"?)",
+                   "object 5 at (96, 64) has type \"spikes\", which the game ignores"}},
+        BrokenMap{"bridge_no_crank.tmx",
+                  {"a \"drawBridge\" but no \"crank\"; nothing can ever lower the bridge"}},
+        BrokenMap{"guard_in_wall.tmx",
+                  {"object 2 (\"enemy\") at (100, 70): the guard starts inside solid tiles of "
+                   "\"collide\" (its 14 x 30 body stands 40 pixels above the object, at (100, "
+                   "30))"}},
+        BrokenMap{"player_in_wall.tmx",
+                  {"object 1 (\"player\") at (100, 40): the archer starts inside solid tiles of "
+                   "\"collide\" (his 14 x 30 body has its top-left corner at the object's)"}},
+        BrokenMap{"outside.tmx",
+                  {"object 3 (\"crown\") at (200, 64) lies outside the map, which is 128 x 96 "
+                   "pixels"}},
+        BrokenMap{"layer_case.tmx",
+                  {"tile layer \"Collide\" is ignored: layer names are case-sensitive (did you "
+                   "mean \"collide\"?)",
+                   "no \"collide\" tile layer; nothing is solid, so everyone falls out of the "
+                   "world"}}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+// The clean map with one object moved: where a figure stops touching the floor and is inside it.
+struct StartCase {
+    const char* from;  // the object's attributes in clean.tmx
+    const char* to;
+    bool inside;
+};
+
+class StartPositionTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartPositionTest, OnlyOverlapCountsAsInside) {
+    const StartCase& c = GetParam();
+    std::string xml = readText(kDir + "clean.tmx");
+    const size_t at = xml.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    xml.replace(at, std::string(c.from).size(), c.to);
+    const flixel::TiledMap map = flixel::TiledMap::fromString(xml, "moved.tmx");
+    const std::vector<std::string> lines = MapChecker::check(map);
+    bool reported = false;
+    for (const std::string& line : lines) {
+        reported = reported || line.find("starts inside solid tiles") != std::string::npos;
+    }
+    EXPECT_EQ(reported, c.inside) << c.to << "\n" << ::testing::PrintToString(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, StartPositionTest,
+    ::testing::Values(
+        // The floor's top is at y = 80; the archer is 30 tall from the object's corner.
+        StartCase{"type=\"player\" x=\"16\" y=\"50\"", "type=\"player\" x=\"16\" y=\"50\"", false},
+        StartCase{"type=\"player\" x=\"16\" y=\"50\"", "type=\"player\" x=\"16\" y=\"51\"", true},
+        // The wall starts at x = 96: the archer's 14 pixels end at x = 96 when he is at 82.
+        StartCase{"type=\"player\" x=\"16\" y=\"50\"", "type=\"player\" x=\"82\" y=\"20\"", false},
+        StartCase{"type=\"player\" x=\"16\" y=\"50\"", "type=\"player\" x=\"83\" y=\"20\"", true},
+        // The guard's body ends 10 pixels above its object (40 up, 30 tall).
+        StartCase{"type=\"enemy\" x=\"64\" y=\"90\"", "type=\"enemy\" x=\"64\" y=\"90\"", false},
+        StartCase{"type=\"enemy\" x=\"64\" y=\"90\"", "type=\"enemy\" x=\"64\" y=\"91\"", true},
+        // Standing on the floor beside the wall (which starts at x = 96).
+        StartCase{"type=\"enemy\" x=\"64\" y=\"90\"", "type=\"enemy\" x=\"82\" y=\"90\"", false},
+        StartCase{"type=\"enemy\" x=\"64\" y=\"90\"", "type=\"enemy\" x=\"83\" y=\"90\"", true}));
+
+TEST(MapChecker, ShippedLevelsAreClean) {
+    for (int level = 1; level <= 3; ++level) {
+        const std::string n = std::to_string(level);
+        const std::string path = "assets/maps/level" + n + "/level" + n + "_map.tmx";
+        EXPECT_EQ(checkFile(path), std::vector<std::string>{}) << path;
+    }
+}
+
+TEST(MapChecker, RunPrintsOkAndExitsZeroForACleanMap) {
+    std::ostringstream out, err;
+    const std::string file = kDir + "clean.tmx";
+    EXPECT_EQ(MapChecker::run(file, out, err), 0);
+    EXPECT_EQ(out.str(), file + ": ok\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(MapChecker, RunPrefixesEveryLineWithTheFileAndExitsOne) {
+    std::ostringstream out, err;
+    const std::string file = kDir + "layer_case.tmx";
+    EXPECT_EQ(MapChecker::run(file, out, err), 1);
+    const std::string text = out.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    EXPECT_EQ(text.rfind(file + ": tile layer \"Collide\"", 0), 0u) << text;
+    EXPECT_NE(text.find("\n" + file + ": no \"collide\" tile layer"), std::string::npos) << text;
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(MapChecker, AMapTheReaderCannotReadGivesTheReadersMessage) {
+    for (const std::string& file : {kDir + "broken.tmx", kDir + "no_such_map.tmx"}) {
+        std::string readerSays;
+        try {
+            flixel::TiledMap map(file);
+        } catch (const flixel::AssetError& e) {
+            readerSays = e.what();
+        }
+        ASSERT_FALSE(readerSays.empty()) << file;
+        std::ostringstream out, err;
+        EXPECT_EQ(MapChecker::run(file, out, err), 1);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "korvessa: error: " + readerSays + "\n");
+    }
+}
+
+TEST(MapChecker, NeedsItsTileSheetBesideTheMap) {
+    // Read from another folder, the clean map's tiles.png is not beside it any more.
+    const std::string xml = readText(kDir + "clean.tmx");
+    const flixel::TiledMap map = flixel::TiledMap::fromString(xml, "elsewhere.tmx");
+    EXPECT_EQ(MapChecker::check(map, "/nonexistent-folder/elsewhere.tmx"),
+              std::vector<std::string>{"tile sheet \"tiles.png\" not found beside the map"});
+    EXPECT_EQ(MapChecker::check(map, kDir + "clean.tmx"), std::vector<std::string>{});
+}
+
+TEST(MapChecker, CommandLineOption) {
+    CommandLine cl = CommandLine::parse({"--check-map", "mine.tmx"});
+    EXPECT_EQ(cl.action, CommandLine::Action::CheckMap);
+    EXPECT_EQ(cl.checkMap, "mine.tmx");
+    cl = CommandLine::parse({"--check-map"});
+    EXPECT_EQ(cl.action, CommandLine::Action::Error);
+    EXPECT_EQ(cl.error, "--check-map needs a map file (FILE.tmx)");
+    EXPECT_NE(CommandLine::usage().find("--check-map FILE.tmx"), std::string::npos);
+}
+
+}  // namespace
