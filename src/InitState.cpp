@@ -24,7 +24,8 @@ InitState::InitState() : flixel::FlxGame(640, 480, firstState(), 60, 60, true) {
 flixel::FlxStateFactory InitState::firstState() {
     // A map given without a level is played as level 1, so that --map alone is enough to try it.
     int level = GameOptions::current.startLevel;
-    if (level == 0 && !GameOptions::current.mapFile.empty()) {
+    PlayState::mapFile = GameOptions::current.mapFile;
+    if (level == 0 && !PlayState::mapFile.empty()) {
         level = 1;
     }
     if (level >= 1 && level <= 3) {

@@ -171,8 +171,10 @@ std::string PlayState::playerMapSheet(const flixel::TiledMap& map, const std::st
     // A player's own map shows the image its first tileset names, found next to the map.
     std::string image;
     for (const auto& tileset : map.tilesets) {
-        if (!tileset.imagePath.empty()) {
-            image = tileset.imagePath;
+        // An external tileset's image is relative to its .tsx; this is the same file seen from
+        // the map's folder.
+        if (!tileset.imagePathFromMap.empty()) {
+            image = tileset.imagePathFromMap;
             break;
         }
     }
