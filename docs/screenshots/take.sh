@@ -1,0 +1,24 @@
+#!/bin/bash
+# Takes the README's screenshots again with the real game, headless.
+# Usage: docs/screenshots/take.sh path/to/korvessa
+set -eu
+game=${1:?usage: take.sh path/to/korvessa}
+out="$(cd "$(dirname "$0")" && pwd)"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The pointer is parked in the top-right corner so it hides nothing.
+printf '1 mouse move 600 60\n' > "$tmp/title.txt"
+printf '1 mouse move 600 60\n10 key down ENTER\n11 key up ENTER\n' > "$tmp/level_select.txt"
+printf '1 mouse move 600 60\n10 key down DOWN\n11 key up DOWN\n20 key down ENTER\n21 key up ENTER\n' \
+    > "$tmp/help.txt"
+cp "$tmp/help.txt" "$tmp/help_gamepad.txt"
+printf '40 pad connect\n41 pad down X\n42 pad up X\n' >> "$tmp/help_gamepad.txt"
+
+"$game" --headless --input "$tmp/title.txt" --frames 120 --screenshot 120:"$out/title.png"
+"$game" --headless --input "$tmp/level_select.txt" --frames 40 --screenshot 40:"$out/level_select.png"
+"$game" --headless --input "$tmp/help.txt" --frames 50 --screenshot 50:"$out/help.png"
+"$game" --headless --input "$tmp/help_gamepad.txt" --frames 50 --screenshot 50:"$out/help_gamepad.png"
+for n in 1 2 3; do
+    "$game" --headless --level "$n" --frames 30 --screenshot 30:"$out/level$n.png"
+done
