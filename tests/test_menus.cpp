@@ -332,6 +332,21 @@ TEST(MenuNavInput, TheEnterThatOpenedTheLevelSelectDoesNotLaunchALevel) {
     EXPECT_EQ(PlayState::levelOn, 1);
 }
 
+TEST(MenuNavInput, TheEnterThatLeftTheHelpScreenDoesNotStartTheGame) {
+    Menus m(factory<HelpState>());
+    m.h.step(2);
+    m.h.keyDown(FlxKey::ENTER);  // presses the focused "Back"
+    m.h.step(2);
+    ASSERT_NE(m.h.state<MenuState>(), nullptr);
+    m.h.step(30);
+    ASSERT_NE(m.h.state<MenuState>(), nullptr) << "still held: the title menu waits";
+    EXPECT_EQ(m.focus(), 0);
+    m.h.keyUp(FlxKey::ENTER);
+    m.h.step();
+    m.tap(FlxKey::ENTER);
+    EXPECT_NE(m.h.state<LevelSelect>(), nullptr);
+}
+
 TEST(MenuNavInput, HoveringFocusesAButtonAndEnterThenFiresThatOne) {
     {
         Menus m(factory<MenuState>());
@@ -563,6 +578,16 @@ TEST(LevelSelectScreen, EachEnterButtonLaunchesItsLevelWithTheMouse) {
     }
 }
 
+TEST(LevelSelectScreen, ALevelChosenHereIsAShippedOneEvenAfterAPlayersOwnMap) {
+    Menus m(factory<LevelSelect>());
+    m.h.step(2);
+    PlayState::mapFile = "somebody/else.tmx";
+    m.tap(FlxKey::ENTER);
+    ASSERT_NE(m.h.state<PlayState>(), nullptr);
+    EXPECT_EQ(PlayState::levelOn, 1);
+    EXPECT_EQ(PlayState::mapFile, "");
+}
+
 // ---- Ways back -----------------------------------------------------------------------------
 
 TEST(MenuBack, CancelInputsAndBackButtonsReturnToTheTitleWithTheMusicPlayingOn) {
@@ -760,4 +785,15 @@ TEST(MenuTrace, ListsTheButtonsInNavigatorOrderWithTheirLook) {
     writeButtonsTrace(none, nullptr);
     none.endObject();
     EXPECT_EQ(none.str(), "{\"buttons\":[]}");
+
+    // The help screen adds whether its controller panel is shown.
+    FlxG::switchTo<HelpState>();
+    m.h.step();
+    flixel::JsonWriter help;
+    help.beginObject();
+    m.h.state<HelpState>()->writeTrace(help);
+    help.endObject();
+    EXPECT_EQ(help.str(),
+              "{\"buttons\":[{\"label\":\"Back\",\"x\":105,\"y\":15,\"status\":1,"
+              "\"focused\":true}],\"gamepadHelpVisible\":false}");
 }
