@@ -129,7 +129,53 @@ flixel::FlxInputEvent event(flixel::FlxInputEvent::Type type) {
     return e;
 }
 
+// Adds the mappings of one gamecontrollerdb.txt. A file that is not there is fine (most players
+// have none); one SDL cannot read is named, and the pads it knows stay usable.
+void addMappingFile(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file != nullptr && SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
+        logWarning(path + ": " + SDL_GetError());
+    }
+}
+
+// The keys SDL can send that the game has a code for (see flxKeyCodeForSdlKey).
+std::vector<int> knownSdlKeys() {
+    std::vector<int> keys;
+    for (int k = SDLK_a; k <= SDLK_z; ++k) {
+        keys.push_back(k);
+    }
+    for (int k = SDLK_0; k <= SDLK_9; ++k) {
+        keys.push_back(k);
+    }
+    for (int k = SDLK_F1; k <= SDLK_F12; ++k) {
+        keys.push_back(k);
+    }
+    for (int k : {SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_TAB, SDLK_LEFT,
+                  SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_HOME, SDLK_END,
+                  SDLK_EQUALS, SDLK_MINUS, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT}) {
+        keys.push_back(k);
+    }
+    return keys;
+}
+
 }  // namespace
+
+int sdlKeyCodeForFlxKey(int flxKey) {
+    static const std::vector<int> keys = knownSdlKeys();
+    for (int k : keys) {
+        if (flxKeyCodeForSdlKey(k) == flxKey) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+bool isFullscreenShortcut(int flxKey, bool altHeld) {
+    return flxKey == key(flixel::FlxKey::F11) || (altHeld && flxKey == key(flixel::FlxKey::ENTER));
+}
 
 int flxKeyCodeForSdlKey(int sdlKeycode) {
     using flixel::FlxKey;
@@ -261,11 +307,8 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         // The game is fully playable with keyboard and mouse.
         logWarning(std::string("game controllers unavailable: ") + SDL_GetError());
-    } else if (!config.controllerDb.empty()) {
-        SDL_RWops* file = SDL_RWFromFile(config.controllerDb.c_str(), "rb");
-        if (file != nullptr && SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
-            logWarning(config.controllerDb + ": " + SDL_GetError());
-        }
+    } else {
+        loadControllerMappings(config.controllerDb);
     }
     // Frame pacing is the loop's job; a vsync wait would fight it.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -298,6 +341,57 @@ Window::Info Window::info() const {
     out.highDpi = (flags & SDL_WINDOW_ALLOW_HIGHDPI) != 0;
     out.hidden = (flags & SDL_WINDOW_HIDDEN) != 0;
     return out;
+}
+
+void Window::loadControllerMappings(const std::string& dataDb) {
+    // SDL's own mappings come first, then the file beside the game's data, then the player's own
+    // file, each able to correct the one before.
+    addMappingFile(dataDb);
+    if (char* pref = SDL_GetPrefPath("", "korvessa")) {
+        addMappingFile(std::string(pref) + "gamecontrollerdb.txt");
+        SDL_free(pref);
+    }
+    // SDL read SDL_GAMECONTROLLERCONFIG when the subsystem started; the files must not override
+    // what the player set for this one run, so it is applied again on top of them.
+    if (const char* env = SDL_getenv("SDL_GAMECONTROLLERCONFIG")) {
+        const std::string text(env);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            const std::string line = text.substr(start, end - start);
+            if (!line.empty() && line[0] != '#' && SDL_GameControllerAddMapping(line.c_str()) < 0) {
+                logWarning("SDL_GAMECONTROLLERCONFIG: " + std::string(SDL_GetError()));
+            }
+            start = end + 1;
+        }
+    }
+    // Pads plugged in before start-up were announced before these mappings existed; one that
+    // only a file made usable would otherwise stay unseen until it is plugged in again.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        addController(i, pendingInput_);
+    }
+}
+
+bool Window::toggleFullscreen() {
+    SDL_Window* w = static_cast<SDL_Window*>(window_);
+    if (w == nullptr) {
+        return false;
+    }
+    // The desktop's own mode: no video mode switch, and the renderer letterboxes the 4:3 picture
+    // at a whole-number scale when it presents.
+    const Uint32 flags = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(w, flags) != 0) {
+        logWarning(std::string("cannot switch fullscreen: ") + SDL_GetError());
+    }
+    return isFullscreen();
+}
+
+bool Window::isFullscreen() const {
+    SDL_Window* w = static_cast<SDL_Window*>(window_);
+    return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 int Window::attachVirtualPad() {
@@ -454,10 +548,36 @@ void Window::removeController(int instanceId, std::vector<flixel::FlxInputEvent>
     input.push_back(e);
 }
 
+bool Window::takeShortcut(bool down, int sdlKeycode, int flxKey, bool altFromSdl) {
+    // The key that toggled stays the window's until it is let go: the game never sees an ENTER
+    // that was half of ALT+ENTER.
+    auto taken = std::find(swallowed_.begin(), swallowed_.end(), sdlKeycode);
+    if (!down) {
+        if (taken == swallowed_.end()) {
+            return false;
+        }
+        swallowed_.erase(taken);
+        return true;
+    }
+    if (!isFullscreenShortcut(flxKey, altHeld_ || altFromSdl)) {
+        return false;
+    }
+    if (taken == swallowed_.end()) {
+        swallowed_.push_back(sdlKeycode);
+    }
+    toggleFullscreen();
+    return true;
+}
+
 void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
                         std::vector<flixel::FlxInputEvent>& input,
                         std::vector<WindowChange>& changes) {
     using Type = flixel::FlxInputEvent::Type;
+    input.insert(input.end(), pendingInput_.begin(), pendingInput_.end());
+    pendingInput_.clear();
+    // Pointer positions map through the picture's place in the window, which a resize in this
+    // same batch (fullscreen on or off) has already moved before the renderer next presents.
+    Viewport view = viewport;
     SDL_Event ev;
     while (SDL_PollEvent(&ev) != 0) {
         switch (ev.type) {
@@ -467,7 +587,14 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const int code = flxKeyCodeForSdlKey(ev.key.keysym.sym);
+                if (code == key(flixel::FlxKey::ALT)) {
+                    altHeld_ = ev.type == SDL_KEYDOWN;
+                }
                 if (code < 0 || ev.key.repeat != 0) {
+                    break;
+                }
+                if (takeShortcut(ev.type == SDL_KEYDOWN, ev.key.keysym.sym, code,
+                                 (ev.key.keysym.mod & KMOD_ALT) != 0)) {
                     break;
                 }
                 flixel::FlxInputEvent e =
@@ -477,7 +604,7 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
                 break;
             }
             case SDL_MOUSEMOTION: {
-                const GamePoint p = windowToGame(viewport, ev.motion.x, ev.motion.y, gameW, gameH);
+                const GamePoint p = windowToGame(view, ev.motion.x, ev.motion.y, gameW, gameH);
                 flixel::FlxInputEvent e = event(Type::MouseMove);
                 e.x = p.x;
                 e.y = p.y;
@@ -539,6 +666,9 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
                         changes.push_back(WindowChange::Restored);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (ev.window.data1 > 0 && ev.window.data2 > 0) {
+                            view = computeViewport(ev.window.data1, ev.window.data2, gameW, gameH);
+                        }
                         changes.push_back(WindowChange::Resized);
                         break;
                     default:

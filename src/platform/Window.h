@@ -58,6 +58,13 @@ class Window {
     void pollEvents(const Viewport& viewport, int gameW, int gameH,
                     std::vector<flixel::FlxInputEvent>& input, std::vector<WindowChange>& changes);
 
+    // Switches between the window and desktop fullscreen (SDL_WINDOW_FULLSCREEN_DESKTOP: no mode
+    // change); the renderer keeps the 4:3 picture sharp and letterboxed either way. F11 and
+    // ALT+ENTER call it from pollEvents, and the game never sees those keys. Returns whether the
+    // window is fullscreen afterwards; without an open window it does nothing and returns false.
+    bool toggleFullscreen();
+    bool isFullscreen() const;
+
     // --- Test devices, so the whole event path can be exercised on SDL's dummy display ---
     // A virtual game controller (SDL's own, so it is hot-plugged and read like a real pad).
     // Returns a handle, or -1 when SDL cannot make one.
@@ -74,6 +81,11 @@ class Window {
     void pushQuit();
 
   private:
+    // SDL's mappings, then gamecontrollerdb.txt beside the data (`dataDb`) and in the player's
+    // data folder, then SDL_GAMECONTROLLERCONFIG again; pads already plugged in are opened.
+    void loadControllerMappings(const std::string& dataDb);
+    // True when a key event is the fullscreen shortcut (or the release of one) and is used up.
+    bool takeShortcut(bool down, int sdlKeycode, int flxKey, bool altFromSdl);
     void addController(int deviceIndex, std::vector<flixel::FlxInputEvent>& input);
     void removeController(int instanceId, std::vector<flixel::FlxInputEvent>& input);
     int padFor(int instanceId) const;
@@ -82,6 +94,10 @@ class Window {
     bool sdlStarted_ = false;
     // SDL joystick instance id -> (small pad id, SDL_GameController*).
     std::map<int, std::pair<int, void*>> pads_;
+    // Pads found while opening, announced by the first pollEvents.
+    std::vector<flixel::FlxInputEvent> pendingInput_;
+    bool altHeld_ = false;
+    std::vector<int> swallowed_;  // SDL key codes of shortcut keys still held
 };
 
 // A window pixel mapped to a game pixel through the letterbox viewport, clamped to the game image.
@@ -94,6 +110,10 @@ GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY,
 
 // The game's key code (FlxKey value) for an SDL key code, or -1 for keys the game does not know.
 int flxKeyCodeForSdlKey(int sdlKeycode);
+// The SDL key code that gives a game key code (the first, where several do), or -1.
+int sdlKeyCodeForFlxKey(int flxKey);
+// Whether a key going down toggles fullscreen: F11, or ENTER while ALT is held.
+bool isFullscreenShortcut(int flxKey, bool altHeld);
 
 // Seconds from a fixed, monotonic origin (high resolution).
 double monotonicSeconds();
