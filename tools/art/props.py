@@ -58,12 +58,14 @@ def arrow(fire=False):
     m = h // 2
     c.rect(3, m, 13, 1, "wd3")
     c.rect(5, m, 10, 1, "wd2")
-    # head
-    c.rect(15, m - 1, 2, 3, "sl1")
+    # head: a steel barb, lit on its upper face
+    c.rect(14, m - 2, 1, 5, "sl0")
+    c.rect(15, m - 2, 2, 5, "sl1")
+    c.rect(15, m - 2, 2, 1, "sl3")
     c.rect(17, m - 1, 1, 3, "sl2")
+    c.px(17, m - 1, "sl3")
     c.px(18, m, "sl3")
     c.px(19, m, "sl2")
-    c.px(15, m - 1, "sl2")
     # fletching
     for x in range(0, 5):
         c.px(x, m - 2 + (x // 3), "rd2")
@@ -136,30 +138,33 @@ def win_arrow():
 
 
 def crank():
-    """Four 16 x 16 frames: a spoked winch wheel turning once (its handle goes all the way round)."""
+    """Four 16 x 16 frames: a three-spoked winch wheel and its red handle making one full turn."""
     frames = []
     for i in range(4):
         c = Canvas(16, 16)
-        c.rect(6, 12, 4, 4, "st1")  # wall mount
-        c.rect(6, 12, 4, 1, "st2")
-        c.disc(7.5, 7.5, 6.6, "wd1")
-        c.disc(7.5, 7.5, 5.4, "clear")
-        for s in range(4):
-            a = math.radians(i * 22.5 + s * 45)
-            for r in range(0, 6):
-                c.px(round(7.5 + math.cos(a) * r - 0.01), round(7.5 + math.sin(a) * r - 0.01),
-                     "wd2")
-        # iron rim highlight on the top-left
+        c.rect(5, 12, 6, 4, "st1")  # wall mount
+        c.rect(5, 12, 6, 1, "st3")
+        c.disc(7.5, 7.5, 6.7, "wd0")
+        c.disc(7.5, 7.5, 5.6, "wd2")
+        c.disc(7.5, 7.5, 4.5, (40, 26, 20))  # the dark wall seen between the spokes
+        # light on the rim's top-left
         for y in range(16):
             for x in range(16):
                 d = math.hypot(x - 7.5, y - 7.5)
-                if 5.5 <= d <= 6.6 and x + y < 14:
+                if 4.5 < d <= 5.6 and x + y < 13:
                     c.px(x, y, "wd3")
+        turn = math.radians(-90 + i * 90)
+        for k in range(3):
+            a = turn + k * 2 * math.pi / 3
+            for r10 in range(0, 55):
+                r = r10 / 10.0
+                c.px(int(7.5 + math.cos(a) * r + 0.5) - (1 if math.cos(a) < 0 else 0),
+                     int(7.5 + math.sin(a) * r + 0.5) - (1 if math.sin(a) < 0 else 0), "wd3")
         c.rect(6, 6, 4, 4, "sl1")
         c.rect(6, 6, 2, 2, "sl3")
-        a = math.radians(-90 + i * 90)
-        hx, hy = round(7.5 + math.cos(a) * 6), round(7.5 + math.sin(a) * 6)
+        hx, hy = round(7.5 + math.cos(turn) * 6.2), round(7.5 + math.sin(turn) * 6.2)
         c.rect(hx - 1, hy - 1, 2, 2, "rd2")
+        c.px(hx - 1, hy - 1, "rd3")
         c.outline("ink")
         frames.append(c)
     return strip(frames)

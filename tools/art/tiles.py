@@ -26,7 +26,7 @@ NAMES = [
     "beam_h", "shield", "cobweb", "vine", "shelf", "barrel", "rope", "moat_wall",
     # front decoration (row 3)
     "tuft", "flowers", "bush_l", "bush_r", "fence", "rock", "moss_hang", "sign",
-    "tuft2", "rubble", "carpet", "hay", "ivy", "spare1", "spare2", "spare3",
+    "tuft2", "rubble", "carpet", "hay", "ivy", "star", "bird", "wisp",
 ]
 TILE = {n: i for i, n in enumerate(NAMES)}
 assert len(NAMES) == COLUMNS * ROWS
@@ -403,14 +403,23 @@ class _Sheet:
             t.px(x - 1, y + 1, PAL["gr2"])
             t.px(x + 1, y + 1, PAL["gr2"])
 
+    def _bush(self, t, dx):
+        """Half of a two-tile bush; dx shifts the same shape left for the right half."""
+        for cx, cy, r, c in ((10, 11, 6, "gr0"), (18, 9, 7, "gr0"), (26, 11, 6, "gr0"),
+                             (10, 10, 5, "gr1"), (18, 8, 6, "gr1"), (26, 10, 5, "gr1"),
+                             (9, 9, 3, "gr2"), (16, 6, 3, "gr2"), (24, 8, 2, "gr2")):
+            t.disc(cx - dx, cy, r, PAL[c])
+        t.rect(0, 15, 16, 1, (0, 0, 0, 0))
+        for x, y in ((8, 7), (15, 5), (22, 9), (12, 12)):
+            t.px(x - dx, y, PAL["gr3"])
+        t.px(13 - dx, 9, PAL["rd2"])
+        t.px(20 - dx, 12, PAL["rd2"])
+
     def t_bush_l(self, t):
-        t.disc(14, 12, 8, PAL["gr1"])
-        t.disc(12, 10, 5, PAL["gr2"])
-        t.rect(0, 16, 16, 0, PAL["gr1"])
+        self._bush(t, 0)
 
     def t_bush_r(self, t):
-        t.disc(1, 12, 8, PAL["gr1"])
-        t.disc(0, 10, 5, PAL["gr2"])
+        self._bush(t, 16)
 
     def t_fence(self, t):
         for x in (1, 8):
@@ -447,6 +456,22 @@ class _Sheet:
         t.poly([(1, 16), (4, 9), (12, 8), (15, 16)], PAL["go1"])
         for x in range(3, 14, 3):
             t.line(x, 15, x + 1, 10, PAL["go2"])
+
+    # sky details, laid on the back layer high above the mountains
+    def t_star(self, t):
+        t.px(5, 4, PAL["white"])
+        t.px(12, 11, PAL["snow2"])
+        t.px(11, 11, (150, 160, 200))
+        t.px(2, 13, (150, 160, 200))
+
+    def t_bird(self, t):
+        for x, y in ((4, 6), (5, 7), (6, 7), (7, 6), (8, 7), (9, 7), (10, 6)):
+            t.px(x, y, PAL["ink2"])
+
+    def t_wisp(self, t):
+        t.rect(1, 8, 11, 1, (230, 236, 246, 150))
+        t.rect(4, 7, 9, 1, (230, 236, 246, 110))
+        t.rect(8, 9, 8, 1, (230, 236, 246, 90))
 
     def t_ivy(self, t):
         for x, y in ((2, 1), (6, 4), (3, 8), (9, 2), (12, 6), (10, 11), (5, 13)):

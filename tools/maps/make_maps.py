@@ -270,6 +270,18 @@ class Level:
                 elif ch in INSIDE and self.solid(c, r - 1) and self.solid(c - 1, r):
                     if self.rnd.random() < 0.5:
                         self.put("mid", c, r, "cobweb")
+        # a few details in the open sky, well above the mountains' peaks
+        for r in range(1, 9):
+            for c in range(1, self.w - 1):
+                if self.at(c, r) != " ":
+                    continue
+                roll = self.rnd.random()
+                if lit and roll < 0.06:
+                    self.put("back", c, r, "star")
+                elif not lit and roll < 0.008:
+                    self.put("back", c, r, "bird")
+                elif not lit and roll < 0.03:
+                    self.put("back", c, r, "wisp")
         # grass tufts and flowers on open ground, away from the horse
         starts = [(c, r) for r in range(self.h) for c in range(self.w) if self.at(c, r) == "P"]
         for r in range(1, self.h):
