@@ -52,6 +52,12 @@ void resetControls() {
     PlayState::mapFile.clear();
 }
 
+// Resets Controls before the first state is built (the Harness builds it straight away).
+flixel::FlxStateFactory afterReset(flixel::FlxStateFactory first) {
+    resetControls();
+    return first;
+}
+
 template <typename S>
 flixel::FlxStateFactory factory() {
     return [] { return std::make_unique<S>(); };
@@ -61,7 +67,7 @@ flixel::FlxStateFactory factory() {
 // start-up, and the pointer parked where no button is.
 struct Menus {
     Harness h;
-    explicit Menus(flixel::FlxStateFactory first) : h((resetControls(), std::move(first))) {
+    explicit Menus(flixel::FlxStateFactory first) : h(afterReset(std::move(first))) {
         FlxG::signals.preUpdate.add(Controls::poll);
         h.mouseMove(5, 5);
     }
