@@ -183,6 +183,19 @@ std::optional<std::string> parseEvent(const std::vector<std::string_view>& w, Fl
         } else {
             return "pad: expected connect, disconnect, down, up or axis, got " + quoted(action);
         }
+        // Which pad, for runs with more than one: an optional last word "pad=N" (default 0).
+        if (w.size() > used && w[used].substr(0, 4) == "pad=") {
+            const std::string_view n = w[used].substr(4);
+            int id = -1;
+            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), id);
+            if (n.empty() || ec != std::errc() || end != n.data() + n.size() || id < 0 ||
+                id > InputScript::MAX_PAD) {
+                return "pad: " + quoted(w[used]) +
+                       " is not pad=0 to pad=" + std::to_string(InputScript::MAX_PAD);
+            }
+            ev.pad = id;
+            ++used;
+        }
     } else {
         return "unknown event " + quoted(kind) + " (expected key, mouse, pad or quit)";
     }
@@ -305,6 +318,12 @@ std::string InputScript::formatLine(long frame, const FlxInputEvent& ev) {
         case Type::Quit:
             line += "quit";
             break;
+    }
+    const bool padEvent = ev.type == Type::PadConnect || ev.type == Type::PadDisconnect ||
+                          ev.type == Type::PadDown || ev.type == Type::PadUp ||
+                          ev.type == Type::PadAxis;
+    if (padEvent && ev.pad != 0) {
+        line += " pad=" + std::to_string(ev.pad);
     }
     return line;
 }

@@ -24,8 +24,12 @@ class InputScript {
                                             std::string* error);
     // Reads and parses a file; a file that cannot be read gives "<path>: <reason>".
     static std::optional<InputScript> load(const std::string& path, std::string* error);
-    // One event as a script line without the newline, e.g. "12 pad axis RIGHT_X 0.5".
+    // One event as a script line without the newline, e.g. "12 pad axis RIGHT_X 0.5" (pads other
+    // than the first end in "pad=N").
     static std::string formatLine(long frame, const FlxInputEvent& event);
+
+    // The highest pad number a script may name with "pad=N".
+    static constexpr int MAX_PAD = 15;
 
     const std::vector<Entry>& entries() const { return entries_; }
     // Appends the events of update `frame`, in file order.
