@@ -551,14 +551,27 @@ def rack():
 
 
 def icon():
-    """64 x 64 desktop icon: the crown on a dark shield."""
+    """64 x 64 desktop icon: the gold crown on the archer's green."""
     c = Canvas(64, 64)
     c.disc(31.5, 31.5, 31, "ink")
     c.disc(31.5, 31.5, 29, "hd0")
-    c.disc(29.5, 29.5, 25, "hd1")
-    small = Canvas(16, 16)
-    cr = crown().crop(0, 12, 16, 16)
-    small.blit(cr, 0, 0)
-    big = small.scaled(3)
-    c.blit(big, 8, 6)
+    c.disc(29.5, 29.5, 26, "hd1")
+    c.disc(26.5, 25.5, 16, "hd2")
+    crown_ = Canvas(64, 64)
+    # band and points
+    crown_.poly([(12, 44), (12, 24), (20, 34), (26, 16), (32, 30), (38, 16), (44, 34), (52, 24),
+                 (52, 44)], "go2")
+    crown_.rect(12, 40, 41, 6, "go1")
+    crown_.rect(12, 38, 41, 2, "go3")
+    for x, y in ((12, 24), (26, 16), (38, 16), (52, 24)):
+        crown_.disc(x, y - 2, 2.6, "go3")
+    crown_.disc(32, 27, 2.0, "go3")
+    for x, j in ((20, "je_b"), (32, "je_r"), (44, "je_g")):
+        crown_.rect(x - 2, 41, 5, 4, j)
+        crown_.px(x - 1, 41, "white")
+    crown_.line(14, 36, 24, 24, "go3")
+    crown_.outline("ink")
+    c.blit(crown_, 0, 2)
+    c.rect(16, 50, 33, 3, "rd1")  # cushion edge below
+    c.rect(16, 50, 33, 1, "rd3")
     return c
