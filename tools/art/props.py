@@ -2,7 +2,7 @@
 import math
 import random
 
-from pix import PAL, Canvas, col, shade, strip
+from pix import PAL, Canvas, col, strip
 
 # ---------------------------------------------------------------- weapons
 

@@ -4,8 +4,9 @@ import random
 
 import numpy as np
 
+import figures
 import props
-from font import draw_text, draw_text_centred, text_width
+from font import draw_text, draw_text_centred
 from pix import PAL, Canvas, col, shade
 
 W, H = 640, 480
@@ -152,8 +153,7 @@ def menu():
 
 
 def _frame_of(sheet, i):
-    import figures
-
+    """One 14 x 30 frame of the archer's or the guard's sheet."""
     strip_ = figures.player_sheet() if sheet == "player" else figures.enemy_sheet()
     return strip_.crop(i * 14, 0, 14, 30)
 

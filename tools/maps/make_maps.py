@@ -270,6 +270,22 @@ class Level:
                 elif ch in INSIDE and self.solid(c, r - 1) and self.solid(c - 1, r):
                     if self.rnd.random() < 0.5:
                         self.put("mid", c, r, "cobweb")
+        # furniture along the castle's floors, and a carpet before each throne
+        thrones = [(c, r) for r in range(self.h) for c in range(self.w) if self.at(c, r) == "T"]
+        for r in range(1, self.h - 1):
+            for c in range(1, self.w - 1):
+                if self.at(c, r) != "." or not self.solid(c, r + 1):
+                    continue
+                if any(tr == r and tc - 4 <= c <= tc + 6 for tc, tr in thrones):
+                    self.put("front", c, r, "carpet")
+                    continue
+                roll = self.rnd.random()
+                if roll < 0.03 and self.at(c - 1, r) == "." and self.at(c + 1, r) == ".":
+                    self.put("mid", c, r, "barrel")
+                elif roll < 0.05 and self.at(c, r - 2) == "." and not self.layers["mid"][r - 2][c]:
+                    self.put("mid", c, r - 2, "shelf")
+                elif roll < 0.07 and self.at(c, r - 2) == "." and not self.layers["mid"][r - 2][c]:
+                    self.put("mid", c, r - 2, "shield")
         # a few details in the open sky, well above the mountains' peaks
         for r in range(1, 9):
             for c in range(1, self.w - 1):
