@@ -10,6 +10,7 @@
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxDebugDraw.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/tile/FlxTilemap.h"
 #include "flixel/tiled/TiledMap.h"
@@ -455,4 +456,14 @@ void PlayState::writeTrace(flixel::JsonWriter& out) const {
     out.field("powerText", powerText->text);
     out.field("clouds", clouds->countLiving());
     out.field("bgColor", bgColor);
+}
+
+void PlayState::drawDebug() const {
+    using flixel::FlxDebugDraw;
+    for (const flixel::FlxBasic* l : ladders->members) {
+        if (const auto* ladder = dynamic_cast<const Ladder*>(l)) {
+            FlxDebugDraw::outline(*ladder, FlxDebugDraw::ZONE_COLOR);
+        }
+    }
+    FlxDebugDraw::outline(*gameSpawn, FlxDebugDraw::SPAWN_COLOR);
 }

@@ -54,6 +54,8 @@ class PlayState : public flixel::FlxState {
     void collideDoor(velmoor::Character* character, velmoor::Door* door);
 
     void writeTrace(flixel::JsonWriter& out) const override;
+    // The debug overlay's extras: the ladders (not members of the state) and the spawn zone.
+    void drawDebug() const override;
 
     velmoor::Background* sceneBackground = nullptr;
     flixel::FlxGroup* characters = nullptr;

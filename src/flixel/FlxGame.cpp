@@ -13,6 +13,7 @@
 #include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxAssets.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxDebugDraw.h"
 #include "flixel/util/FlxSignal.h"
 #include "flixel/util/FlxTimer.h"
 #include "platform/Log.h"
@@ -90,6 +91,8 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
     FlxG::renderer = renderer_.get();
     FlxG::sound.openDevice(!options.headless);
     FlxG::random.setSeed(options.seed);
+    FlxDebugDraw::reset();
+    FlxDebugDraw::enabled = options.debug;
     FlxG::elapsed = stepSeconds_;
     FlxG::frameCount = frame_ = 0;
     FlxG::camera = FlxG::makePersistent<FlxCamera>(0, 0, FlxG::width, FlxG::height, 1);
@@ -119,6 +122,7 @@ void FlxGame::teardown() {
     FlxG::mouse.resetPosition();
     FlxG::gamepads.reset();
     FlxG::signals = FlxSignals{};
+    FlxDebugDraw::reset();
     FlxG::renderer = nullptr;
     renderer_.reset();
     window_.reset();
@@ -246,6 +250,9 @@ void FlxGame::step() {
     FlxG::sound.startedThisFrame.clear();
 
     applyEvents();                       // 1. input of this frame, device then script
+    if (FlxG::keys.justPressed(FlxKey::F3)) {
+        FlxDebugDraw::toggle();  // the overlay only looks, so it may come and go at any frame
+    }
     FlxG::signals.preUpdate.dispatch();  // 2. Controls.poll and friends
     if (pending_) {                      // 3. deferred state switch
         FlxStateFactory factory = std::move(pending_);
@@ -278,6 +285,7 @@ void FlxGame::draw() {
         overBlack(state_ ? state_->bgColor : (FlxG::camera ? FlxG::camera->bgColor : 0xFF000000u)));
     if (state_) {
         state_->draw();
+        FlxDebugDraw::draw(*state_);
     }
     if (FlxG::mouse.visible) {
         FlxG::mouse.drawCursor();

@@ -25,6 +25,9 @@ public:
 
     // Adds this state's own keys to the current trace line (the object is already open).
     virtual void writeTrace(JsonWriter& /*out*/) const {}
+    // Extra outlines for the debug overlay (FlxDebugDraw), for things that are not members,
+    // drawn after the members' hitboxes. Must not change anything.
+    virtual void drawDebug() const {}
     // The class name shown in traces ("MenuState"). Defaults to the demangled dynamic type.
     virtual std::string stateName() const;
 };

@@ -1,0 +1,153 @@
+#include "flixel/system/FlxDebugDraw.h"
+
+#include <algorithm>
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxObject.h"
+#include "flixel/FlxSprite.h"
+#include "flixel/FlxState.h"
+#include "flixel/group/FlxGroup.h"
+#include "platform/Renderer.h"
+#include "platform/Window.h"
+
+namespace flixel {
+
+bool FlxDebugDraw::enabled = false;
+std::vector<double> FlxDebugDraw::times_;
+double FlxDebugDraw::lastDraw_ = 0;
+
+namespace {
+
+// Nested groups deeper than this are not walked (no real game nests so deep).
+constexpr int kMaxDepth = 64;
+
+constexpr int kGraphHeight = 40;
+constexpr int kGraphMargin = 4;
+constexpr uint32_t kGraphBackground = 0xA0000000;
+constexpr uint32_t kGraphFast = 0xFF40E040;
+constexpr uint32_t kGraphSlow = 0xFFFF4040;
+constexpr uint32_t kGraphBudgetLine = 0xFFFFFFFF;
+
+}  // namespace
+
+void FlxDebugDraw::reset() {
+    enabled = false;
+    times_.clear();
+    lastDraw_ = 0;
+}
+
+void FlxDebugDraw::recordFrameTime(double seconds) {
+    if (!(seconds >= 0)) {
+        return;  // a clock that went backwards or NaN
+    }
+    times_.push_back(seconds);
+    if (times_.size() > static_cast<size_t>(GRAPH_FRAMES)) {
+        times_.erase(times_.begin(), times_.end() - GRAPH_FRAMES);
+    }
+}
+
+void FlxDebugDraw::draw(const FlxState& state) {
+    platform::Renderer* r = FlxG::renderer;
+    if (!enabled || r == nullptr) {
+        return;
+    }
+    const double now = platform::monotonicSeconds();
+    if (lastDraw_ > 0) {
+        recordFrameTime(now - lastDraw_);
+    }
+    lastDraw_ = now;
+
+    r->setClip(0, 0, 0, 0);
+    outlineMembers(state, 0);
+    state.drawDebug();
+    outlineWorld(FlxG::worldBounds, BOUNDS_COLOR);
+    if (const FlxCamera* cam = FlxG::camera; cam != nullptr && cam->target != nullptr &&
+                                             cam->deadzone.width > 0 && cam->deadzone.height > 0) {
+        const FlxRect& d = cam->deadzone;
+        r->drawRect(static_cast<float>(cam->x + d.x), static_cast<float>(cam->y + d.y),
+                    static_cast<float>(d.width), static_cast<float>(d.height), DEADZONE_COLOR);
+    }
+    drawGraph();
+}
+
+void FlxDebugDraw::outlineWorld(const FlxRect& rect, uint32_t argb) {
+    platform::Renderer* r = FlxG::renderer;
+    if (r == nullptr || !(rect.width > 0) || !(rect.height > 0)) {
+        return;
+    }
+    double x = rect.x;
+    double y = rect.y;
+    if (FlxG::camera != nullptr) {
+        const FlxPoint p = FlxG::camera->worldToScreen(rect.x, rect.y);
+        x = p.x;
+        y = p.y;
+    }
+    r->drawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(rect.width),
+                static_cast<float>(rect.height), argb);
+}
+
+void FlxDebugDraw::outline(const FlxObject& object, uint32_t argb) {
+    platform::Renderer* r = FlxG::renderer;
+    if (r == nullptr || !(object.width > 0) || !(object.height > 0)) {
+        return;
+    }
+    double x = object.x;
+    double y = object.y;
+    if (FlxG::camera != nullptr) {
+        const FlxPoint p = FlxG::camera->worldToScreen(object.x, object.y, object.scrollFactor);
+        x = p.x;
+        y = p.y;
+    }
+    r->drawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(object.width),
+                static_cast<float>(object.height), argb);
+}
+
+void FlxDebugDraw::outlineMembers(const FlxBasic& basic, int depth) {
+    const auto* group = dynamic_cast<const FlxGroupBase*>(&basic);
+    if (group == nullptr || depth > kMaxDepth) {
+        return;
+    }
+    for (size_t i = 0; i < group->memberCount(); ++i) {
+        FlxBasic* member = group->memberAt(i);
+        if (member == nullptr || !member->exists) {
+            continue;
+        }
+        if (dynamic_cast<const FlxGroupBase*>(member) != nullptr) {
+            outlineMembers(*member, depth + 1);
+            continue;
+        }
+        // A tilemap's box is the whole level; the world bounds already show that.
+        if (member->flixelType == FlxType::TILEMAP) {
+            continue;
+        }
+        if (auto* sprite = dynamic_cast<FlxSprite*>(member)) {
+            if (FlxGroupBase* children = sprite->spriteGroupMembers()) {
+                outlineMembers(*children, depth + 1);
+                continue;
+            }
+        }
+        if (const auto* object = dynamic_cast<const FlxObject*>(member)) {
+            outline(*object, object->solid() ? SOLID_COLOR : OVERLAP_COLOR);
+        }
+    }
+}
+
+void FlxDebugDraw::drawGraph() {
+    platform::Renderer* r = FlxG::renderer;
+    const float left = kGraphMargin;
+    const float top = static_cast<float>(FlxG::height - kGraphMargin - kGraphHeight);
+    r->fillRect(left, top, GRAPH_FRAMES, kGraphHeight, kGraphBackground);
+    // The graph's full height is two frames' budget; the line across its middle is the budget.
+    const double full = 2 * FRAME_BUDGET;
+    for (size_t i = 0; i < times_.size(); ++i) {
+        const double t = times_[i];
+        const float h = static_cast<float>(std::min(1.0, t / full) * kGraphHeight);
+        const float x = left + static_cast<float>(i);
+        r->fillRect(x, top + kGraphHeight - h, 1, h, t > FRAME_BUDGET ? kGraphSlow : kGraphFast);
+    }
+    const float budgetY = top + kGraphHeight / 2.0f;
+    r->drawLine(left, budgetY, left + GRAPH_FRAMES - 1, budgetY, kGraphBudgetLine);
+}
+
+}  // namespace flixel
