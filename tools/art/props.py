@@ -514,6 +514,19 @@ def mountains():
             c.a[y, x_] = col("fh2") if y - top3 < 2 else col("fh1")
         for y in range(430, h):
             c.a[y, x_] = col("fh0")
+    # a line of dark firs along the foot of the hills, spaced so that it too repeats every period
+    rnd = random.Random(17)
+    x = 0
+    while x < period:
+        hgt = rnd.randrange(10, 26)
+        for dy in range(hgt):
+            half = dy * 4 // 10
+            for dx in range(-half, half + 1):
+                xx = (x + dx) % period
+                c.a[430 - hgt + dy, xx] = col("fh0")
+                if xx == 0:
+                    c.a[430 - hgt + dy, period] = col("fh0")
+        x += rnd.randrange(5, 13)
     return c
 
 
