@@ -127,6 +127,41 @@ TEST(Camera, LerpSmoothsAndSnapToTargetDoesNot) {
     EXPECT_DOUBLE_EQ(cam.followLerp, 0.5);
 }
 
+TEST(Camera, EveryStyleKeepsItsTargetInsideTheView) {
+    const FlxCameraFollowStyle styles[] = {
+        FlxCameraFollowStyle::LOCKON,           FlxCameraFollowStyle::PLATFORMER,
+        FlxCameraFollowStyle::TOPDOWN,          FlxCameraFollowStyle::TOPDOWN_TIGHT,
+        FlxCameraFollowStyle::SCREEN_BY_SCREEN, FlxCameraFollowStyle::NO_DEAD_ZONE};
+    const double sizes[][2] = {{14, 30}, {200, 300}};  // a figure, and one larger than the zone
+    for (FlxCameraFollowStyle style : styles) {
+        for (const auto& size : sizes) {
+            FlxCamera cam(0, 0, 640, 480);
+            FlxObject target(0, 0, size[0], size[1]);
+            cam.follow(&target, style, 1);
+            const double path[][2] = {{900, 700}, {950, 650}, {100, 2000}, {-500, -40}, {3000, 5}};
+            for (const auto& p : path) {
+                target.x = p[0];
+                target.y = p[1];
+                cam.update(DT);
+                if (style == FlxCameraFollowStyle::SCREEN_BY_SCREEN) {
+                    // Whole screens: the screen holding the target's centre.
+                    const FlxPoint mid = target.getMidpoint();
+                    EXPECT_GE(mid.x, cam.scroll.x);
+                    EXPECT_LT(mid.x, cam.scroll.x + 640);
+                    EXPECT_GE(mid.y, cam.scroll.y);
+                    EXPECT_LT(mid.y, cam.scroll.y + 480);
+                    EXPECT_EQ(std::fmod(cam.scroll.x, 640), 0);
+                    continue;
+                }
+                EXPECT_GE(target.x, cam.scroll.x - 1e-9) << static_cast<int>(style);
+                EXPECT_LE(target.x + target.width, cam.scroll.x + 640 + 1e-9);
+                EXPECT_GE(target.y, cam.scroll.y - 1e-9) << static_cast<int>(style);
+                EXPECT_LE(target.y + target.height, cam.scroll.y + 480 + 1e-9);
+            }
+        }
+    }
+}
+
 TEST(Camera, ShakeStaysWithinItsIntensityAndEndsOnTime) {
     FlxCamera cam(0, 0, 640, 480);
     int completed = 0;

@@ -325,6 +325,40 @@ TEST_F(TilemapTest, WalkingIntoAStepIsStoppedByItsSide) {
     EXPECT_TRUE(body.isTouching(FLOOR));
 }
 
+TEST_F(TilemapTest, AMapAwayFromTheOriginWithOtherTileSizesCollidesAndDrawsInPlace) {
+    // 8 x 12 tiles, the map's corner at (100, 50): floor row 3 has its top at 50 + 36 = 86.
+    addImage("sprites-test/odd.png", frameSheet(2, 1, 8, 12, {0xFF00FFFF, 0xFFFF00FF}));
+    FlxTilemap map;
+    map.x = 100;
+    map.y = 50;
+    map.loadMapFromArray({0, 0, 0, 0, 0,  //
+                          0, 0, 0, 0, 2,  //
+                          0, 0, 0, 0, 2,  //
+                          1, 1, 1, 1, 1},
+                         5, 4, "sprites-test/odd.png", 8, 12, flixel::FlxTilemapAutoTiling::OFF, 1,
+                         1, 1);
+    EXPECT_EQ(map.width, 40);
+    EXPECT_EQ(map.height, 48);
+    FlxObject body(104, 40, 6, 10);
+    body.acceleration.y = 627.2;
+    for (int i = 0; i < 60; ++i) {
+        body.velocity.x = 60;
+        frame(body, map);
+    }
+    EXPECT_DOUBLE_EQ(body.y, 86.0 - 10);
+    EXPECT_TRUE(body.isTouching(FLOOR));
+    EXPECT_DOUBLE_EQ(body.x, 132.0 - 6) << "stopped by the column at x = 100 + 4 * 8";
+    EXPECT_TRUE(body.isTouching(RIGHT));
+    renderer().clear(0xFF000000);
+    map.draw();
+    const platform::Image img = renderer().readPixels();
+    EXPECT_EQ(img.getPixel(100, 50 + 36), 0xFF00FFFFu);
+    EXPECT_EQ(img.getPixel(139, 50 + 47), 0xFF00FFFFu);
+    EXPECT_EQ(img.getPixel(132, 50 + 12), 0xFFFF00FFu);
+    EXPECT_EQ(img.getPixel(131, 50 + 12), 0xFF000000u);
+    EXPECT_EQ(img.getPixel(99, 50 + 40), 0xFF000000u);
+}
+
 // --- overlap, solidity and loading ------------------------------------------------------------
 
 TEST_F(TilemapTest, OverlapWithoutSeparationSeesOnlySolidTiles) {
