@@ -476,6 +476,35 @@ TEST(AssetMaps, ObjectsStandWhereTheGameExpectsThem) {
     }
 }
 
+// Guards never jump and notice the archer only within 50 px, so each one must be reachable by a
+// shot along open floor: at least 150 px of walkable floor, two tiles high, on one side of it.
+TEST(AssetMaps, EveryGuardCanBeShotFromAfar) {
+    for (int n = 1; n <= 3; ++n) {
+        LevelMap lv;
+        checkLevel(mapPath(n), "level" + std::to_string(n) + "_tiles.png", sheetFor(n), &lv);
+        ASSERT_FALSE(lv.layers["collide"].empty());
+        for (const MapObject& m : lv.objects) {
+            if (m.type != "enemy") {
+                continue;
+            }
+            int col = m.x / 16;
+            int floor = (m.y - 10) / 16;
+            auto open = [&](int c) {
+                return lv.solid(c, floor) && !lv.solid(c, floor - 1) && !lv.solid(c, floor - 2);
+            };
+            int best = 0;
+            for (int step : {-1, 1}) {
+                int run = 0;
+                for (int c = col + step; open(c); c += step) {
+                    ++run;
+                }
+                best = std::max(best, run);
+            }
+            EXPECT_GE(best * 16, 150) << "level " << n << ": guard at " << m.x << "," << m.y;
+        }
+    }
+}
+
 double luminance(uint32_t argb) {
     return 0.299 * ((argb >> 16) & 0xFF) + 0.587 * ((argb >> 8) & 0xFF) + 0.114 * (argb & 0xFF);
 }
