@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,39 @@ TEST_F(SpriteDrawTest, OnScreenTestUsesTheDrawnArea) {
     EXPECT_TRUE(s.isOnScreen());
     s.x = 100;
     EXPECT_FALSE(s.isOnScreen());
+}
+
+TEST_F(SpriteDrawTest, NonFinitePlacementsDrawNothing) {
+    FlxSprite s(10, 10);
+    s.makeGraphic(4, 4, 0xFFFFFFFF);
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 5; ++k) {
+        s.setPosition(10, 10);
+        s.scale.set(1, 1);
+        s.angle = 0;
+        camera().scroll.set(0, 0);
+        switch (k) {
+            case 0:
+                s.x = nan;
+                break;
+            case 1:
+                s.y = inf;
+                break;
+            case 2:
+                s.scale.x = nan;
+                break;
+            case 3:
+                s.angle = inf;
+                break;
+            case 4:
+                camera().scroll.x = nan;
+                break;
+        }
+        const platform::Image img = render(s);
+        EXPECT_EQ(img.getPixel(11, 11), BACKGROUND) << k;
+        EXPECT_FALSE(s.isOnScreen()) << k;
+    }
 }
 
 TEST_F(SpriteDrawTest, ChangedPixelsAreUploadedBeforeTheNextDraw) {

@@ -150,6 +150,10 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     const FlxPoint p = s.getScreenPosition(camera);
     const double pivotX = snap(p.x) + s.origin.x;
     const double pivotY = snap(p.y) + s.origin.y;
+    if (!std::isfinite(pivotX) || !std::isfinite(pivotY) || !std::isfinite(s.scale.x) ||
+        !std::isfinite(s.scale.y) || !std::isfinite(s.angle)) {
+        return false;  // nowhere to draw; never hand the renderer a NaN rectangle
+    }
     const double ax = std::abs(s.scale.x);
     const double ay = std::abs(s.scale.y);
     // A negative scale mirrors about the pivot: the part of the frame right of the origin ends
