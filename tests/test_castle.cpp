@@ -9,6 +9,7 @@
 #include "flixel/FlxObject.h"
 #include "flixel/group/FlxGroup.h"
 #include "flixel/util/FlxTimer.h"
+#include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "velmoor/Arrow.h"
 #include "velmoor/Character.h"
@@ -64,6 +65,8 @@ TEST_F(CastleTest, TheCrankRestsOnFrameZeroUntilSpun) {
     EXPECT_EQ(c->frame(), 0);
     EXPECT_DOUBLE_EQ(c->velocity.x, 0);
     EXPECT_DOUBLE_EQ(c->acceleration.y, 0);
+    expectAnimations(
+        *c, {{"spin", {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}, 8, false}, {"stay", {0}, 8, false}});
 }
 
 TEST_F(CastleTest, TheCrankTurnsThreeTimesOverThenRestsOnFrameThree) {

@@ -4,6 +4,7 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "velmoor/Enemy.h"
 #include "velmoor/Player.h"
@@ -58,6 +59,7 @@ TEST_F(EnemyTest, ConstructionPlacesTheGuardFortyPixelsUpWithTenHealth) {
     EXPECT_FALSE(g->heySound->playing());
     EXPECT_EQ(g->heySound->path(), HEY);
     EXPECT_FALSE(g->heySound->looped);
+    expectAnimations(*g, {{"walk", {0, 1, 2, 3}, 10, true}, {"idle", {4, 5, 6, 7}, 5, true}});
 }
 
 TEST_F(EnemyTest, DetectionNeedsADistanceStrictlyBelowFifty) {

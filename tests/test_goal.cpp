@@ -5,6 +5,7 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/math/FlxRandom.h"
+#include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "support/RandomRolls.h"
 #include "velmoor/Character.h"
@@ -41,9 +42,8 @@ TEST_F(GoalTest, TheCrownTwinklesUntilTaken) {
     EXPECT_DOUBLE_EQ(c->height, 32);
     EXPECT_FALSE(c->isTaken());
     EXPECT_EQ(c->animation.name(), "twinkle");
-    ASSERT_NE(c->animation.curAnim(), nullptr);
-    EXPECT_EQ(c->animation.curAnim()->frames, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_TRUE(c->animation.curAnim()->looped);
+    EXPECT_EQ(c->frame(), 0);
+    expectAnimations(*c, {{"twinkle", {0, 1, 2, 3}, 8, true}, {"gone", {4}, 8, false}});
 }
 
 TEST_F(GoalTest, TouchingTheCrownTakesItOnceWithItsSoundAtHalfVolume) {
@@ -92,8 +92,8 @@ TEST_F(GoalTest, ThePointerIsHiddenAndRunsBackwardsThroughItsFrames) {
     EXPECT_DOUBLE_EQ(w->origin.x, 5.5);
     EXPECT_DOUBLE_EQ(w->origin.y, 5.5);
     EXPECT_EQ(w->animation.name(), "go");
-    EXPECT_EQ(w->animation.curAnim()->frames, (std::vector<int>{5, 4, 3, 2, 1, 0}));
     EXPECT_EQ(w->frame(), 5);
+    expectAnimations(*w, {{"go", {5, 4, 3, 2, 1, 0}, 8, true}});
     w->enable();
     w->enable();
     EXPECT_TRUE(w->visible);
@@ -155,6 +155,9 @@ TEST_F(GoalTest, TheSpawnsBoxIsTheMapRectangleNotTheHorse) {
     EXPECT_DOUBLE_EQ(s->offset.y, 0);
     EXPECT_EQ(s->animation.name(), "still");
     EXPECT_EQ(s->frame(), 0);
+    expectAnimations(
+        *s, {{"eat", {0, 2, 1, 1, 1, 1, 2, 1, 1, 2, 2, 0}, 3, false}, {"still", {0}, 8, false}});
+    EXPECT_DOUBLE_EQ(s->width, 14) << "playing never touches the box";
 
     auto* inside = FlxG::make<Figure>(70, 330);
     auto* onTheHorseOnly = FlxG::make<Figure>(64 + 20, 320);

@@ -10,6 +10,7 @@
 #include "flixel/input/FlxKey.h"
 #include "flixel/math/FlxRandom.h"
 #include "flixel/sound/FlxSound.h"
+#include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "velmoor/Bow.h"
 #include "velmoor/Ladder.h"
@@ -74,15 +75,17 @@ TEST_F(PlayerTest, ConstructionSetsTheSheetAndStartsIdle) {
     EXPECT_DOUBLE_EQ(p->offset.x, 0);
     EXPECT_DOUBLE_EQ(p->offset.y, 0);
     EXPECT_EQ(p->animation.name(), "idle");
-    for (const char* name : {"walk", "idle", "climb", "die"}) {
-        EXPECT_TRUE(p->animation.exists(name)) << name;
-    }
+    EXPECT_EQ(p->frame(), 4);
     EXPECT_EQ(p->counter, 0);
     EXPECT_FALSE(p->isOnLadder);
     EXPECT_DOUBLE_EQ(p->ladderX, 0);
     EXPECT_FALSE(p->dead);
     EXPECT_FALSE(p->hasWon);
     EXPECT_EQ(p->getArrows(), nullptr);
+    expectAnimations(*p, {{"walk", {0, 1, 2, 3}, 10, true},
+                          {"idle", {4, 5, 6, 7}, 5, true},
+                          {"climb", {8, 9, 10, 11}, 5, true},
+                          {"die", {12, 13, 14, 15, 16}, 5, false}});
 }
 
 TEST_F(PlayerTest, BothDirectionsHeldMovesAndFacesLeft) {

@@ -7,6 +7,7 @@
 #include "flixel/FlxG.h"
 #include "flixel/group/FlxGroup.h"
 #include "flixel/math/FlxRandom.h"
+#include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "support/RandomRolls.h"
 #include "velmoor/Background.h"
@@ -146,6 +147,21 @@ TEST_F(SceneryTest, AboutOneTreeInSixHasABird) {
     auto* t = FlxG::make<velmoor::Tree>(10, 20);
     EXPECT_DOUBLE_EQ(t->width, 48);
     EXPECT_DOUBLE_EQ(t->height, 64);
+}
+
+TEST_F(SceneryTest, TreeTorchAndPaintingSheets) {
+    auto* tree = FlxG::make<velmoor::Tree>(0, 0);
+    auto* torch = FlxG::make<velmoor::Torch>(0, 0);
+    auto* painting = FlxG::make<Painting>(0, 0);
+    EXPECT_EQ(torch->animation.name(), "flame");
+    EXPECT_EQ(painting->animation.name(), "normal");
+    EXPECT_DOUBLE_EQ(torch->height, 16);
+    expectAnimations(*tree, {{"bird", {0, 1, 2, 3}, 8, true}, {"still", {0}, 8, true}});
+    expectAnimations(*torch, {{"flame", {0, 1, 2, 3}, 8, true}});
+    expectAnimations(
+        *painting,
+        {{"superBlink", {0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7, 6, 5, 4, 3, 2, 1, 0}, 8, false},
+         {"normal", {0}, 8, true}});
 }
 
 TEST_F(SceneryTest, TreesTorchesAndPaintingsStayPut) {
