@@ -103,7 +103,7 @@ def cursor():
         for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
             if 0 <= x + dx < 15 and 0 <= y + dy < 15 and not c.opaque(x + dx, y + dy):
                 if (x + dx, y + dy) not in ((0, 0), (14, 0), (0, 14), (14, 14)):
-                    c.px(x + dx, y + dy, (26, 22, 34, 160))
+                    c.px(x + dx, y + dy, "ink")
     for x, y in ((0, 0), (14, 0), (0, 14), (14, 14)):
         c.px(x, y, "clear")
     return c

@@ -224,7 +224,7 @@ KEYS = [
     ("W / S", "Climb ladders"),
     ("SPACE", "Jump"),
     ("Mouse", "Aim the bow"),
-    ("Left button", "Hold: draw"),
+    ("Left button", "Hold: charge"),
     ("", "Let go: shoot"),
     ("K", "Give up"),
     ("ESCAPE", "Back to menu"),
