@@ -142,9 +142,15 @@ TEST_F(CastleTest, TheBridgeBoxComesFromItsArgumentsWithThePivotAtItsFoot) {
 TEST_F(CastleTest, TheFallIsEighteenStepsOfFiveDegreesThenTheBoxLiesFlat) {
     Drawbridge* b = addBridge(200, 100);
     harness->step();
-    FlxG::sound.startedThisFrame.clear();
-    b->fall();
-    EXPECT_EQ(count(FlxG::sound.startedThisFrame, BRIDGE), 1);
+    // Called the play state's way, from its rules inside an update: that update is moment zero.
+    bool hit = true;
+    state->beforeMembers = [&] {
+        if (hit) {
+            hit = false;
+            b->fall();
+        }
+    };
+    EXPECT_EQ(count(stepCollectingSounds(), BRIDGE), 1);
 
     std::vector<double> angles{b->angle};
     std::vector<int> changedAt;
@@ -170,13 +176,13 @@ TEST_F(CastleTest, TheFallIsEighteenStepsOfFiveDegreesThenTheBoxLiesFlat) {
     for (size_t i = 0; i < angles.size(); ++i) {
         EXPECT_DOUBLE_EQ(angles[i], -5.0 * static_cast<double>(i));
     }
-    // One step per 0.1 s (6 updates); the flattening is the 19th tick.
+    // One step per 0.1 s (6 updates) from the update of fall(), the first one included; the
+    // flattening is the 19th tick, 1.9 s on.
     ASSERT_EQ(changedAt.size(), 18u);
-    EXPECT_NEAR(changedAt[0], 6, 1);
-    for (size_t i = 1; i < changedAt.size(); ++i) {
-        EXPECT_NEAR(changedAt[i] - changedAt[i - 1], 6, 1) << i;
+    for (size_t i = 0; i < changedAt.size(); ++i) {
+        EXPECT_EQ(changedAt[i], 6 * static_cast<int>(i + 1)) << i;
     }
-    EXPECT_NEAR(flatAt - changedAt.back(), 6, 1);
+    EXPECT_EQ(flatAt, 114);
     EXPECT_DOUBLE_EQ(b->angle, -90);
     EXPECT_DOUBLE_EQ(b->x, 120);
     EXPECT_DOUBLE_EQ(b->y, 180);

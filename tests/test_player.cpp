@@ -269,10 +269,13 @@ TEST_F(PlayerTest, ThreeSecondsAfterDyingTheSameLevelRestartsWithTheMusicStopped
     PlayState::levelOn = 7;
     startMusic();
     Player* p = addPlayer(100, 100);
-    p->die();
-    const int frames = stepUntilCounter(p, 3);
-    EXPECT_GE(frames, 179);
-    EXPECT_LE(frames, 181);
+    // Dying inside an update, the way the game does it: one tick a second from that update.
+    harness->keyDown(FlxKey::K);
+    harness->step();
+    ASSERT_TRUE(p->dead);
+    harness->keyUp(FlxKey::K);
+    EXPECT_EQ(stepUntilCounter(p, 1), 60);
+    EXPECT_EQ(stepUntilCounter(p, 3), 120);
     // The counter is compared on the frame after the third tick.
     EXPECT_TRUE(FlxG::sound.music->playing());
     harness->step();
@@ -288,9 +291,7 @@ TEST_F(PlayerTest, ThreeSecondsAfterWinningTheTitleMenuComesWithTheMusicStopped)
     Player* p = addPlayer(100, 100);
     harness->step();
     p->win();
-    const int frames = stepUntilCounter(p, 3);
-    EXPECT_GE(frames, 179);
-    EXPECT_LE(frames, 181);
+    EXPECT_EQ(stepUntilCounter(p, 3), 180);
     EXPECT_TRUE(FlxG::sound.music->playing());
     harness->step();
     EXPECT_FALSE(FlxG::sound.music->playing());
@@ -308,8 +309,7 @@ TEST_F(PlayerTest, DeathAfterAWinRestartsTheLevelAndBothTimersCount) {
     EXPECT_EQ(p->counter, 0);
     const int frames = stepUntilCounter(p, 3);
     EXPECT_EQ(p->counter, 4) << "two timers, one count each per second";
-    EXPECT_GE(frames, 119);
-    EXPECT_LE(frames, 121);
+    EXPECT_EQ(frames, 120);
     harness->step(2);
     ASSERT_NE(harness->state<PlayState>(), nullptr);
     EXPECT_EQ(PlayState::levelOn, 9);

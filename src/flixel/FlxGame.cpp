@@ -245,9 +245,11 @@ void FlxGame::step() {
     if (!initialised_) {
         throw std::logic_error("FlxGame::step() before init()");
     }
+    FlxDebugDraw::beginWork();
     FlxG::frameCount = ++frame_;
     FlxG::elapsed = stepSeconds_;
     FlxG::sound.startedThisFrame.clear();
+    FlxG::timers.beginFrame();
 
     applyEvents();                       // 1. input of this frame, device then script
     if (FlxG::keys.justPressed(FlxKey::F3)) {

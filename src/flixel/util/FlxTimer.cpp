@@ -37,6 +37,7 @@ void FlxTimerManager::update(double elapsed) {
     }
     if (outer) {
         updating_ = false;
+        frameOpen_ = false;
         timers_.erase(std::remove(timers_.begin(), timers_.end(), nullptr), timers_.end());
     }
 }
@@ -98,6 +99,9 @@ FlxTimer& FlxTimer::start(double newTime, Callback callback, int newLoops) {
     finished = false;
     timeCounter_ = 0;
     elapsedLoops_ = 0;
+    // Started by the state's update (or anything else before the timers' turn in this update):
+    // this update's time passed before the start, so it must not count.
+    startedThisUpdate_ = manager_ != nullptr && manager_->frameOpen_ && !manager_->updating_;
     if (!registered_ && manager_ != nullptr) {
         manager_->add(this);
     }
@@ -118,6 +122,10 @@ void FlxTimer::reset(double newTime) {
 
 void FlxTimer::update(double elapsed) {
     if (!active || finished) {
+        return;
+    }
+    if (startedThisUpdate_) {
+        startedThisUpdate_ = false;
         return;
     }
     const std::shared_ptr<bool> alive = alive_;

@@ -27,10 +27,16 @@ class FlxTimerManager {
     void clear();
     // Number of timers registered (running).
     size_t size() const;
+    // Called by the frame loop as an update begins. A timer started after this and before this
+    // update's update() call skips that call: the update that starts a timer is its moment zero,
+    // so its first period is as long as every later one.
+    void beginFrame() { frameOpen_ = true; }
 
   private:
+    friend class FlxTimer;
     std::vector<FlxTimer*> timers_;  // null slots are timers removed during update()
     bool updating_ = false;
+    bool frameOpen_ = false;
 };
 
 // A countdown that calls back after `time` seconds, `loops` times (0 = for ever, until cancel()).
@@ -67,6 +73,7 @@ class FlxTimer : public FlxDestroyable {
     double timeCounter_ = 0;
     int elapsedLoops_ = 0;
     bool registered_ = false;
+    bool startedThisUpdate_ = false;  // started earlier in the update its manager is about to run
     // Cleared by the destructor, so that update() notices when a callback destroyed the timer.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
