@@ -15,7 +15,7 @@ namespace flixel {
 
 bool FlxDebugDraw::enabled = false;
 std::vector<double> FlxDebugDraw::times_;
-double FlxDebugDraw::lastDraw_ = 0;
+double FlxDebugDraw::workStart_ = 0;
 
 namespace {
 
@@ -34,7 +34,13 @@ constexpr uint32_t kGraphBudgetLine = 0xFFFFFFFF;
 void FlxDebugDraw::reset() {
     enabled = false;
     times_.clear();
-    lastDraw_ = 0;
+    workStart_ = 0;
+}
+
+void FlxDebugDraw::beginWork() {
+    if (enabled && workStart_ == 0) {
+        workStart_ = platform::monotonicSeconds();
+    }
 }
 
 void FlxDebugDraw::recordFrameTime(double seconds) {
@@ -52,11 +58,10 @@ void FlxDebugDraw::draw(const FlxState& state) {
     if (!enabled || r == nullptr) {
         return;
     }
-    const double now = platform::monotonicSeconds();
-    if (lastDraw_ > 0) {
-        recordFrameTime(now - lastDraw_);
+    if (workStart_ > 0) {
+        recordFrameTime(platform::monotonicSeconds() - workStart_);
+        workStart_ = 0;
     }
-    lastDraw_ = now;
 
     r->setClip(0, 0, 0, 0);
     outlineMembers(state, 0);

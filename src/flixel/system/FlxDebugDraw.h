@@ -32,7 +32,11 @@ class FlxDebugDraw {
     // Forgets the frame times and turns the overlay off (a new game).
     static void reset();
 
-    // Records how long one loop turn took, in seconds, for the graph.
+    // The frame loop calls this as each update starts: the first one since the last picture
+    // starts the clock that draw() stops, so the graph shows the work of a frame (its updates
+    // and its drawing), not the idle wait between frames.
+    static void beginWork();
+    // Records how long one frame's work took, in seconds, for the graph.
     static void recordFrameTime(double seconds);
     static const std::vector<double>& frameTimes() { return times_; }
 
@@ -51,7 +55,7 @@ class FlxDebugDraw {
     static void drawGraph();
 
     static std::vector<double> times_;  // oldest first, at most GRAPH_FRAMES
-    static double lastDraw_;            // when draw() last ran (monotonic seconds; 0 = never)
+    static double workStart_;           // when this frame's first update began (0 = not yet)
 };
 
 }  // namespace flixel
