@@ -63,9 +63,13 @@ holds "$t" "$died" '.music.playing == false' ||
     fail "$name: the music still plays in the frame of death ($died)"
 again=$(first "$t" ".frame > $died and (.player.dead | not)")
 [ -n "$again" ] || fail "$name: the level never starts again"
-wait=$((again - died))
-[ "$wait" -ge 179 ] && [ "$wait" -le 182 ] ||
-    fail "$name: $wait updates from death to the restart, expected about 180 (3 s)"
+three=$(first "$t" '.player.dead and .player.counter == 3')
+[ -n "$three" ] || fail "$name: the count after death never reached 3"
+wait=$((three - died))
+[ "$wait" -ge 179 ] && [ "$wait" -le 181 ] ||
+    fail "$name: $wait updates from death to a count of 3, expected 180 (3 s)"
+[ $((again - three)) -ge 1 ] && [ $((again - three)) -le 2 ] ||
+    fail "$name: the level started again at frame $again, the count reached 3 at $three"
 # The new level is level 1 built afresh: the archer back at the horse, every guard standing and
 # in the fight again, the crown in place, the music started anew.
 holds "$t" "$again" '.state == "PlayState" and .levelOn == 1 and .player.x == 48
