@@ -49,14 +49,26 @@ test: build
 $(SAN_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVESSA_SANITIZE=ON
 
+# Any sanitizer report fails the run: ASan and UBSan abort at the first one, LeakSanitizer fails
+# the process at exit. Leaks whose whole stack lies in system libraries are suppressed.
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1 \
+           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
+           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
 test-asan: deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) --timeout 1800
+	$(SAN_ENV) ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) --timeout 1800
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+
+# A million updates (about 4.6 hours of play) of the release build under the seeded random player;
+# prints what it did and the memory it used, and fails if memory grows over 2 MB after warm-up.
+SOAK_FRAMES ?= 1000000
+SOAK_SEED   ?= 1
+soak: build
+	./$(BUILD)/korvessa_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --max-growth-mb 2
 
 assets: asset-deps
 	/usr/bin/python3 tools/make_assets.py

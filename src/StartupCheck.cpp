@@ -74,8 +74,15 @@ void StartupCheck::checkData(const std::string& path, std::string_view data) {
         checkMap(path, data);
     } else if (endsWith(path, ".mp3")) {
         std::string why;
-        if (!flixel::FlxMp3Info::parse(data.data(), data.size(), &why)) {
+        const std::optional<flixel::FlxMp3Info> info =
+            flixel::FlxMp3Info::parse(data.data(), data.size(), &why);
+        if (!info) {
             throw flixel::AssetError(path, "cannot decode sound: " + why);
+        }
+        // A file cut off part-way still plays its first part, but it is not the file shipped.
+        if (info->truncated) {
+            throw flixel::AssetError(path,
+                                     "cannot decode sound: truncated: the MP3 stream ends early");
         }
     }
 }

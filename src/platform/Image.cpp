@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -43,6 +45,48 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
     return image;
 }
 
+// libpng reports a damaged PNG on stderr by itself before SDL_image gets to fail, which would
+// make a second error line. So a PNG's chunk structure is walked here first: every chunk must fit
+// in the file and pass its CRC, and the file must end its chunks with IEND.
+bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
+        return true;  // not a PNG: SDL_image judges other formats itself
+    }
+    auto fail = [&](const std::string& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    auto be32 = [](const uint8_t* p) {
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    };
+    size_t pos = sizeof kSignature;
+    while (pos < size) {
+        if (size - pos < 12) {
+            return fail("truncated: a chunk header at byte " + std::to_string(pos) +
+                        " is cut short");
+        }
+        const uint32_t length = be32(data + pos);
+        const std::string type(reinterpret_cast<const char*>(data + pos + 4), 4);
+        if (length > size - pos - 12) {
+            return fail("truncated: the " + type + " chunk at byte " + std::to_string(pos) +
+                        " runs past the end of the file");
+        }
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), data + pos + 4, length + 4);
+        if (crc != be32(data + pos + 8 + length)) {
+            return fail("damaged: the " + type + " chunk at byte " + std::to_string(pos) +
+                        " fails its CRC check");
+        }
+        if (type == "IEND") {
+            return true;
+        }
+        pos += 12 + size_t{length};
+    }
+    return fail("truncated: the file ends before its IEND chunk");
+}
+
 }  // namespace
 
 Image::Image(int width, int height, bool transparent, uint32_t fill)
@@ -62,6 +106,9 @@ std::optional<Image> Image::decode(const void* data, size_t size, std::string* e
         if (error) {
             *error = "no data";
         }
+        return std::nullopt;
+    }
+    if (!checkPngChunks(static_cast<const uint8_t*>(data), size, error)) {
         return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));

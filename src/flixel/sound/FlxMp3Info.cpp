@@ -124,12 +124,20 @@ bool sameStream(const FrameHeader& a, const FrameHeader& b) {
 
 // The first frame of many encoders holds a Xing/Info or VBRI tag instead of audio; decoders skip
 // it, so its samples are not part of the sound.
-bool isTagFrame(ByteSource& src, long long pos, const FrameHeader& h) {
+// A Xing/Info tag may also declare how many audio frames follow (-1 in *declaredFrames if not).
+bool isTagFrame(ByteSource& src, long long pos, const FrameHeader& h, long* declaredFrames) {
     const int sideInfo = h.version == 1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
     std::array<uint8_t, 4> tag{};
     const long long xing = pos + 4 + (h.crc ? 2 : 0) + sideInfo;
     if (xing + 4 <= pos + h.length && src.read(xing, tag.data(), 4) == 4 &&
         (std::memcmp(tag.data(), "Xing", 4) == 0 || std::memcmp(tag.data(), "Info", 4) == 0)) {
+        std::array<uint8_t, 8> fields{};
+        if (xing + 12 <= pos + h.length && src.read(xing + 4, fields.data(), 8) == 8 &&
+            (fields[3] & 1) != 0) {
+            *declaredFrames = static_cast<long>((uint32_t{fields[4]} << 24) |
+                                                (uint32_t{fields[5]} << 16) |
+                                                (uint32_t{fields[6]} << 8) | fields[7]);
+        }
         return true;
     }
     return pos + 40 <= pos + h.length && src.read(pos + 36, tag.data(), 4) == 4 &&
@@ -166,6 +174,7 @@ std::optional<FlxMp3Info> scan(ByteSource& src, std::string* reason) {
     FrameHeader first;
     bool locked = false;
     bool sawTruncated = false;
+    long declaredFrames = -1;
     std::array<uint8_t, 4> b{};
     while (pos + 4 <= size) {
         FrameHeader h;
@@ -181,6 +190,7 @@ std::optional<FlxMp3Info> scan(ByteSource& src, std::string* reason) {
         }
         if (pos + h.length > size) {
             sawTruncated = true;
+            info.truncated = locked;
             break;  // a cut-off last frame holds nothing playable
         }
         if (!locked) {
@@ -204,7 +214,7 @@ std::optional<FlxMp3Info> scan(ByteSource& src, std::string* reason) {
             first = h;
             info.sampleRate = h.sampleRate;
             info.channels = h.channels;
-            if (isTagFrame(src, pos, h)) {
+            if (isTagFrame(src, pos, h, &declaredFrames)) {
                 pos += h.length;
                 continue;
             }
@@ -213,6 +223,10 @@ std::optional<FlxMp3Info> scan(ByteSource& src, std::string* reason) {
         info.samples += h.samplesPerFrame;
         info.duration += static_cast<double>(h.samplesPerFrame) / h.sampleRate;
         pos += h.length;
+    }
+    // Cut off on a frame boundary, a stream is only told from a whole one by its tag's count.
+    if (declaredFrames > 0 && info.frames < declaredFrames) {
+        info.truncated = true;
     }
     if (info.frames == 0) {
         return fail(sawTruncated ? "truncated: no complete MP3 audio frame"

@@ -12,6 +12,8 @@ struct FlxMp3Info {
     int channels = 0;       // 1 or 2
     long long samples = 0;  // per channel, over all frames
     double duration = 0;    // seconds
+    // The file was cut off: it ends inside a frame, or before the frame count its tag declares.
+    bool truncated = false;
 
     // Reads a file (a file-system path), streaming it in small blocks. Returns nothing and sets
     // *reason (one line, without the path) when it is missing or holds no complete MP3 frame.

@@ -1,0 +1,177 @@
+#!/bin/bash
+# The real executable in a real X window (under Xvfb): titled "Korvessa", 640 x 480, resizable;
+# resized to 1280 x 960 the picture fills it at scale 2 and the pointer lands on the right game
+# pixel; what the window shows matches the headless picture of the same screen; a click on a
+# button works; closing the window ends the game with exit code 0.
+# $1 = the korvessa executable, $2 = the build folder.
+set -u
+game=$1
+for tool in xvfb-run Xvfb xdotool xwininfo xprop import compare convert; do
+    if ! command -v "$tool" > /dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 0
+    fi
+done
+if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
+    KORVESSA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
+fi
+
+tmp=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2> /dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    # KEEP_DIR=folder keeps the pictures and the trace of a failed run for a look.
+    [ -n "${KEEP_DIR:-}" ] && mkdir -p "$KEEP_DIR" && cp "$tmp"/* "$KEEP_DIR/"
+    [ -f "$tmp/err" ] && { echo "--- game's stderr:" >&2; head -c 4000 "$tmp/err" >&2; }
+    exit 1
+}
+
+# Waits up to 20 s for a command to succeed.
+wait_for() {
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The last complete trace line.
+last_line() { tail -n 2 "$tmp/trace.jsonl" 2> /dev/null | head -n 1; }
+in_state() { last_line | grep -q "\"state\":\"$1\""; }
+frame_at_least() {
+    local f
+    f=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+    [ -n "$f" ] && [ "$f" -ge "$1" ]
+}
+pointer_at() { last_line | grep -q "\"screenX\":$1,\"screenY\":$2,"; }
+window_size() { xwininfo -id "$win" | grep -q "Width: $1" && xwininfo -id "$win" | grep -q "Height: $2"; }
+# Pixels differing by more than 10 % in any channel.
+differing() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+# To the level select, where nothing moves, with the pointer parked in the middle.
+cat > "$tmp/input.txt" << 'SCRIPT'
+1  mouse move 320 240
+10 key down ENTER
+11 key up ENTER
+SCRIPT
+"$game" --headless --input "$tmp/input.txt" --frames 90 --screenshot 90:"$tmp/headless.png" \
+    2> "$tmp/err" || fail "headless reference run failed"
+
+# Mesa's software GL driver is loaded and unloaded by GLX; kept loaded, the sanitizer build can
+# name (and suppress) what it keeps for the life of the process instead of reporting frames of an
+# unloaded module.
+dri=
+for f in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
+    [ -f "$f" ] && { dri=$f; break; }
+done
+SDL_VIDEODRIVER=x11 LD_PRELOAD="$dri" "$game" --input "$tmp/input.txt" --trace "$tmp/trace.jsonl" \
+    > "$tmp/out" 2> "$tmp/err" &
+pid=$!
+
+wait_for xdotool search --name '^Korvessa$' > "$tmp/win" || fail "no window titled Korvessa appeared"
+win=$(head -n 1 "$tmp/win")
+[ "$(xdotool getwindowname "$win")" = "Korvessa" ] || fail "title is '$(xdotool getwindowname "$win")'"
+wait_for window_size 640 480 || fail "window is not 640 x 480: $(xwininfo -id "$win" | grep -E 'Width|Height')"
+
+# Resizable: the size hints give no maximum equal to the minimum (a fixed window has both at
+# 640 x 480).
+hints=$(xprop -id "$win" WM_NORMAL_HINTS)
+max=$(echo "$hints" | sed -n 's/.*program specified maximum size: \([0-9]* by [0-9]*\).*/\1/p')
+min=$(echo "$hints" | sed -n 's/.*program specified minimum size: \([0-9]* by [0-9]*\).*/\1/p')
+if [ -n "$max" ] && [ "$max" = "$min" ]; then
+    fail "the window is not resizable (minimum and maximum size $max): $hints"
+fi
+
+# The same screen as the headless run shows.
+wait_for frame_at_least 120 || fail "the game did not reach update 120"
+in_state LevelSelect || fail "expected the level select, trace says: $(last_line | cut -c1-80)"
+import -window "$win" "$tmp/window.png" || fail "cannot take a screenshot of the window"
+[ "$(identify -format '%wx%h' "$tmp/window.png")" = 640x480 ] || fail "window screenshot size"
+diff=$(differing "$tmp/window.png" "$tmp/headless.png")
+[ "$diff" -le 100 ] 2> /dev/null ||
+    fail "the window differs from the headless picture in $diff pixels"
+
+# Twice the size: the picture fills the window at scale 2, pixel for pixel.
+# Moved to the screen's corner first, so that none of it is off the 1600 x 1200 screen.
+xdotool windowmove "$win" 0 0
+xdotool windowsize "$win" 1280 960
+wait_for window_size 1280 960 || fail "the window did not take the size 1280 x 960"
+# The pointer, now over the window, goes back to where the headless run had it.
+xdotool mousemove --window "$win" 640 480
+wait_for pointer_at 320 240 || fail "pointer at window (640, 480) is not game (320, 240): $(last_line | cut -c1-160)"
+now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+wait_for frame_at_least $((now + 3)) || fail "the game stopped after the resize"
+import -window "$win" "$tmp/window2.png" || fail "cannot take a screenshot of the resized window"
+convert "$tmp/headless.png" -filter point -resize 200% "$tmp/headless2.png"
+diff=$(differing "$tmp/window2.png" "$tmp/headless2.png")
+[ "$diff" -le 400 ] 2> /dev/null ||
+    fail "the resized window differs from the headless picture at scale 2 in $diff pixels"
+
+# Window (562, 762) is game pixel (281, 381).
+xdotool mousemove --window "$win" 562 762
+wait_for pointer_at 281 381 || fail "pointer at window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
+
+# "Back" is at game (550, 450), 80 x 20: its middle is window (1180, 920).
+xdotool mousemove --window "$win" 1180 920
+wait_for pointer_at 590 460 || fail "pointer did not reach the Back button: $(last_line | cut -c1-160)"
+# Held for a few updates, as a finger does, so the press and the release land in different ones.
+xdotool mousedown 1
+now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+wait_for frame_at_least $((now + 3)) || fail "the game stopped with the button held"
+xdotool mouseup 1
+wait_for in_state MenuState || fail "clicking Back did not return to the title menu"
+
+# Closing the window, as its close button does (WM_DELETE_WINDOW), ends the game with 0.
+if command -v python3 > /dev/null 2>&1; then
+    python3 - "$win" << 'PY' || fail "could not send WM_DELETE_WINDOW"
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+win = int(sys.argv[1])
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = win
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+else
+    xdotool windowclose "$win"
+fi
+for _ in $(seq 200); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2> /dev/null && fail "the game is still running 20 s after its window was closed"
+wait "$pid"
+code=$?
+pid=
+[ "$code" -eq 0 ] || fail "closing the window ended the game with exit code $code"
+# Only our own lines count; ALSA talks on stderr by itself when there is no sound card.
+if grep -v '^ALSA lib ' "$tmp/err" | grep -v '^korvessa: warning: no audio device' | grep -q .; then
+    fail "unexpected output on stderr"
+fi
+echo "ok"

@@ -1,0 +1,373 @@
+#include "Monkey.h"
+
+#include <array>
+#include <iterator>
+
+#include "HelpState.h"
+#include "LevelSelect.h"
+#include "MenuState.h"
+#include "PlayState.h"
+#include "flixel/FlxG.h"
+#include "flixel/input/FlxGamepad.h"
+#include "flixel/input/FlxKey.h"
+#include "velmoor/Button.h"
+
+using flixel::FlxG;
+using flixel::FlxGamepadAnalogAxis;
+using flixel::FlxGamepadInputID;
+using flixel::FlxInputEvent;
+using flixel::FlxKey;
+using Type = flixel::FlxInputEvent::Type;
+
+namespace {
+
+FlxInputEvent event(Type type, int code = 0, double x = 0, double y = 0) {
+    FlxInputEvent e;
+    e.type = type;
+    e.code = code;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+int key(FlxKey k) {
+    return static_cast<int>(k);
+}
+
+int button(FlxGamepadInputID b) {
+    return static_cast<int>(b);
+}
+
+// Level 1 won from a standing start: walk, jump the gaps, shoot both guards, climb, take the
+// crown, come back to the horse. Frames count from 1 = the update the level came in.
+struct RouteStep {
+    long frame;
+    Type type;
+    int code;
+    double x, y;
+};
+const std::array<RouteStep, 33> kLevel1Route = {{
+    {31, Type::KeyDown, key(FlxKey::D), 0, 0},
+    {154, Type::KeyUp, key(FlxKey::D), 0, 0},
+    {169, Type::KeyDown, key(FlxKey::D), 0, 0},
+    {171, Type::KeyDown, key(FlxKey::SPACE), 0, 0},
+    {177, Type::KeyUp, key(FlxKey::SPACE), 0, 0},
+    {250, Type::KeyDown, key(FlxKey::SPACE), 0, 0},
+    {256, Type::KeyUp, key(FlxKey::SPACE), 0, 0},
+    {364, Type::KeyUp, key(FlxKey::D), 0, 0},
+    {379, Type::MouseMove, 0, 547.3, 364.0},
+    {381, Type::MouseDown, 0, 0, 0},
+    {447, Type::MouseUp, 0, 0, 0},
+    {475, Type::KeyDown, key(FlxKey::D), 0, 0},
+    {752, Type::KeyUp, key(FlxKey::D), 0, 0},
+    {767, Type::KeyDown, key(FlxKey::W), 0, 0},
+    {890, Type::KeyUp, key(FlxKey::W), 0, 0},
+    {890, Type::KeyDown, key(FlxKey::D), 0, 0},
+    {903, Type::KeyUp, key(FlxKey::D), 0, 0},
+    {918, Type::MouseMove, 0, 549.7, 273.0},
+    {920, Type::MouseDown, 0, 0, 0},
+    {986, Type::MouseUp, 0, 0, 0},
+    {1010, Type::KeyDown, key(FlxKey::D), 0, 0},
+    {1289, Type::KeyUp, key(FlxKey::D), 0, 0},
+    {1305, Type::KeyDown, key(FlxKey::A), 0, 0},
+    {1598, Type::KeyUp, key(FlxKey::A), 0, 0},
+    {1613, Type::KeyDown, key(FlxKey::S), 0, 0},
+    {1701, Type::KeyUp, key(FlxKey::S), 0, 0},
+    {1701, Type::KeyDown, key(FlxKey::A), 0, 0},
+    {2029, Type::KeyDown, key(FlxKey::SPACE), 0, 0},
+    {2035, Type::KeyUp, key(FlxKey::SPACE), 0, 0},
+    {2130, Type::KeyDown, key(FlxKey::SPACE), 0, 0},
+    {2136, Type::KeyUp, key(FlxKey::SPACE), 0, 0},
+    {2288, Type::KeyUp, key(FlxKey::A), 0, 0},
+    {2289, Type::MouseMove, 0, 320, 240},
+}};
+
+// Keys pressed at random: the game's own, the menus', and a few it ignores.
+const std::array<FlxKey, 22> kNoiseKeys = {
+    FlxKey::A,     FlxKey::D,     FlxKey::W,         FlxKey::S,     FlxKey::SPACE, FlxKey::ENTER,
+    FlxKey::UP,    FlxKey::DOWN,  FlxKey::LEFT,      FlxKey::RIGHT, FlxKey::A,     FlxKey::D,
+    FlxKey::SPACE, FlxKey::D,     FlxKey::BACKSPACE, FlxKey::TAB,   FlxKey::Q,     FlxKey::ZERO,
+    FlxKey::PLUS,  FlxKey::MINUS, FlxKey::F1,        FlxKey::SHIFT};
+
+const std::array<FlxGamepadInputID, 15> kPadButtons = {FlxGamepadInputID::A,
+                                                       FlxGamepadInputID::B,
+                                                       FlxGamepadInputID::X,
+                                                       FlxGamepadInputID::Y,
+                                                       FlxGamepadInputID::DPAD_LEFT,
+                                                       FlxGamepadInputID::DPAD_RIGHT,
+                                                       FlxGamepadInputID::DPAD_UP,
+                                                       FlxGamepadInputID::DPAD_DOWN,
+                                                       FlxGamepadInputID::DPAD_RIGHT,
+                                                       FlxGamepadInputID::RIGHT_TRIGGER,
+                                                       FlxGamepadInputID::LEFT_TRIGGER,
+                                                       FlxGamepadInputID::LEFT_SHOULDER,
+                                                       FlxGamepadInputID::RIGHT_SHOULDER,
+                                                       FlxGamepadInputID::START,
+                                                       FlxGamepadInputID::BACK};
+
+}  // namespace
+
+Monkey::Monkey(uint64_t seed) : rng_(seed) {}
+
+bool Monkey::chance(double p) {
+    return std::uniform_real_distribution<double>(0, 1)(rng_) < p;
+}
+
+int Monkey::between(int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng_);
+}
+
+Monkey::Screen Monkey::screen() const {
+    if (dynamic_cast<PlayState*>(FlxG::state) != nullptr) {
+        return Screen::Play;
+    }
+    if (dynamic_cast<MenuState*>(FlxG::state) != nullptr) {
+        return Screen::Menu;
+    }
+    if (dynamic_cast<LevelSelect*>(FlxG::state) != nullptr) {
+        return Screen::LevelSelect;
+    }
+    if (dynamic_cast<HelpState*>(FlxG::state) != nullptr) {
+        return Screen::Help;
+    }
+    return Screen::Other;
+}
+
+void Monkey::stateEntered(long frame) {
+    enteredAt_ = frame;
+    justEntered_ = true;
+    routeStart_ = -1;
+    intentAt_ = -1;
+    planned_.clear();
+}
+
+void Monkey::eventsFor(long frame, std::vector<FlxInputEvent>& out) {
+    const Screen now = screen();
+    if (justEntered_) {
+        justEntered_ = false;
+        if (now == Screen::Play && PlayState::levelOn == 1 && chance(0.45)) {
+            // The route starts from rest: nothing held, no stick pushed.
+            releaseEverything(out);
+            routeStart_ = enteredAt_;
+            ++routesWalked_;
+        } else if (now != Screen::Play) {
+            // Look around for a while before following the menu's plan.
+            intentAt_ = frame + between(15, 200);
+        }
+    }
+    if (onRoute()) {
+        routeEvents(frame, out);
+        return;
+    }
+    releaseDue(frame, out);
+    for (auto it = planned_.begin(); it != planned_.end() && it->first <= frame;) {
+        out.push_back(it->second);
+        it = planned_.erase(it);
+    }
+    if (now == Screen::Play) {
+        playNoise(frame, out);
+    } else if (intentAt_ >= 0 && frame >= intentAt_) {
+        intentAt_ = frame + between(60, 400);  // if the plan did not land, try again later
+        menuIntent(frame, now, out);
+    }
+    anyNoise(frame, out);
+}
+
+void Monkey::routeEvents(long frame, std::vector<FlxInputEvent>& out) {
+    const long f = frame - routeStart_ + 1;
+    for (const RouteStep& s : kLevel1Route) {
+        if (s.frame == f) {
+            out.push_back(event(s.type, s.code, s.x, s.y));
+        }
+    }
+}
+
+void Monkey::menuIntent(long frame, Screen where, std::vector<FlxInputEvent>& out) {
+    auto clickButton = [&](double bx, double by) {
+        clickAt(frame, bx + velmoor::Button::WIDTH * 0.5, by + velmoor::Button::HEIGHT * 0.5);
+    };
+    switch (where) {
+        case Screen::Menu: {
+            const double r = std::uniform_real_distribution<double>(0, 1)(rng_);
+            if (r < 0.8) {
+                clickButton(280, 380);  // "Start Game"
+            } else if (r < 0.95) {
+                clickButton(280, 420);  // "Instructions"
+            }
+            break;
+        }
+        case Screen::LevelSelect: {
+            const double r = std::uniform_real_distribution<double>(0, 1)(rng_);
+            if (r < 0.55) {
+                clickButton(175, 245);
+            } else if (r < 0.72) {
+                clickButton(400, 245);
+            } else if (r < 0.9) {
+                clickButton(285, 450);
+            } else if (r < 0.95) {
+                clickButton(550, 450);  // "Back"
+            } else {
+                tapKey(frame, key(FlxKey::ESCAPE));
+            }
+            break;
+        }
+        case Screen::Help:
+            if (chance(0.5)) {
+                tapKey(frame, key(chance(0.5) ? FlxKey::ESCAPE : FlxKey::BACKSPACE));
+            } else {
+                clickButton(105, 15);  // "Back"
+            }
+            break;
+        case Screen::Play:
+        case Screen::Other:
+            break;
+    }
+    (void)out;
+}
+
+void Monkey::playNoise(long frame, std::vector<FlxInputEvent>& out) {
+    // Mostly right-ward, since that is where the levels go.
+    if (keysHeld_.count(key(FlxKey::D)) == 0 && keysHeld_.count(key(FlxKey::A)) == 0 &&
+        chance(0.04)) {
+        holdKey(key(chance(0.7) ? FlxKey::D : FlxKey::A), frame + between(10, 180), out);
+    }
+    if (chance(0.02)) {
+        holdKey(key(FlxKey::SPACE), frame + between(1, 12), out);
+    }
+    if (chance(0.01)) {
+        holdKey(key(chance(0.5) ? FlxKey::W : FlxKey::S), frame + between(10, 120), out);
+    }
+    // Aim somewhere and draw the bow for a moment; most draws are long enough to loose.
+    if (mouseUpAt_ < 0 && chance(0.02)) {
+        out.push_back(event(Type::MouseMove, 0, between(0, 639), between(0, 479)));
+        holdMouse(frame + between(3, 90), out);
+    }
+    if (chance(1.0 / 1500)) {
+        tapKey(frame, key(FlxKey::K));  // give up the life
+    }
+    if (chance(1.0 / 5000)) {
+        tapKey(frame, key(FlxKey::ESCAPE));  // back to the title menu
+    }
+    if (padConnected_ && chance(1.0 / 4000)) {
+        holdPadButton(button(chance(0.5) ? FlxGamepadInputID::START : FlxGamepadInputID::BACK),
+                      frame + between(1, 10), out);
+    }
+}
+
+void Monkey::anyNoise(long frame, std::vector<FlxInputEvent>& out) {
+    if (chance(1.0 / 25)) {
+        out.push_back(event(Type::MouseMove, 0, between(-20, 660), between(-20, 500)));
+    }
+    if (mouseUpAt_ < 0 && chance(1.0 / 400)) {
+        holdMouse(frame + between(1, 30), out);
+    }
+    if (chance(1.0 / 60)) {
+        const FlxKey k = kNoiseKeys[static_cast<size_t>(between(0, kNoiseKeys.size() - 1))];
+        if (keysHeld_.count(key(k)) == 0) {
+            holdKey(key(k), frame + between(1, 40), out);
+        }
+    }
+    // The gamepad comes and goes, even with buttons held and sticks pushed.
+    if (chance(1.0 / 900)) {
+        out.push_back(event(padConnected_ ? Type::PadDisconnect : Type::PadConnect));
+        padConnected_ = !padConnected_;
+        if (!padConnected_) {
+            padButtonsHeld_.clear();
+            padAxes_.clear();
+        }
+    }
+    if (!padConnected_) {
+        return;
+    }
+    if (chance(1.0 / 50)) {
+        const FlxGamepadInputID b =
+            kPadButtons[static_cast<size_t>(between(0, kPadButtons.size() - 1))];
+        if (padButtonsHeld_.count(button(b)) == 0) {
+            holdPadButton(button(b), frame + between(1, 90), out);
+        }
+    }
+    if (chance(1.0 / 30)) {
+        const int axis = between(0, static_cast<int>(FlxGamepadAnalogAxis::RIGHT_TRIGGER));
+        const bool trigger = axis >= static_cast<int>(FlxGamepadAnalogAxis::LEFT_TRIGGER);
+        double value = std::uniform_real_distribution<double>(trigger ? 0 : -1, 1)(rng_);
+        if (chance(0.3)) {
+            value = 0;  // sticks spring back to the middle
+        }
+        padAxes_[axis] = value;
+        out.push_back(event(Type::PadAxis, axis, value));
+    }
+}
+
+void Monkey::releaseDue(long frame, std::vector<FlxInputEvent>& out) {
+    for (auto it = keysHeld_.begin(); it != keysHeld_.end();) {
+        if (it->second <= frame) {
+            out.push_back(event(Type::KeyUp, it->first));
+            it = keysHeld_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = padButtonsHeld_.begin(); it != padButtonsHeld_.end();) {
+        if (it->second <= frame) {
+            out.push_back(event(Type::PadUp, it->first));
+            it = padButtonsHeld_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (mouseUpAt_ >= 0 && mouseUpAt_ <= frame) {
+        out.push_back(event(Type::MouseUp));
+        mouseUpAt_ = -1;
+    }
+}
+
+void Monkey::releaseEverything(std::vector<FlxInputEvent>& out) {
+    for (const auto& held : keysHeld_) {
+        out.push_back(event(Type::KeyUp, held.first));
+    }
+    keysHeld_.clear();
+    for (const auto& held : padButtonsHeld_) {
+        out.push_back(event(Type::PadUp, held.first));
+    }
+    padButtonsHeld_.clear();
+    for (auto& axis : padAxes_) {
+        if (axis.second != 0) {
+            out.push_back(event(Type::PadAxis, axis.first, 0));
+            axis.second = 0;
+        }
+    }
+    if (mouseUpAt_ >= 0) {
+        out.push_back(event(Type::MouseUp));
+        mouseUpAt_ = -1;
+    }
+}
+
+void Monkey::holdKey(int k, long until, std::vector<FlxInputEvent>& out) {
+    out.push_back(event(Type::KeyDown, k));
+    keysHeld_[k] = until;
+}
+
+void Monkey::holdPadButton(int b, long until, std::vector<FlxInputEvent>& out) {
+    if (!padConnected_) {
+        out.push_back(event(Type::PadConnect));
+        padConnected_ = true;
+    }
+    out.push_back(event(Type::PadDown, b));
+    padButtonsHeld_[b] = until;
+}
+
+void Monkey::holdMouse(long until, std::vector<FlxInputEvent>& out) {
+    out.push_back(event(Type::MouseDown));
+    mouseUpAt_ = until;
+}
+
+void Monkey::clickAt(long frame, double x, double y) {
+    planned_.emplace(frame, event(Type::MouseMove, 0, x, y));
+    planned_.emplace(frame + 1, event(Type::MouseDown));
+    planned_.emplace(frame + 3, event(Type::MouseUp));
+}
+
+void Monkey::tapKey(long frame, int k) {
+    planned_.emplace(frame, event(Type::KeyDown, k));
+    planned_.emplace(frame + 2, event(Type::KeyUp, k));
+}

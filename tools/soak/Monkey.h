@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "flixel/system/FlxInputEvent.h"
+
+// A seeded random player for soak runs. It presses keys, moves and clicks the mouse, plugs and
+// pulls a gamepad and works its buttons and sticks, at random frames, but leans toward the menu
+// paths that lead into the levels, so a long run really plays: it enters levels, shoots, dies,
+// and now and then walks level 1's known winning route to the end.
+class Monkey {
+  public:
+    explicit Monkey(uint64_t seed);
+
+    // The events to apply before update `frame` (1-based), judged from the current state.
+    void eventsFor(long frame, std::vector<flixel::FlxInputEvent>& out);
+    // Tells the monkey that a new state became current during update `frame`.
+    void stateEntered(long frame);
+    // Whether it is walking the winning route right now.
+    bool onRoute() const { return routeStart_ >= 0; }
+    long routesWalked() const { return routesWalked_; }
+
+  private:
+    enum class Screen { Other, Menu, LevelSelect, Help, Play };
+    Screen screen() const;
+    bool chance(double p);
+    int between(int lo, int hi);
+
+    void menuIntent(long frame, Screen screen, std::vector<flixel::FlxInputEvent>& out);
+    void playNoise(long frame, std::vector<flixel::FlxInputEvent>& out);
+    void anyNoise(long frame, std::vector<flixel::FlxInputEvent>& out);
+    void routeEvents(long frame, std::vector<flixel::FlxInputEvent>& out);
+    void releaseDue(long frame, std::vector<flixel::FlxInputEvent>& out);
+    void releaseEverything(std::vector<flixel::FlxInputEvent>& out);
+
+    void holdKey(int key, long until, std::vector<flixel::FlxInputEvent>& out);
+    void holdPadButton(int button, long until, std::vector<flixel::FlxInputEvent>& out);
+    void holdMouse(long until, std::vector<flixel::FlxInputEvent>& out);
+    void clickAt(long frame, double x, double y);
+    void tapKey(long frame, int key);
+
+    std::mt19937_64 rng_;
+    std::map<int, long> keysHeld_;        // key -> frame it goes up
+    std::map<int, long> padButtonsHeld_;  // button -> frame it goes up
+    std::map<int, double> padAxes_;       // axis -> value it was last moved to
+    long mouseUpAt_ = -1;                 // frame the held mouse button goes up (-1 = up)
+    bool padConnected_ = false;
+    // Planned events (a click over a button, a key tap) by the frame they come before.
+    std::multimap<long, flixel::FlxInputEvent> planned_;
+    long enteredAt_ = 0;    // the update in which the current state came in
+    long intentAt_ = -1;    // when the menu screen's own plan goes ahead
+    long routeStart_ = -1;  // route frame 1 falls on this update (-1 = not on the route)
+    long routesWalked_ = 0;
+    bool justEntered_ = false;
+};

@@ -1,0 +1,199 @@
+#include "SoakRun.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <typeinfo>
+#include <vector>
+
+#include "HelpState.h"
+#include "InitState.h"
+#include "LevelSelect.h"
+#include "MenuState.h"
+#include "PlayState.h"
+#include "flixel/FlxBasic.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxState.h"
+#include "flixel/util/FlxSignal.h"
+#include "velmoor/Bow.h"
+#include "velmoor/Player.h"
+
+using flixel::FlxG;
+
+namespace {
+
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    if (!(statm >> pages >> resident)) {
+        return 0;
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string stateName() {
+    if (dynamic_cast<PlayState*>(FlxG::state) != nullptr) {
+        return "PlayState";
+    }
+    if (dynamic_cast<MenuState*>(FlxG::state) != nullptr) {
+        return "MenuState";
+    }
+    if (dynamic_cast<LevelSelect*>(FlxG::state) != nullptr) {
+        return "LevelSelect";
+    }
+    if (dynamic_cast<HelpState*>(FlxG::state) != nullptr) {
+        return "HelpState";
+    }
+    return FlxG::state != nullptr ? "other" : "none";
+}
+
+}  // namespace
+
+SoakRun::SoakRun(uint64_t seed, int drawEvery)
+    : seed_(seed), drawEvery_(drawEvery < 1 ? 1 : drawEvery), monkey_(seed) {}
+
+void SoakRun::onStateSwitch() {
+    const std::string name = stateName();
+    ++figures_.statesVisited[name];
+    monkey_.stateEntered(frame_);
+    if (name == "PlayState") {
+        if (lastState_ == "PlayState") {
+            ++figures_.restarts;
+        } else {
+            ++figures_.levelsEntered;
+        }
+        ++figures_.levelCounts[PlayState::levelOn];
+        wasDead_ = hadWon_ = wasCharging_ = false;
+        lastPower_ = 0;
+    } else if (error_.empty()) {
+        // A menu screen is built the same way every time, so once the old state's objects are
+        // gone the count of live objects is exactly what it was the first time.
+        const long live = flixel::FlxBasic::liveCount();
+        auto [it, first] = baseline_.emplace(name, live);
+        if (!first) {
+            ++figures_.liveChecks;
+            if (live != it->second) {
+                error_ = "update " + std::to_string(frame_) + ": " + std::to_string(live) +
+                         " live objects after switching to " + name + " (from " + lastState_ +
+                         "), " + std::to_string(it->second) + " the first time";
+            }
+        }
+    }
+    lastState_ = name;
+}
+
+void SoakRun::watchPlay() {
+    auto* play = dynamic_cast<PlayState*>(FlxG::state);
+    if (play == nullptr || play->tobb == nullptr) {
+        return;
+    }
+    const velmoor::Player* player = play->tobb;
+    if (player->dead && !wasDead_) {
+        ++figures_.deaths;
+    }
+    if (player->hasWon && !hadWon_) {
+        ++figures_.wins;
+    }
+    wasDead_ = player->dead;
+    hadWon_ = player->hasWon;
+    const auto* bow = dynamic_cast<const velmoor::Bow*>(player->getArm());
+    if (bow != nullptr) {
+        // The bow looses an arrow when a draw ends above its least power.
+        if (wasCharging_ && !bow->charging && lastPower_ > bow->minPower) {
+            ++figures_.arrowsFired;
+        }
+        wasCharging_ = bow->charging;
+        lastPower_ = bow->power;
+    }
+}
+
+bool SoakRun::run(long frames, std::string* error) {
+    InitState game;
+    game.afterUpdate = nullptr;
+    FlxG::signals.postStateSwitch.add([this] { onStateSwitch(); });
+    flixel::FlxGameOptions options;
+    options.headless = true;
+    options.seed = seed_;
+    std::string why;
+    if (!game.init(options, &why)) {
+        *error = why;
+        return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<flixel::FlxInputEvent> events;
+    for (frame_ = 1; frame_ <= frames; ++frame_) {
+        events.clear();
+        monkey_.eventsFor(frame_, events);
+        for (const flixel::FlxInputEvent& e : events) {
+            game.injectEvent(e);
+        }
+        game.step();
+        if (frame_ % drawEvery_ == 0) {
+            game.draw();
+        }
+        watchPlay();
+        if (!error_.empty()) {
+            break;
+        }
+        if (frame_ == kWarmupFrames) {
+            figures_.rssAfterWarmupKb = residentKb();
+        }
+    }
+    figures_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures_.frames = frame_ > frames ? frames : frame_;
+    figures_.routesWalked = monkey_.routesWalked();
+    figures_.rssEndKb = residentKb();
+    figures_.peakRssKb = peakResidentKb();
+    if (!error_.empty()) {
+        *error = error_;
+        return false;
+    }
+    return true;
+}
+
+std::string SoakRun::report() const {
+    const Figures& f = figures_;
+    std::ostringstream out;
+    char line[160];
+    std::snprintf(line, sizeof line, "frames:            %ld in %.1f s = %.0f updates per second\n",
+                  f.frames, f.seconds,
+                  f.seconds > 0 ? static_cast<double>(f.frames) / f.seconds : 0.0);
+    out << line;
+    out << "states visited:   ";
+    for (const auto& [name, n] : f.statesVisited) {
+        out << " " << name << " " << n;
+    }
+    out << "\n";
+    out << "levels entered:    " << f.levelsEntered << " (";
+    for (auto it = f.levelCounts.begin(); it != f.levelCounts.end(); ++it) {
+        out << (it == f.levelCounts.begin() ? "" : ", ") << "level " << it->first << ": "
+            << it->second;
+    }
+    out << " starts, restarts included), restarts after dying: " << f.restarts << "\n";
+    out << "winning routes:    " << f.routesWalked << " walked\n";
+    out << "deaths:            " << f.deaths << "\n";
+    out << "wins:              " << f.wins << "\n";
+    out << "arrows fired:      " << f.arrowsFired << "\n";
+    out << "live-object checks:"
+        << " " << f.liveChecks << " menu entries matched their first\n";
+    std::snprintf(line, sizeof line, "peak resident:     %.1f MB\n", f.peakRssKb / 1024.0);
+    out << line;
+    std::snprintf(line, sizeof line,
+                  "resident:          %.1f MB after %ld updates, %.1f MB at the end (%+.2f MB)\n",
+                  f.rssAfterWarmupKb / 1024.0, kWarmupFrames, f.rssEndKb / 1024.0,
+                  (f.rssEndKb - f.rssAfterWarmupKb) / 1024.0);
+    out << line;
+    return out.str();
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Monkey.h"
+
+// Plays the real game headless under a Monkey for a number of updates, checking after every
+// state switch that the objects of the state before are all gone, and counting what happened.
+class SoakRun {
+  public:
+    struct Figures {
+        long frames = 0;
+        double seconds = 0;                         // wall time of the updates and draws
+        std::map<std::string, long> statesVisited;  // state class -> times it came in
+        long levelsEntered = 0;                     // from the level select
+        long restarts = 0;                          // a level begun again after dying
+        std::map<int, long> levelCounts;
+        long deaths = 0;
+        long wins = 0;
+        long arrowsFired = 0;
+        long routesWalked = 0;
+        long liveChecks = 0;  // state switches whose live-object count was compared
+        long peakRssKb = 0;
+        long rssAfterWarmupKb = 0;  // after the first 10,000 updates
+        long rssEndKb = 0;
+    };
+
+    // drawEvery: draw the picture after every n-th update (1 = always, as a headless run does).
+    SoakRun(uint64_t seed, int drawEvery = 1);
+
+    // Runs `frames` updates. Returns false and sets *error (one line) when a check fails.
+    bool run(long frames, std::string* error);
+    const Figures& figures() const { return figures_; }
+    // Prints the figures, one per line.
+    std::string report() const;
+
+    static constexpr long kWarmupFrames = 10000;
+
+  private:
+    void onStateSwitch();
+    void watchPlay();
+
+    uint64_t seed_;
+    int drawEvery_;
+    Monkey monkey_;
+    Figures figures_;
+    std::map<std::string, long> baseline_;  // live objects just after the first entry of a menu
+    std::string lastState_;
+    std::string error_;
+    long frame_ = 0;
+    // Per play state: what the archer and his bow were doing last update.
+    bool wasDead_ = false;
+    bool hadWon_ = false;
+    bool wasCharging_ = false;
+    double lastPower_ = 0;
+};
