@@ -409,15 +409,17 @@ int FlxGame::run() {
         }
         return exitCode_;
     }
-    double last = platform::monotonicSeconds();
+    auto clock = [this] { return clockSource ? clockSource() : platform::monotonicSeconds(); };
+    auto sleep = [this](int ms) { sleeper ? sleeper(ms) : platform::sleepMilliseconds(ms); };
+    double last = clock();
     while (!quit_) {
         pollDevices();
-        const double now = platform::monotonicSeconds();
+        const double now = clock();
         const double real = now - last;
         last = now;
         if (paused_) {
             // Nothing runs; wake now and then to notice the focus coming back.
-            platform::sleepMilliseconds(10);
+            sleep(10);
             continue;
         }
         const int due = advanceClock(real);
@@ -435,7 +437,7 @@ int FlxGame::run() {
         }
         // Idle until the next update is due, waking about a millisecond early.
         const int ms = static_cast<int>((timeUntilNextUpdate() - 0.001) * 1000.0);
-        platform::sleepMilliseconds(ms);
+        sleep(ms);
     }
     return exitCode_;
 }

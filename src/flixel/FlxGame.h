@@ -118,6 +118,10 @@ class FlxGame {
     // Called by run() after the frame drawn following update `frame` (screenshots: the renderer
     // holds that frame's image). step() alone never draws.
     std::function<void(long frame)> afterDraw;
+    // Where the windowed loop reads the time (seconds) and how it waits (milliseconds); empty =
+    // the platform's clock and sleep. Tests put a fake clock here to drive pauses exactly.
+    std::function<double()> clockSource;
+    std::function<void(int milliseconds)> sleeper;
 
   private:
     void switchTo(const FlxStateFactory& factory);
