@@ -30,7 +30,8 @@ constexpr int kBusiestLevel = 3;
 using velmoor::Arrow;
 
 // Keeps the pool full of flying arrows: any that stuck or left the world is shot again, steeply
-// up from above the start, where it hits neither a guard nor the crank.
+// up from above the start; none comes down further right than the moat, so no guard is hit and
+// the crank is never turned.
 int refill(PlayState& play, flixel::FlxRandom& rng) {
     auto* bow = dynamic_cast<velmoor::Bow*>(play.tobb->getArm());
     auto* arrows = play.tobb->getArrows();
@@ -47,7 +48,7 @@ int refill(PlayState& play, flixel::FlxRandom& rng) {
             continue;
         }
         a->revive();
-        a->fire(rng.floating(60, 360), rng.floating(200, 380), rng.floating(-25, 25),
+        a->fire(rng.floating(60, 260), rng.floating(200, 380), rng.floating(-10, 10),
                 rng.floating(400, 600), 8);
         ++flying;
     }
@@ -82,6 +83,7 @@ void BM_BusyPlayFrame(benchmark::State& bench) {
         return;
     }
     flixel::FlxRandom rng(7);
+    const int guards = play->characters->length();
     // Past the first frames, where pictures are uploaded and sounds decoded.
     for (int i = 0; i < 30; ++i) {
         refill(*play, rng);
@@ -106,8 +108,10 @@ void BM_BusyPlayFrame(benchmark::State& bench) {
     const double runMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - runStart)
             .count();
-    if (flixel::FlxG::state != play || play->tobb->dead) {
-        bench.SkipWithError("the scene did not stay busy: the archer died or the state changed");
+    if (flixel::FlxG::state != play || play->tobb->dead || play->characters->length() != guards) {
+        bench.SkipWithError(
+            "the scene did not stay busy: a guard fell, the archer died or the "
+            "state changed");
         return;
     }
     if (frameMs.empty()) {
