@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,9 +11,12 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
 #include "flixel/input/FlxGamepad.h"
+#include "flixel/system/FlxAssets.h"
 #include "flixel/system/InputScript.h"
 #include "flixel/util/FlxSignal.h"
+#include "platform/Window.h"
 #include "support/Harness.h"
+#include "support/ScopedEnv.h"
 #include "velmoor/Controls.h"
 
 using flixel::FlxG;
@@ -153,6 +160,104 @@ TEST_F(TwoPads, UnpluggingTheActivePadHandsOverToTheOther) {
     EXPECT_EQ(FlxG::gamepads.numActiveGamepads(), 1);
     EXPECT_EQ(lastActive(), 0);
     EXPECT_TRUE(Controls::fireJustPressed());
+}
+
+// ---------------------------------------------------------------- where pad mappings come from
+
+// A windowed game on SDL's dummy display, its data folder and the player's own data folder both
+// scratch ones where a test may put a gamecontrollerdb.txt.
+class PadMappings : public ::testing::Test {
+  protected:
+    static constexpr const char* kPad = "03000000aaaa0000bbbb000000000000";
+    static constexpr const char* kOther = "03000000cccc0000dddd000000000000";
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir_ / "home" / "korvessa");
+        flixel::FlxAssets::setRoot(dir_.string());
+    }
+    void TearDown() override {
+        game_.reset();
+        flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    void open() {
+        game_ = std::make_unique<flixel::FlxGame>(
+            640, 480, [] { return std::make_unique<flixel::FlxState>(); });
+        std::string error;
+        ASSERT_TRUE(game_->init(flixel::FlxGameOptions{}, &error)) << error;
+        ASSERT_NE(game_->window(), nullptr);
+    }
+    // The name SDL gives the pad with this GUID ("" when it knows none).
+    static std::string nameFor(const char* guid) {
+        const std::string m = platform::Window::controllerMappingFor(guid);
+        const size_t comma = m.find(',');
+        return comma == std::string::npos ? ""
+                                          : m.substr(comma + 1, m.find(',', comma + 1) - comma - 1);
+    }
+    static std::string line(const char* guid, const char* name) {
+        return std::string(guid) + "," + name + ",a:b0,b:b1,x:b2,y:b3,platform:Linux,";
+    }
+    void write(const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file) << "# mappings for the test\n" << text;
+    }
+    std::filesystem::path dataDb() const { return dir_ / "gamecontrollerdb.txt"; }
+    std::filesystem::path homeDb() const {
+        return dir_ / "home" / "korvessa" / "gamecontrollerdb.txt";
+    }
+
+    ScopedEnv video_{"SDL_VIDEODRIVER", "dummy"};
+    ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
+    ScopedEnv noEnvMapping_{"SDL_GAMECONTROLLERCONFIG", nullptr};
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("korvessa-pads-" + std::to_string(::getpid()));
+    // SDL's per-user folder (SDL_GetPrefPath) follows XDG_DATA_HOME.
+    ScopedEnv home_{"XDG_DATA_HOME", (dir_ / "home").c_str()};
+    std::unique_ptr<flixel::FlxGame> game_;
+};
+
+TEST_F(PadMappings, WithoutFilesSdlKnowsNeitherPad) {
+    open();
+    EXPECT_EQ(nameFor(kPad), "");
+    EXPECT_EQ(nameFor(kOther), "");
+}
+
+TEST_F(PadMappings, AFileBesideTheDataTeachesSdlNewPads) {
+    write(dataDb(), line(kPad, "Data Pad") + "\n" + line(kOther, "Other Pad") + "\n");
+    open();
+    EXPECT_EQ(nameFor(kPad), "Data Pad");
+    EXPECT_EQ(nameFor(kOther), "Other Pad");
+}
+
+TEST_F(PadMappings, ThePlayersOwnFileCorrectsTheDataFolders) {
+    write(dataDb(), line(kPad, "Data Pad") + "\n" + line(kOther, "Other Pad") + "\n");
+    write(homeDb(), line(kPad, "Home Pad") + "\n");
+    open();
+    EXPECT_EQ(nameFor(kPad), "Home Pad");
+    EXPECT_EQ(nameFor(kOther), "Other Pad");
+}
+
+TEST_F(PadMappings, TheEnvironmentWinsOverBothFiles) {
+    write(dataDb(), line(kPad, "Data Pad") + "\n");
+    write(homeDb(), line(kPad, "Home Pad") + "\n");
+    const std::string env = line(kPad, "Env Pad");
+    ScopedEnv config("SDL_GAMECONTROLLERCONFIG", env.c_str());
+    open();
+    EXPECT_EQ(nameFor(kPad), "Env Pad");
+}
+
+TEST_F(PadMappings, ABrokenFileIsNoReasonNotToStart) {
+    write(dataDb(),
+          std::string("this is, not a mapping\n\x01\x02\xff\n") + line(kOther, "Other Pad") + "\n");
+    write(homeDb(), "");
+    open();
+    EXPECT_EQ(nameFor(kOther), "Other Pad");
+}
+
+TEST_F(PadMappings, HeadlessRunsReadNoMappings) {
+    write(dataDb(), line(kPad, "Data Pad") + "\n");
+    Harness h([] { return std::make_unique<flixel::FlxState>(); });
+    EXPECT_EQ(platform::Window::controllerMappingFor(kPad), "");
 }
 
 }  // namespace

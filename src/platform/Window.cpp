@@ -351,23 +351,8 @@ void Window::loadControllerMappings(const std::string& dataDb) {
         addMappingFile(std::string(pref) + "gamecontrollerdb.txt");
         SDL_free(pref);
     }
-    // SDL read SDL_GAMECONTROLLERCONFIG when the subsystem started; the files must not override
-    // what the player set for this one run, so it is applied again on top of them.
-    if (const char* env = SDL_getenv("SDL_GAMECONTROLLERCONFIG")) {
-        const std::string text(env);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            const std::string line = text.substr(start, end - start);
-            if (!line.empty() && line[0] != '#' && SDL_GameControllerAddMapping(line.c_str()) < 0) {
-                logWarning("SDL_GAMECONTROLLERCONFIG: " + std::string(SDL_GetError()));
-            }
-            start = end + 1;
-        }
-    }
+    // SDL_GAMECONTROLLERCONFIG needs nothing here: SDL reads it when the subsystem starts and
+    // ranks it above mappings added later, so what the player set for this run always wins.
     // Pads plugged in before start-up were announced before these mappings existed; one that
     // only a file made usable would otherwise stay unseen until it is plugged in again.
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
@@ -423,6 +408,19 @@ void Window::detachVirtualPad(int handle) {
     }
     SDL_JoystickClose(it->second);
     virtualPads().erase(it);
+}
+
+std::string Window::controllerMappingFor(const std::string& guid) {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        return "";
+    }
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid.c_str()));
+    if (mapping == nullptr) {
+        return "";
+    }
+    std::string out(mapping);
+    SDL_free(mapping);
+    return out;
 }
 
 void Window::setVirtualPadButton(int handle, flixel::FlxGamepadInputID button, bool down) {

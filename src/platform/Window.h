@@ -70,6 +70,9 @@ class Window {
     // Returns a handle, or -1 when SDL cannot make one.
     static int attachVirtualPad();
     static void detachVirtualPad(int handle);
+    // The game-controller mapping SDL holds for a joystick GUID (32 hex digits), as a mapping
+    // line; "" when it has none or no window is open.
+    static std::string controllerMappingFor(const std::string& guid);
     static void setVirtualPadButton(int handle, flixel::FlxGamepadInputID button, bool down);
     // value -1..1 (triggers 0..1).
     static void setVirtualPadAxis(int handle, flixel::FlxGamepadAnalogAxis axis, double value);
@@ -82,7 +85,7 @@ class Window {
 
   private:
     // SDL's mappings, then gamecontrollerdb.txt beside the data (`dataDb`) and in the player's
-    // data folder, then SDL_GAMECONTROLLERCONFIG again; pads already plugged in are opened.
+    // data folder (SDL_GAMECONTROLLERCONFIG stays above them); pads already plugged in are opened.
     void loadControllerMappings(const std::string& dataDb);
     // True when a key event is the fullscreen shortcut (or the release of one) and is used up.
     bool takeShortcut(bool down, int sdlKeycode, int flxKey, bool altFromSdl);
