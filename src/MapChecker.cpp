@@ -195,6 +195,7 @@ class Checker {
                     std::to_string(sizeRef->width) + " x " + std::to_string(sizeRef->height) +
                     "; the layers the game uses must all be the same size");
             }
+            checkTileRange(tiles);
             // The loader fills the tilemaps in file order: the last layer of a name wins, and
             // the last named layer sets the world's limits.
             if (tiles.name == "collide") {
@@ -204,6 +205,27 @@ class Checker {
         }
         if (collide_ == nullptr) {
             say("no \"collide\" tile layer; nothing is solid, so everyone falls out of the world");
+        }
+    }
+
+    // Tile values past the sheet's last frame draw nothing, yet in "collide" they still block.
+    void checkTileRange(const TiledTileLayer& tiles) {
+        if (map_.tilesets.empty()) {
+            return;
+        }
+        const flixel::TiledTileset& first = map_.tilesets.front();
+        if (!first.loaded || first.tileCount <= 0) {
+            return;
+        }
+        const int last = first.firstGID + first.tileCount - 1;
+        const int highest = tiles.tileArray.empty()
+                                ? 0
+                                : *std::max_element(tiles.tileArray.begin(), tiles.tileArray.end());
+        if (highest > last) {
+            say("layer " + quoted(tiles.name) + " uses tile " + std::to_string(highest) +
+                " but tileset " + quoted(first.name) + " ends at " + std::to_string(last) +
+                "; tiles past it show nothing" +
+                (tiles.name == "collide" ? " and still block" : ""));
         }
     }
 

@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenMap{"outside.tmx",
                   {"object 3 (\"crown\") at (200, 64) lies outside the map, which is 128 x 96 "
                    "pixels"}},
+        BrokenMap{"tile_range.tmx",
+                  {"layer \"collide\" uses tile 3 but tileset \"tiles\" ends at 2; tiles past it "
+                   "show nothing and still block"}},
         BrokenMap{"layer_case.tmx",
                   {"tile layer \"Collide\" is ignored: layer names are case-sensitive (did you "
                    "mean \"collide\"?)",
