@@ -174,4 +174,17 @@ pid=
 if grep -v '^ALSA lib ' "$tmp/err" | grep -v '^korvessa: warning: no audio device' | grep -q .; then
     fail "unexpected output on stderr"
 fi
+
+# No audio device from the start: one warning, then the window plays on, silently, to the end.
+pid=
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no-such-audio-driver LD_PRELOAD="$dri" "$game" --frames 90 \
+    --input "$tmp/input.txt" --trace "$tmp/silent.jsonl" > "$tmp/out" 2> "$tmp/err"
+code=$?
+[ "$code" -eq 0 ] || fail "without an audio device the game ended with exit code $code"
+[ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "without an audio device: expected one line on stderr"
+grep -q '^korvessa: warning: no audio device (.*); playing silently$' "$tmp/err" ||
+    fail "without an audio device the warning was: $(cat "$tmp/err")"
+[ "$(wc -l < "$tmp/silent.jsonl")" -eq 90 ] || fail "the silent run did not play all 90 updates"
+grep -q '"frame":90,"state":"LevelSelect"' "$tmp/silent.jsonl" ||
+    fail "the silent run did not reach the level select"
 echo "ok"
