@@ -396,6 +396,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArrowPassesDoor,
                                            DoorPass{"StoppedArrowInShutDoor", 0.2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlayStateTest, GuardsInTheFightStandOnTheFloor) {
+    ASSERT_NE(start("arena.tmx"), nullptr);
+    harness->step(120);
+    Enemy* e = guard();
+    EXPECT_TRUE(e->exists);
+    EXPECT_NEAR(e->y + e->height, 144, 0.5) << "feet on the floor row";
+}
+
+TEST_F(PlayStateTest, ABeatenGuardFallsThroughTheFloorAndOutOfTheWorld) {
+    ASSERT_NE(start("arena.tmx"), nullptr);
+    Enemy* e = guard();
+    const double standing = e->y;
+    arrowAt(centreX(e), centreY(e), 300, 40);
+    harness->step();
+    ASSERT_FALSE(play->characters->contains(e));
+    harness->step(30);
+    EXPECT_GT(e->y, standing + 16) << "no longer held up by the level";
+    harness->step(120);
+    EXPECT_FALSE(e->exists) << "killed once below the world";
+}
+
+// ---- walkers: ladders, doors, the drawbridge ------------------------------------------------
+
+TEST_F(PlayStateTest, TheLadderIsFeltOnlyWhileOverlappedAndSnapsTheClimber) {
+    ASSERT_NE(start("arena.tmx"), nullptr);
+    velmoor::Player* tobb = play->tobb;
+    harness->step(20);
+    EXPECT_FALSE(tobb->isOnLadder);
+    const flixel::FlxBasic* l = play->ladders->members.at(0);
+    const auto* ladder = static_cast<const flixel::FlxObject*>(l);
+    tobb->setPosition(ladder->x + 5, tobb->y);
+    harness->step();
+    EXPECT_TRUE(tobb->isOnLadder);
+    EXPECT_EQ(tobb->ladderX, ladder->x);
+    EXPECT_EQ(tobb->x, ladder->x + 5) << "no snap without climbing";
+    harness->keyDown(flixel::FlxKey::W);
+    harness->step();
+    EXPECT_EQ(tobb->x, ladder->x) << "climbing puts him on the ladder's line";
+    harness->keyUp(flixel::FlxKey::W);
+    tobb->setPosition(ladder->x + 60, tobb->y);
+    harness->step();
+    EXPECT_FALSE(tobb->isOnLadder);
+}
+
+TEST_F(PlayStateTest, WalkersPushTheDoorWithTheirSpeed) {
+    ASSERT_NE(start("arena.tmx"), nullptr);
+    auto* door = static_cast<velmoor::Door*>(play->doors->members.at(0));
+    // The archer walks into it from the left.
+    play->tobb->setPosition(door->x - 20, play->tobb->y);
+    harness->keyDown(flixel::FlxKey::D);
+    double pushed = 0;
+    for (int i = 0; i < 30 && pushed == 0; ++i) {
+        harness->step();
+        pushed = door->doorSpeed;
+    }
+    EXPECT_GT(pushed, 0) << "pushed open away from him";
+    harness->keyUp(flixel::FlxKey::D);
+
+    // A guard walking left into the door pushes it the other way.
+    ASSERT_NE(start("arena.tmx"), nullptr);
+    door = static_cast<velmoor::Door*>(play->doors->members.at(0));
+    Enemy* e = guard();
+    e->setPosition(door->x + 10, door->y + door->height - e->height);
+    e->velocity.x = -200;
+    harness->step();
+    EXPECT_LT(door->doorSpeed, 0);
+}
+
+TEST_F(PlayStateTest, TheUprightBridgeStopsTheArcherAndArrows) {
+    ASSERT_NE(start("arena.tmx"), nullptr);
+    velmoor::Drawbridge* bridge = play->gameDrawbridge;
+    play->tobb->setPosition(bridge->x - 40, play->tobb->y);
+    harness->keyDown(flixel::FlxKey::D);
+    harness->step(90);
+    EXPECT_LE(play->tobb->x + play->tobb->width, bridge->x + 0.001) << "not through the bridge";
+    EXPECT_GT(play->tobb->x + play->tobb->width, bridge->x - 4) << "he walked up to it";
+    harness->keyUp(flixel::FlxKey::D);
+
+    Arrow* a = arrowAt(bridge->x - 6, bridge->y + 20, 300, 1);
+    harness->step(10);
+    EXPECT_TRUE(a->dead) << "stuck in the bridge";
+    EXPECT_LT(a->x, bridge->x + bridge->width);
+}
+
 // ---- crank, crown, spawn, death, menu -------------------------------------------------------
 
 TEST_F(PlayStateTest, TheCrankDropsTheBridgeOnce) {
