@@ -474,6 +474,15 @@ TEST_F(PlayStateTest, TheUprightBridgeStopsTheArcherAndArrows) {
     EXPECT_GT(play->tobb->x + play->tobb->width, bridge->x - 4) << "he walked up to it";
     harness->keyUp(flixel::FlxKey::D);
 
+    // A guard chasing him from the far side is held there too.
+    Enemy* e = guard();
+    e->detected = true;
+    harness->step(150);
+    // Separation comes before the guard's own step, so a frame's walk (under 2 px) may show.
+    EXPECT_GE(e->x, bridge->x + bridge->width - 2);
+    EXPECT_LT(e->x, bridge->x + bridge->width + 4) << "it ran up to the bridge";
+    EXPECT_FALSE(play->tobb->dead);
+
     Arrow* a = arrowAt(bridge->x - 6, bridge->y + 20, 300, 1);
     harness->step(10);
     EXPECT_TRUE(a->dead) << "stuck in the bridge";
