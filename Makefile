@@ -10,7 +10,8 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Packages needed to build, run and test the game.
 DEPS := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
         libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpugixml-dev zlib1g-dev libzstd-dev \
-        libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils tiled imagemagick
+        libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils tiled imagemagick \
+        python3
 # Extra packages used only to regenerate the data files (`make assets`).
 ASSET_DEPS := python3 python3-pil python3-numpy lame espeak-ng sox
 

@@ -159,7 +159,9 @@ x.XFlush(d)
 x.XCloseDisplay(d)
 PY
 else
-    xdotool windowclose "$win"
+    # xdotool's windowclose destroys the window under SDL's feet instead, which is not what a
+    # close button does.
+    fail "python3 is needed to send WM_DELETE_WINDOW"
 fi
 for _ in $(seq 200); do
     kill -0 "$pid" 2> /dev/null || break
