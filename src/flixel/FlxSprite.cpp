@@ -7,6 +7,7 @@
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/math/FlxAngle.h"
+#include "flixel/math/FlxMath.h"
 #include "flixel/system/FlxAssets.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxGraphic.h"
@@ -16,16 +17,7 @@ namespace flixel {
 
 namespace {
 
-// Half-up rounding on the whole number line (a sprite at -0.5 and one at 0.5 snap alike), without
-// a libm call: it runs for every sprite and tile drawn.
-double snap(double v) {
-    const double t = v + 0.5;
-    if (!(t > -1e15 && t < 1e15)) {
-        return std::floor(t);
-    }
-    const auto i = static_cast<long long>(t);
-    return static_cast<double>(t < static_cast<double>(i) ? i - 1 : i);
-}
+using FlxMath::snap;
 
 std::string sizeText(int w, int h) {
     return std::to_string(w) + "x" + std::to_string(h);
