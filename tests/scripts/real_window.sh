@@ -92,7 +92,9 @@ in_state LevelSelect || fail "expected the level select, trace says: $(last_line
 import -window "$win" "$tmp/window.png" || fail "cannot take a screenshot of the window"
 [ "$(identify -format '%wx%h' "$tmp/window.png")" = 640x480 ] || fail "window screenshot size"
 diff=$(differing "$tmp/window.png" "$tmp/headless.png")
-[ "$diff" -le 100 ] 2> /dev/null ||
+# The same picture, pixel for pixel; a few pixels of slack for a renderer that rounds a blend
+# differently (nothing on this screen is rotated or scaled).
+[ "$diff" -le 16 ] 2> /dev/null ||
     fail "the window differs from the headless picture in $diff pixels"
 
 # Twice the size: the picture fills the window at scale 2, pixel for pixel.
@@ -108,7 +110,7 @@ wait_for frame_at_least $((now + 3)) || fail "the game stopped after the resize"
 import -window "$win" "$tmp/window2.png" || fail "cannot take a screenshot of the resized window"
 convert "$tmp/headless.png" -filter point -resize 200% "$tmp/headless2.png"
 diff=$(differing "$tmp/window2.png" "$tmp/headless2.png")
-[ "$diff" -le 400 ] 2> /dev/null ||
+[ "$diff" -le 64 ] 2> /dev/null ||
     fail "the resized window differs from the headless picture at scale 2 in $diff pixels"
 
 # Window (562, 762) is game pixel (281, 381).
