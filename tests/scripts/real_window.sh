@@ -72,7 +72,9 @@ SDL_VIDEODRIVER=x11 LD_PRELOAD="$dri" "$game" --input "$tmp/input.txt" --trace "
     > "$tmp/out" 2> "$tmp/err" &
 pid=$!
 
-wait_for xdotool search --name '^Korvessa$' > "$tmp/win" || fail "no window titled Korvessa appeared"
+# SDL makes and drops helper windows while it starts; a search that trips over one just retries.
+find_window() { xdotool search --name '^Korvessa$' > "$tmp/win" 2> /dev/null; }
+wait_for find_window || fail "no window titled Korvessa appeared"
 win=$(head -n 1 "$tmp/win")
 [ "$(xdotool getwindowname "$win")" = "Korvessa" ] || fail "title is '$(xdotool getwindowname "$win")'"
 wait_for window_size 640 480 || fail "window is not 640 x 480: $(xwininfo -id "$win" | grep -E 'Width|Height')"
