@@ -1,8 +1,5 @@
 #include "flixel/system/FlxTrace.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
@@ -12,9 +9,7 @@
 
 namespace flixel {
 
-FlxTrace::~FlxTrace() {
-    close();
-}
+FlxTrace::~FlxTrace() = default;
 
 std::vector<FlxTrace::Writer>& FlxTrace::writers() {
     static std::vector<Writer> list;
@@ -94,41 +89,19 @@ std::string FlxTrace::frameLine(long frame) {
 }
 
 bool FlxTrace::open(const std::string& path, std::string* error) {
-    close();
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        if (error) {
-            *error = path + ": cannot write the trace (" + std::strerror(errno) + ")";
-        }
-        return false;
-    }
-    path_ = path;
-    failed_ = false;
-    return true;
+    return file_.open(path, error);
 }
 
 void FlxTrace::writeFrame(long frame) {
-    if (file_ == nullptr) {
+    // Not open: the line is not even built.
+    if (!file_.isOpen()) {
         return;
     }
-    const std::string line = frameLine(frame) + "\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) {
-        failed_ = true;
-    }
+    file_.write(frameLine(frame) + "\n");
 }
 
 bool FlxTrace::close(std::string* error) {
-    if (file_ == nullptr) {
-        return true;
-    }
-    if (std::fclose(file_) != 0) {
-        failed_ = true;
-    }
-    file_ = nullptr;
-    if (failed_ && error) {
-        *error = path_ + ": could not write the whole trace";
-    }
-    return !failed_;
+    return file_.close(error);
 }
 
 }  // namespace flixel

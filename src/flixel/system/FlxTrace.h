@@ -1,8 +1,9 @@
 #pragma once
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "flixel/system/FlxLineFile.h"
 
 namespace flixel {
 
@@ -30,7 +31,7 @@ class FlxTrace {
 
     // Creates (or truncates) the file. Returns false and sets *error ("<path>: <reason>").
     bool open(const std::string& path, std::string* error);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_.isOpen(); }
     // Appends frameLine(frame).
     void writeFrame(long frame);
     // Flushes and closes; returns false and sets *error if anything failed to be written.
@@ -38,9 +39,7 @@ class FlxTrace {
 
   private:
     static std::vector<Writer>& writers();
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    bool failed_ = false;
+    FlxLineFile file_{"trace"};
 };
 
 }  // namespace flixel

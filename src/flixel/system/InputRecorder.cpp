@@ -1,8 +1,6 @@
 #include "flixel/system/InputRecorder.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "flixel/system/InputScript.h"
 
@@ -18,27 +16,15 @@ double roundTo3(double v) {
 
 }  // namespace
 
-InputRecorder::~InputRecorder() {
-    close();
-}
+InputRecorder::~InputRecorder() = default;
 
 bool InputRecorder::open(const std::string& path, std::string* error) {
-    close();
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        if (error) {
-            *error = path + ": cannot write the recording (" + std::strerror(errno) + ")";
-        }
+    if (!file_.open(path, error)) {
         return false;
     }
-    path_ = path;
     lines_ = 0;
-    failed_ = false;
     resetAxes();
-    if (std::fputs("# korvessa input recording: <frame> <event>, applied before that update\n",
-                   file_) < 0) {
-        failed_ = true;
-    }
+    file_.write("# korvessa input recording: <frame> <event>, applied before that update\n");
     return true;
 }
 
@@ -48,7 +34,7 @@ void InputRecorder::resetAxes() {
 }
 
 void InputRecorder::record(long frame, const FlxInputEvent& event) {
-    if (file_ == nullptr) {
+    if (!file_.isOpen()) {
         return;
     }
     FlxInputEvent ev = event;
@@ -79,27 +65,14 @@ void InputRecorder::record(long frame, const FlxInputEvent& event) {
         default:
             break;
     }
-    const std::string line = InputScript::formatLine(frame, ev) + "\n";
-    if (std::fputs(line.c_str(), file_) < 0) {
-        failed_ = true;
-    }
+    file_.write(InputScript::formatLine(frame, ev) + "\n");
     // Flushed per event so that a session that ends abruptly still leaves a usable recording.
-    std::fflush(file_);
+    file_.flush();
     ++lines_;
 }
 
 bool InputRecorder::close(std::string* error) {
-    if (file_ == nullptr) {
-        return true;
-    }
-    if (std::fclose(file_) != 0) {
-        failed_ = true;
-    }
-    file_ = nullptr;
-    if (failed_ && error) {
-        *error = path_ + ": could not write the whole recording";
-    }
-    return !failed_;
+    return file_.close(error);
 }
 
 }  // namespace flixel

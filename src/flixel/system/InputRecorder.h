@@ -1,9 +1,9 @@
 #pragma once
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "flixel/system/FlxInputEvent.h"
+#include "flixel/system/FlxLineFile.h"
 
 namespace flixel {
 
@@ -19,7 +19,7 @@ class InputRecorder {
 
     // Creates (or truncates) the file. Returns false and sets *error ("<path>: <reason>").
     bool open(const std::string& path, std::string* error);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_.isOpen(); }
     // Appends one applied event of update `frame` (1-based).
     void record(long frame, const FlxInputEvent& event);
     // Flushes and closes; returns false and sets *error if anything failed to be written.
@@ -29,10 +29,8 @@ class InputRecorder {
 
   private:
     void resetAxes();
-    std::FILE* file_ = nullptr;
-    std::string path_;
+    FlxLineFile file_{"recording"};
     long lines_ = 0;
-    bool failed_ = false;
     std::array<double, 6> lastAxis_{};
     std::array<bool, 6> haveAxis_{};
 };
