@@ -134,9 +134,9 @@ bool isTagFrame(ByteSource& src, long long pos, const FrameHeader& h, long* decl
         std::array<uint8_t, 8> fields{};
         if (xing + 12 <= pos + h.length && src.read(xing + 4, fields.data(), 8) == 8 &&
             (fields[3] & 1) != 0) {
-            *declaredFrames = static_cast<long>((uint32_t{fields[4]} << 24) |
-                                                (uint32_t{fields[5]} << 16) |
-                                                (uint32_t{fields[6]} << 8) | fields[7]);
+            *declaredFrames =
+                static_cast<long>((uint32_t{fields[4]} << 24) | (uint32_t{fields[5]} << 16) |
+                                  (uint32_t{fields[6]} << 8) | fields[7]);
         }
         return true;
     }
