@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "flixel/input/FlxInputStatus.h"
+
 namespace flixel {
 
 namespace {
@@ -70,20 +72,7 @@ constexpr FlxGamepadInputID kButtons[] = {
 constexpr const char* kAxisNames[] = {"LEFT_X",  "LEFT_Y",       "RIGHT_X",
                                       "RIGHT_Y", "LEFT_TRIGGER", "RIGHT_TRIGGER"};
 
-bool held(FlxInputState s) {
-    return s == FlxInputState::PRESSED || s == FlxInputState::JUST_PRESSED;
-}
-
-bool matches(FlxInputState actual, FlxInputState wanted) {
-    switch (wanted) {
-        case FlxInputState::PRESSED:
-            return held(actual);
-        case FlxInputState::RELEASED:
-            return !held(actual);
-        default:
-            return actual == wanted;
-    }
-}
+using FlxInputStatus::matches;
 
 size_t slot(FlxGamepadInputID id) {
     return static_cast<size_t>(id);
@@ -241,22 +230,13 @@ void FlxGamepad::refreshDerived() {
             default:
                 break;
         }
-        FlxInputState& s = states_[slot(b)];
-        if (down && !held(s)) {
-            s = FlxInputState::JUST_PRESSED;
-        } else if (!down && held(s)) {
-            s = FlxInputState::JUST_RELEASED;
-        }
+        FlxInputStatus::setDown(states_[slot(b)], down);
     }
 }
 
 void FlxGamepad::advance() {
     for (FlxInputState& s : states_) {
-        if (s == FlxInputState::JUST_PRESSED) {
-            s = FlxInputState::PRESSED;
-        } else if (s == FlxInputState::JUST_RELEASED) {
-            s = FlxInputState::RELEASED;
-        }
+        FlxInputStatus::advance(s);
     }
 }
 

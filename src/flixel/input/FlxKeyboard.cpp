@@ -1,24 +1,12 @@
 #include "flixel/input/FlxKeyboard.h"
 
+#include "flixel/input/FlxInputStatus.h"
+
 namespace flixel {
 
 namespace {
 
-bool held(FlxInputState s) {
-    return s == FlxInputState::PRESSED || s == FlxInputState::JUST_PRESSED;
-}
-
-// PRESSED and RELEASED also match their JUST_ forms; the JUST_ states match only themselves.
-bool matches(FlxInputState actual, FlxInputState wanted) {
-    switch (wanted) {
-        case FlxInputState::PRESSED:
-            return held(actual);
-        case FlxInputState::RELEASED:
-            return !held(actual);
-        default:
-            return actual == wanted;
-    }
-}
+using FlxInputStatus::matches;
 
 bool inRange(FlxKey key) {
     const int code = static_cast<int>(key);
@@ -77,30 +65,20 @@ void FlxKeyboard::onKeyDown(FlxKey key) {
     if (!inRange(key)) {
         return;
     }
-    FlxInputState& s = states_[static_cast<size_t>(key)];
     // Auto-repeat (a second down while held) must not look like a fresh press.
-    if (!held(s)) {
-        s = FlxInputState::JUST_PRESSED;
-    }
+    FlxInputStatus::setDown(states_[static_cast<size_t>(key)], true);
 }
 
 void FlxKeyboard::onKeyUp(FlxKey key) {
     if (!inRange(key)) {
         return;
     }
-    FlxInputState& s = states_[static_cast<size_t>(key)];
-    if (held(s)) {
-        s = FlxInputState::JUST_RELEASED;
-    }
+    FlxInputStatus::setDown(states_[static_cast<size_t>(key)], false);
 }
 
 void FlxKeyboard::advance() {
     for (FlxInputState& s : states_) {
-        if (s == FlxInputState::JUST_PRESSED) {
-            s = FlxInputState::PRESSED;
-        } else if (s == FlxInputState::JUST_RELEASED) {
-            s = FlxInputState::RELEASED;
-        }
+        FlxInputStatus::advance(s);
     }
 }
 
