@@ -4,45 +4,34 @@
 
 #include <chrono>
 #include <memory>
-#include <string>
 
+#include "BenchSupport.h"
 #include "MenuState.h"
 #include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/FlxState.h"
-#include "flixel/system/FlxAssets.h"
 
 namespace {
 
-constexpr double kBudgetMs = 1000.0 / 60.0;
+using BenchSupport::kFrameBudgetMs;
 
 void runFrames(benchmark::State& bench, flixel::FlxStateFactory factory) {
-    flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
-    flixel::FlxGame game(640, 480, std::move(factory));
-    flixel::FlxGameOptions options;
-    options.headless = true;
-    std::string error;
-    if (!game.init(options, &error)) {
-        bench.SkipWithError(error.c_str());
+    const auto game = BenchSupport::startHeadless(bench, std::move(factory));
+    if (game == nullptr) {
         return;
     }
-    // Past the first frames, where pictures are uploaded and sounds decoded.
-    for (int i = 0; i < 30; ++i) {
-        game.step();
-        game.draw();
-    }
+    BenchSupport::warmUp(*game);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : bench) {
-        game.step();
-        game.draw();
+        game->step();
+        game->draw();
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = BenchSupport::msSince(start);
     const double perFrame =
         bench.iterations() > 0 ? ms / static_cast<double>(bench.iterations()) : 0;
     bench.counters["ms_per_frame"] = perFrame;
-    bench.counters["pct_of_budget"] = 100.0 * perFrame / kBudgetMs;
+    bench.counters["pct_of_budget"] = 100.0 * perFrame / kFrameBudgetMs;
 }
 
 void BM_FrameEmptyState(benchmark::State& bench) {
@@ -63,17 +52,13 @@ BENCHMARK(BM_FramePlayState)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
 // The update alone, for comparison with the frame above (drawing is the software renderer's).
 void BM_StepOnlyPlayState(benchmark::State& bench) {
-    flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
-    flixel::FlxGame game(640, 480, [] { return std::make_unique<PlayState>(1); });
-    flixel::FlxGameOptions options;
-    options.headless = true;
-    std::string error;
-    if (!game.init(options, &error)) {
-        bench.SkipWithError(error.c_str());
+    const auto game =
+        BenchSupport::startHeadless(bench, [] { return std::make_unique<PlayState>(1); });
+    if (game == nullptr) {
         return;
     }
     for (auto _ : bench) {
-        game.step();
+        game->step();
     }
 }
 BENCHMARK(BM_StepOnlyPlayState)->Unit(benchmark::kMicrosecond);

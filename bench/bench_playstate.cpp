@@ -4,17 +4,15 @@
 // frames per second such a headless run reaches.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/math/FlxRandom.h"
-#include "flixel/system/FlxAssets.h"
 #include "velmoor/Arrow.h"
 #include "velmoor/Bow.h"
 #include "velmoor/Enemy.h"
@@ -22,7 +20,6 @@
 
 namespace {
 
-constexpr double kBudgetMs = 1000.0 / 60.0;
 constexpr int kArrows = 50;
 // Level 3 has the most guards, doors, ladders and scenery of the three.
 constexpr int kBusiestLevel = 3;
@@ -67,15 +64,12 @@ int chaseAll(PlayState& play) {
 }
 
 void BM_BusyPlayFrame(benchmark::State& bench) {
-    flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
-    flixel::FlxGame game(640, 480, [] { return std::make_unique<PlayState>(kBusiestLevel); });
-    flixel::FlxGameOptions options;
-    options.headless = true;
-    std::string error;
-    if (!game.init(options, &error)) {
-        bench.SkipWithError(error.c_str());
+    const auto started = BenchSupport::startHeadless(
+        bench, [] { return std::make_unique<PlayState>(kBusiestLevel); });
+    if (started == nullptr) {
         return;
     }
+    flixel::FlxGame& game = *started;
     game.step();
     auto* play = dynamic_cast<PlayState*>(flixel::FlxG::state);
     if (play == nullptr) {
@@ -105,9 +99,7 @@ void BM_BusyPlayFrame(benchmark::State& bench) {
         const auto t1 = std::chrono::steady_clock::now();
         frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
-    const double runMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - runStart)
-            .count();
+    const double runMs = BenchSupport::msSince(runStart);
     if (flixel::FlxG::state != play || play->tobb->dead || play->characters->length() != guards) {
         bench.SkipWithError(
             "the scene did not stay busy: a guard fell, the archer died or the "
@@ -117,11 +109,8 @@ void BM_BusyPlayFrame(benchmark::State& bench) {
     if (frameMs.empty()) {
         return;
     }
-    std::sort(frameMs.begin(), frameMs.end());
-    const double median = frameMs[frameMs.size() / 2];
+    BenchSupport::reportMedian(bench, frameMs);  // sorts frameMs
     const auto n = static_cast<double>(frameMs.size());
-    bench.counters["median_ms"] = median;
-    bench.counters["median_pct_of_budget"] = 100.0 * median / kBudgetMs;
     bench.counters["p99_ms"] = frameMs[static_cast<size_t>(n * 0.99)];
     // Everything a headless run does per frame, the refilling included.
     bench.counters["headless_fps"] = 1000.0 * n / runMs;
@@ -138,35 +127,20 @@ BENCHMARK(BM_BusyPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // The same level left alone (guards waiting, no arrows), for comparison.
 void BM_QuietPlayFrame(benchmark::State& bench) {
-    flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
-    flixel::FlxGame game(640, 480, [] { return std::make_unique<PlayState>(kBusiestLevel); });
-    flixel::FlxGameOptions options;
-    options.headless = true;
-    std::string error;
-    if (!game.init(options, &error)) {
-        bench.SkipWithError(error.c_str());
+    const auto game = BenchSupport::startHeadless(
+        bench, [] { return std::make_unique<PlayState>(kBusiestLevel); });
+    if (game == nullptr) {
         return;
     }
-    for (int i = 0; i < 30; ++i) {
-        game.step();
-        game.draw();
-    }
+    BenchSupport::warmUp(*game);
     std::vector<double> frameMs;
     for (auto _ : bench) {
         const auto t0 = std::chrono::steady_clock::now();
-        game.step();
-        game.draw();
-        frameMs.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count());
+        game->step();
+        game->draw();
+        frameMs.push_back(BenchSupport::msSince(t0));
     }
-    if (frameMs.empty()) {
-        return;
-    }
-    std::sort(frameMs.begin(), frameMs.end());
-    const double median = frameMs[frameMs.size() / 2];
-    bench.counters["median_ms"] = median;
-    bench.counters["median_pct_of_budget"] = 100.0 * median / kBudgetMs;
+    BenchSupport::reportMedian(bench, frameMs);
 }
 BENCHMARK(BM_QuietPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
