@@ -541,8 +541,10 @@ TEST(GamepadNames, AxisNames) {
         const auto axis = flixel::gamepadAxisFromName(names[i]);
         ASSERT_TRUE(axis.has_value()) << names[i];
         EXPECT_EQ(static_cast<int>(*axis), i);
+        EXPECT_EQ(flixel::gamepadAxisName(*axis), names[i]);
     }
     EXPECT_FALSE(flixel::gamepadAxisFromName("LEFT_Z").has_value());
+    EXPECT_EQ(flixel::gamepadAxisName(static_cast<flixel::FlxGamepadAnalogAxis>(6)), "");
 }
 
 TEST(Gamepad, InputFromAnUnknownPadPlugsItIn) {

@@ -129,6 +129,11 @@ std::optional<FlxGamepadAnalogAxis> gamepadAxisFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string gamepadAxisName(FlxGamepadAnalogAxis axis) {
+    const auto i = static_cast<size_t>(axis);
+    return i < std::size(kAxisNames) ? kAxisNames[i] : "";
+}
+
 // --- FlxGamepad ---
 
 bool FlxGamepad::checkStatus(FlxGamepadInputID id, FlxInputState status) const {

@@ -49,6 +49,8 @@ enum class FlxGamepadDeadZoneMode { INDEPENDENT_AXES, CIRCULAR };
 std::optional<FlxGamepadInputID> gamepadInputFromName(std::string_view name);
 std::string gamepadInputName(FlxGamepadInputID id);
 std::optional<FlxGamepadAnalogAxis> gamepadAxisFromName(std::string_view name);
+// The axis's name as scripts spell it ("LEFT_X"); empty for a value outside the enum.
+std::string gamepadAxisName(FlxGamepadAnalogAxis axis);
 
 // One connected pad.
 class FlxGamepad {

@@ -1,7 +1,6 @@
 #include "flixel/system/InputScript.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -17,9 +16,6 @@ namespace flixel {
 namespace {
 
 using Type = FlxInputEvent::Type;
-
-constexpr std::array<const char*, 6> kAxisNames = {"LEFT_X",  "LEFT_Y",       "RIGHT_X",
-                                                   "RIGHT_Y", "LEFT_TRIGGER", "RIGHT_TRIGGER"};
 
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -310,8 +306,9 @@ std::string InputScript::formatLine(long frame, const FlxInputEvent& ev) {
             line += gamepadInputName(static_cast<FlxGamepadInputID>(ev.code));
             break;
         case Type::PadAxis: {
-            const int axis = std::clamp(ev.code, 0, static_cast<int>(kAxisNames.size()) - 1);
-            line += std::string("pad axis ") + kAxisNames[static_cast<size_t>(axis)] + " " +
+            const int axis =
+                std::clamp(ev.code, 0, static_cast<int>(FlxGamepadAnalogAxis::RIGHT_TRIGGER));
+            line += "pad axis " + gamepadAxisName(static_cast<FlxGamepadAnalogAxis>(axis)) + " " +
                     formatNumber(ev.x);
             break;
         }
