@@ -56,6 +56,66 @@ void exchangeVelocity(FlxObject* a, FlxObject* b, double& va, double& vb) {
     vb = nb;
 }
 
+// One axis of a body, so that separating along x and along y is the same code.
+struct Axis {
+    double FlxObject::*pos;
+    double FlxObject::*size;
+    double FlxPoint::*speed;  // this axis's part of the velocity
+    int ahead;                // the side facing the positive way
+    int behind;
+};
+constexpr Axis kHorizontal{&FlxObject::x, &FlxObject::width, &FlxPoint::x, FlxDirection::RIGHT,
+                           FlxDirection::LEFT};
+constexpr Axis kVertical{&FlxObject::y, &FlxObject::height, &FlxPoint::y, FlxDirection::DOWN,
+                         FlxDirection::UP};
+
+// Pushes apart two bodies whose swept boxes met, along one axis (da, db: their motion along it
+// this frame). Leaves both alone when the overlap is deeper than that motion explains or a side
+// that meets the other does not collide.
+bool separateAlong(const Axis& axis, FlxObject* a, FlxObject* b, double da, double db) {
+    const double maxOverlap = std::abs(da) + std::abs(db) + FlxObject::SEPARATE_BIAS;
+    double overlap = 0;
+    if (da > db) {
+        overlap = a->*axis.pos + a->*axis.size - b->*axis.pos;
+        if (overlap > maxOverlap || !(a->allowCollisions & axis.ahead) ||
+            !(b->allowCollisions & axis.behind)) {
+            overlap = 0;
+        } else {
+            a->touching |= axis.ahead;
+            b->touching |= axis.behind;
+        }
+    } else {
+        overlap = a->*axis.pos - b->*axis.size - b->*axis.pos;
+        if (-overlap > maxOverlap || !(a->allowCollisions & axis.behind) ||
+            !(b->allowCollisions & axis.ahead)) {
+            overlap = 0;
+        } else {
+            a->touching |= axis.behind;
+            b->touching |= axis.ahead;
+        }
+    }
+    if (overlap == 0) {
+        return false;
+    }
+    double va = a->velocity.*axis.speed;
+    double vb = b->velocity.*axis.speed;
+    if (!a->immovable && !b->immovable) {
+        overlap *= 0.5;
+        a->*axis.pos -= overlap;
+        b->*axis.pos += overlap;
+        exchangeVelocity(a, b, va, vb);
+        a->velocity.*axis.speed = va;
+        b->velocity.*axis.speed = vb;
+    } else if (!a->immovable) {
+        a->*axis.pos -= overlap;
+        a->velocity.*axis.speed = stoppedVelocity(vb, va, a->elasticity);
+    } else {
+        b->*axis.pos += overlap;
+        b->velocity.*axis.speed = stoppedVelocity(va, vb, b->elasticity);
+    }
+    return true;
+}
+
 // The tilemap of a pair, if either side is one; `other` receives the object on the other side.
 FlxTilemap* tilemapOf(FlxObject* a, FlxObject* b, FlxObject*& other) {
     if (a->flixelType == FlxType::TILEMAP) {
@@ -195,47 +255,7 @@ bool FlxObject::separateX(FlxObject* a, FlxObject* b) {
     if (!ra.overlaps(rb)) {
         return false;
     }
-    const double maxOverlap = std::abs(da) + std::abs(db) + SEPARATE_BIAS;
-    double overlap = 0;
-    if (da > db) {
-        overlap = a->x + a->width - b->x;
-        if (overlap > maxOverlap || !(a->allowCollisions & FlxDirection::RIGHT) ||
-            !(b->allowCollisions & FlxDirection::LEFT)) {
-            overlap = 0;
-        } else {
-            a->touching |= FlxDirection::RIGHT;
-            b->touching |= FlxDirection::LEFT;
-        }
-    } else {
-        overlap = a->x - b->width - b->x;
-        if (-overlap > maxOverlap || !(a->allowCollisions & FlxDirection::LEFT) ||
-            !(b->allowCollisions & FlxDirection::RIGHT)) {
-            overlap = 0;
-        } else {
-            a->touching |= FlxDirection::LEFT;
-            b->touching |= FlxDirection::RIGHT;
-        }
-    }
-    if (overlap == 0) {
-        return false;
-    }
-    double va = a->velocity.x;
-    double vb = b->velocity.x;
-    if (!a->immovable && !b->immovable) {
-        overlap *= 0.5;
-        a->x -= overlap;
-        b->x += overlap;
-        exchangeVelocity(a, b, va, vb);
-        a->velocity.x = va;
-        b->velocity.x = vb;
-    } else if (!a->immovable) {
-        a->x -= overlap;
-        a->velocity.x = stoppedVelocity(vb, va, a->elasticity);
-    } else {
-        b->x += overlap;
-        b->velocity.x = stoppedVelocity(va, vb, b->elasticity);
-    }
-    return true;
+    return separateAlong(kHorizontal, a, b, da, db);
 }
 
 bool FlxObject::separateY(FlxObject* a, FlxObject* b) {
@@ -253,47 +273,7 @@ bool FlxObject::separateY(FlxObject* a, FlxObject* b) {
     if (!ra.overlaps(rb)) {
         return false;
     }
-    const double maxOverlap = std::abs(da) + std::abs(db) + SEPARATE_BIAS;
-    double overlap = 0;
-    if (da > db) {
-        overlap = a->y + a->height - b->y;
-        if (overlap > maxOverlap || !(a->allowCollisions & FlxDirection::DOWN) ||
-            !(b->allowCollisions & FlxDirection::UP)) {
-            overlap = 0;
-        } else {
-            a->touching |= FlxDirection::DOWN;
-            b->touching |= FlxDirection::UP;
-        }
-    } else {
-        overlap = a->y - b->height - b->y;
-        if (-overlap > maxOverlap || !(a->allowCollisions & FlxDirection::UP) ||
-            !(b->allowCollisions & FlxDirection::DOWN)) {
-            overlap = 0;
-        } else {
-            a->touching |= FlxDirection::UP;
-            b->touching |= FlxDirection::DOWN;
-        }
-    }
-    if (overlap == 0) {
-        return false;
-    }
-    double va = a->velocity.y;
-    double vb = b->velocity.y;
-    if (!a->immovable && !b->immovable) {
-        overlap *= 0.5;
-        a->y -= overlap;
-        b->y += overlap;
-        exchangeVelocity(a, b, va, vb);
-        a->velocity.y = va;
-        b->velocity.y = vb;
-    } else if (!a->immovable) {
-        a->y -= overlap;
-        a->velocity.y = stoppedVelocity(vb, va, a->elasticity);
-    } else {
-        b->y += overlap;
-        b->velocity.y = stoppedVelocity(va, vb, b->elasticity);
-    }
-    return true;
+    return separateAlong(kVertical, a, b, da, db);
 }
 
 }  // namespace flixel
