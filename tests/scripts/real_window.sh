@@ -68,6 +68,9 @@ dri=
 for f in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
     [ -f "$f" ] && { dri=$f; break; }
 done
+# The X pointer waits in the screen's far corner, where the window never reaches, so only the
+# script moves the game's pointer until this test moves the real one.
+xdotool mousemove 1599 1199
 SDL_VIDEODRIVER=x11 LD_PRELOAD="$dri" "$game" --input "$tmp/input.txt" --trace "$tmp/trace.jsonl" \
     > "$tmp/out" 2> "$tmp/err" &
 pid=$!
@@ -104,7 +107,13 @@ diff=$(differing "$tmp/window.png" "$tmp/headless.png")
 xdotool windowmove "$win" 0 0
 xdotool windowsize "$win" 1280 960
 wait_for window_size 1280 960 || fail "the window did not take the size 1280 x 960"
-# The pointer, now over the window, goes back to where the headless run had it.
+# A few updates, so that the game has seen the new size before the pointer moves.
+now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+wait_for frame_at_least $((now + 10)) || fail "the game stopped after the resize"
+# The pointer, now over the window, goes back to where the headless run had it. It visits
+# another spot first, since the trace already shows (320, 240) from the script.
+xdotool mousemove --window "$win" 100 100
+wait_for pointer_at 50 50 || fail "pointer at window (100, 100) is not game (50, 50): $(last_line | cut -c1-160)"
 xdotool mousemove --window "$win" 640 480
 wait_for pointer_at 320 240 || fail "pointer at window (640, 480) is not game (320, 240): $(last_line | cut -c1-160)"
 now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
@@ -128,6 +137,26 @@ now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
 wait_for frame_at_least $((now + 3)) || fail "the game stopped with the button held"
 xdotool mouseup 1
 wait_for in_state MenuState || fail "clicking Back did not return to the title menu"
+
+# Focus taken away (to the root window): the game pauses, no update runs; focus back: it goes
+# on. The trace is written through a buffer smaller than a third of a second of lines, so a
+# file that does not grow for that long means no updates ran.
+trace_size() { stat -c %s "$tmp/trace.jsonl"; }
+quiet_for() {
+    local before
+    before=$(trace_size)
+    sleep "$1"
+    [ "$(trace_size)" -eq "$before" ]
+}
+growing() { ! quiet_for 0.3; }
+xdotool windowfocus --sync "$win" 2> /dev/null
+wait_for growing || fail "the game is not running with its window focused"
+root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+xdotool windowfocus "$root"
+wait_for quiet_for 0.3 || fail "the game went on updating after its window lost the focus"
+quiet_for 1.5 || fail "updates ran while the window had no focus"
+xdotool windowfocus --sync "$win" 2> /dev/null
+wait_for growing || fail "the game did not resume when its window got the focus back"
 
 # Closing the window, as its close button does (WM_DELETE_WINDOW), ends the game with 0.
 if command -v python3 > /dev/null 2>&1; then
