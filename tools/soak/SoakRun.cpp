@@ -18,6 +18,7 @@
 #include "flixel/FlxBasic.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
+#include "flixel/sound/FlxSound.h"
 #include "flixel/util/FlxSignal.h"
 #include "velmoor/Bow.h"
 #include "velmoor/Player.h"
@@ -76,18 +77,27 @@ void SoakRun::onStateSwitch() {
         ++figures_.levelCounts[PlayState::levelOn];
         wasDead_ = hadWon_ = wasCharging_ = false;
         lastPower_ = 0;
-    } else if (error_.empty()) {
-        // A menu screen is built the same way every time, so once the old state's objects are
-        // gone the count of live objects is exactly what it was the first time.
-        const long live = flixel::FlxBasic::liveCount();
-        auto [it, first] = baseline_.emplace(name, live);
-        if (!first) {
-            ++figures_.liveChecks;
-            if (live != it->second) {
-                error_ = "update " + std::to_string(frame_) + ": " + std::to_string(live) +
-                         " live objects after switching to " + name + " (from " + lastState_ +
-                         "), " + std::to_string(it->second) + " the first time";
-            }
+    }
+    // A screen (a level: its map) is built the same way every time, so once the old state's
+    // objects are gone the count of live objects is exactly what it was the first time.
+    const std::string screen =
+        name == "PlayState" ? name + " " + std::to_string(PlayState::levelOn) : name;
+    // One-shot sounds the new state started while it was built come and go at random (the
+    // archer's greeting): they are not left over from the state before, so they do not count.
+    long greetings = 0;
+    for (const flixel::FlxSoundEvent& e : FlxG::sound.startedThisFrame) {
+        if (FlxG::sound.music == nullptr || e.path != FlxG::sound.music->path()) {
+            ++greetings;
+        }
+    }
+    const long live = flixel::FlxBasic::liveCount() - greetings;
+    auto [it, first] = baseline_.emplace(screen, live);
+    if (!first && error_.empty()) {
+        ++figures_.liveChecks;
+        if (live != it->second) {
+            error_ = "update " + std::to_string(frame_) + ": " + std::to_string(live) +
+                     " live objects after switching to " + screen + " (from " + lastState_ + "), " +
+                     std::to_string(it->second) + " the first time";
         }
     }
     lastState_ = name;
@@ -186,8 +196,7 @@ std::string SoakRun::report() const {
     out << "deaths:            " << f.deaths << "\n";
     out << "wins:              " << f.wins << "\n";
     out << "arrows fired:      " << f.arrowsFired << "\n";
-    out << "live-object checks:"
-        << " " << f.liveChecks << " menu entries matched their first\n";
+    out << "live-object checks: " << f.liveChecks << " state entries matched their first\n";
     std::snprintf(line, sizeof line, "peak resident:     %.1f MB\n", f.peakRssKb / 1024.0);
     out << line;
     std::snprintf(line, sizeof line,

@@ -45,7 +45,8 @@ class SoakRun {
     int drawEvery_;
     Monkey monkey_;
     Figures figures_;
-    std::map<std::string, long> baseline_;  // live objects just after the first entry of a menu
+    // Live objects just after the first entry of each screen (each level counts as its own).
+    std::map<std::string, long> baseline_;
     std::string lastState_;
     std::string error_;
     long frame_ = 0;

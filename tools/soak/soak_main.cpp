@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (f.liveChecks == 0) {
-            std::cerr << "korvessa_soak: error: no menu screen was entered twice, so nothing "
+            std::cerr << "korvessa_soak: error: no screen was entered twice, so nothing "
                          "was checked\n";
             return 1;
         }
