@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
+#include "flixel/util/FlxStringUtil.h"
 
 namespace flixel {
 
@@ -37,8 +37,7 @@ std::vector<std::string_view> splitWords(std::string_view line) {
 
 std::optional<double> parseNumber(std::string_view word) {
     double v = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) {
+    if (!FlxStringUtil::parseWhole(word, v) || !std::isfinite(v)) {
         return std::nullopt;
     }
     return v;
@@ -183,8 +182,7 @@ std::optional<std::string> parseEvent(const std::vector<std::string_view>& w, Fl
         if (w.size() > used && w[used].substr(0, 4) == "pad=") {
             const std::string_view n = w[used].substr(4);
             int id = -1;
-            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), id);
-            if (n.empty() || ec != std::errc() || end != n.data() + n.size() || id < 0 ||
+            if (n.empty() || !FlxStringUtil::parseWhole(n, id) || id < 0 ||
                 id > InputScript::MAX_PAD) {
                 return "pad: " + quoted(w[used]) +
                        " is not pad=0 to pad=" + std::to_string(InputScript::MAX_PAD);
@@ -236,8 +234,7 @@ std::optional<InputScript> InputScript::parse(std::string_view text, const std::
         };
 
         long frame = 0;
-        auto [fend, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), frame);
-        if (ec != std::errc() || fend != w[0].data() + w[0].size()) {
+        if (!FlxStringUtil::parseWhole(w[0], frame)) {
             return fail(quoted(w[0]) + " is not a frame number");
         }
         if (frame < 1) {

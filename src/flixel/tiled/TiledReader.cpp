@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <utility>
+
+#include "flixel/util/FlxStringUtil.h"
 
 namespace flixel {
 
@@ -31,21 +32,11 @@ std::string_view trim(std::string_view s) {
 }
 
 bool parseWhole(std::string_view s, long long* out) {
-    s = trim(s);
-    if (s.empty()) {
-        return false;
-    }
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return ec == std::errc() && end == s.data() + s.size();
+    return FlxStringUtil::parseWhole(trim(s), *out);
 }
 
 bool parseReal(std::string_view s, double* out) {
-    s = trim(s);
-    if (s.empty()) {
-        return false;
-    }
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(*out);
+    return FlxStringUtil::parseWhole(trim(s), *out) && std::isfinite(*out);
 }
 
 // All the text directly inside an element (pugixml splits it around comments and CDATA).
