@@ -3,8 +3,8 @@
 
 namespace flixel {
 
-// The per-key bookkeeping shared by the keyboard and the gamepads: how a state answers a query,
-// and how it moves when the key goes down or up and when a frame ends.
+// The per-key bookkeeping shared by the keyboard, the gamepads and the mouse button: how a state
+// answers a query, and how it moves when the key goes down or up and when a frame ends.
 namespace FlxInputStatus {
 
 inline bool held(FlxInputState s) {

@@ -2,28 +2,21 @@
 
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
-#include "flixel/input/FlxInput.h"
+#include "flixel/input/FlxInputStatus.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxGraphic.h"
 #include "platform/Renderer.h"
 
 namespace flixel {
 
-namespace {
-constexpr int kJustReleased = static_cast<int>(FlxInputState::JUST_RELEASED);
-constexpr int kReleased = static_cast<int>(FlxInputState::RELEASED);
-constexpr int kPressed = static_cast<int>(FlxInputState::PRESSED);
-constexpr int kJustPressed = static_cast<int>(FlxInputState::JUST_PRESSED);
-}  // namespace
-
 bool FlxMouse::pressed() const {
-    return enabled && state_ > kReleased;
+    return enabled && FlxInputStatus::held(state_);
 }
 bool FlxMouse::justPressed() const {
-    return enabled && state_ == kJustPressed;
+    return enabled && state_ == FlxInputState::JUST_PRESSED;
 }
 bool FlxMouse::justReleased() const {
-    return enabled && state_ == kJustReleased;
+    return enabled && state_ == FlxInputState::JUST_RELEASED;
 }
 bool FlxMouse::justMoved() const {
     return enabled && moved_;
@@ -73,23 +66,15 @@ void FlxMouse::onMove(double gameX, double gameY) {
 }
 
 void FlxMouse::onButtonDown() {
-    if (state_ <= kReleased) {
-        state_ = kJustPressed;
-    }
+    FlxInputStatus::setDown(state_, true);
 }
 
 void FlxMouse::onButtonUp() {
-    if (state_ > kReleased) {
-        state_ = kJustReleased;
-    }
+    FlxInputStatus::setDown(state_, false);
 }
 
 void FlxMouse::advance() {
-    if (state_ == kJustPressed) {
-        state_ = kPressed;
-    } else if (state_ == kJustReleased) {
-        state_ = kReleased;
-    }
+    FlxInputStatus::advance(state_);
     lastX_ = x;
     lastY_ = y;
 }
@@ -107,7 +92,7 @@ void FlxMouse::updatePosition() {
 }
 
 void FlxMouse::reset() {
-    state_ = kReleased;
+    state_ = FlxInputState::RELEASED;
 }
 
 void FlxMouse::resetPosition() {

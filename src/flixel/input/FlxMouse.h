@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "flixel/input/FlxInput.h"
+
 namespace flixel {
 
 class FlxGraphic;
@@ -44,7 +46,7 @@ class FlxMouse {
     void unload();
 
   private:
-    int state_ = 0;  // FlxInputState as int
+    FlxInputState state_ = FlxInputState::RELEASED;  // the left button
     double lastX_ = 0;
     double lastY_ = 0;
     bool moved_ = false;
