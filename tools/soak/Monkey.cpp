@@ -107,6 +107,8 @@ const std::array<FlxGamepadInputID, 15> kPadButtons = {FlxGamepadInputID::A,
 
 }  // namespace
 
+// Every random draw is a statement of its own: the order in which a call's arguments are worked
+// out differs between compilers, and the same seed must play the same game with g++ and clang.
 Monkey::Monkey(uint64_t seed) : rng_(seed) {}
 
 bool Monkey::chance(double p) {
@@ -168,7 +170,7 @@ void Monkey::eventsFor(long frame, std::vector<FlxInputEvent>& out) {
         playNoise(frame, out);
     } else if (intentAt_ >= 0 && frame >= intentAt_) {
         intentAt_ = frame + between(60, 400);  // if the plan did not land, try again later
-        menuIntent(frame, now, out);
+        menuIntent(frame, now);
     }
     anyNoise(frame, out);
 }
@@ -182,7 +184,7 @@ void Monkey::routeEvents(long frame, std::vector<FlxInputEvent>& out) {
     }
 }
 
-void Monkey::menuIntent(long frame, Screen where, std::vector<FlxInputEvent>& out) {
+void Monkey::menuIntent(long frame, Screen where) {
     auto clickButton = [&](double bx, double by) {
         clickAt(frame, bx + velmoor::Button::WIDTH * 0.5, by + velmoor::Button::HEIGHT * 0.5);
     };
@@ -222,24 +224,27 @@ void Monkey::menuIntent(long frame, Screen where, std::vector<FlxInputEvent>& ou
         case Screen::Other:
             break;
     }
-    (void)out;
 }
 
 void Monkey::playNoise(long frame, std::vector<FlxInputEvent>& out) {
     // Mostly right-ward, since that is where the levels go.
     if (keysHeld_.count(key(FlxKey::D)) == 0 && keysHeld_.count(key(FlxKey::A)) == 0 &&
         chance(0.04)) {
-        holdKey(key(chance(0.7) ? FlxKey::D : FlxKey::A), frame + between(10, 180), out);
+        const FlxKey way = chance(0.7) ? FlxKey::D : FlxKey::A;
+        holdKey(key(way), frame + between(10, 180), out);
     }
     if (chance(0.02)) {
         holdKey(key(FlxKey::SPACE), frame + between(1, 12), out);
     }
     if (chance(0.01)) {
-        holdKey(key(chance(0.5) ? FlxKey::W : FlxKey::S), frame + between(10, 120), out);
+        const FlxKey climb = chance(0.5) ? FlxKey::W : FlxKey::S;
+        holdKey(key(climb), frame + between(10, 120), out);
     }
     // Aim somewhere and draw the bow for a moment; most draws are long enough to loose.
     if (mouseUpAt_ < 0 && chance(0.02)) {
-        out.push_back(event(Type::MouseMove, 0, between(0, 639), between(0, 479)));
+        const int x = between(0, 639);
+        const int y = between(0, 479);
+        out.push_back(event(Type::MouseMove, 0, x, y));
         holdMouse(frame + between(3, 90), out);
     }
     if (chance(1.0 / 1500)) {
@@ -249,14 +254,17 @@ void Monkey::playNoise(long frame, std::vector<FlxInputEvent>& out) {
         tapKey(frame, key(FlxKey::ESCAPE));  // back to the title menu
     }
     if (padConnected_ && chance(1.0 / 4000)) {
-        holdPadButton(button(chance(0.5) ? FlxGamepadInputID::START : FlxGamepadInputID::BACK),
-                      frame + between(1, 10), out);
+        const FlxGamepadInputID b =
+            chance(0.5) ? FlxGamepadInputID::START : FlxGamepadInputID::BACK;
+        holdPadButton(button(b), frame + between(1, 10), out);
     }
 }
 
 void Monkey::anyNoise(long frame, std::vector<FlxInputEvent>& out) {
     if (chance(1.0 / 25)) {
-        out.push_back(event(Type::MouseMove, 0, between(-20, 660), between(-20, 500)));
+        const int x = between(-20, 660);
+        const int y = between(-20, 500);
+        out.push_back(event(Type::MouseMove, 0, x, y));
     }
     if (mouseUpAt_ < 0 && chance(1.0 / 400)) {
         holdMouse(frame + between(1, 30), out);

@@ -28,7 +28,8 @@ class Monkey {
     bool chance(double p);
     int between(int lo, int hi);
 
-    void menuIntent(long frame, Screen screen, std::vector<flixel::FlxInputEvent>& out);
+    // Plans the screen's own next step: a click on one of its buttons or a cancel key.
+    void menuIntent(long frame, Screen screen);
     void playNoise(long frame, std::vector<flixel::FlxInputEvent>& out);
     void anyNoise(long frame, std::vector<flixel::FlxInputEvent>& out);
     void routeEvents(long frame, std::vector<flixel::FlxInputEvent>& out);
