@@ -5,7 +5,10 @@
 # lengths, peaks, silent edges and the music loops' seams (tools/sound/check_sounds.py).
 # Usage: sounds_reproducible.sh KORVESSA_EXE BUILD_DIR  (both unused: only the repo matters)
 set -u
-root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel) || exit 1
+# Without git, outside a clone, or in a checkout owned by another user (git refuses those), the
+# repository is the folder two levels up.
+root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel 2>/dev/null ||
+    (cd "$(dirname "$0")/../.." && pwd))
 py=/usr/bin/python3
 for tool in lame espeak-ng; do
     if ! command -v "$tool" >/dev/null 2>&1; then
