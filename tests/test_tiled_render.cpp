@@ -8,7 +8,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "flixel/tile/FlxTilemap.h"
 #include "flixel/tiled/TiledMap.h"
@@ -37,7 +40,10 @@ platform::Image rasterize(const std::string& map, const std::string& out) {
         return {};
     }
     std::string error;
-    return platform::Image::load(out, &error).value_or(platform::Image());
+    platform::Image picture = platform::Image::load(out, &error).value_or(platform::Image());
+    std::error_code ignored;
+    std::filesystem::remove(out, ignored);
+    return picture;
 }
 
 // Transparent pixels compare equal whatever colour they carry.
@@ -53,8 +59,10 @@ TEST_P(TiledRender, TileLayersMatchTmxRasterizer) {
             << "tmxrasterizer not installed (Debian package 'tiled'; make deps installs it)";
     }
     const std::string file = GetParam();
-    const std::string out =
-        (std::filesystem::path(::testing::TempDir()) / ("tiled_render_" + file + ".png")).string();
+    // Named after this process: another user's or another build's run may share the folder.
+    const std::string out = (std::filesystem::path(::testing::TempDir()) /
+                             ("tiled_render_" + std::to_string(getpid()) + "_" + file + ".png"))
+                                .string();
     const platform::Image expected = rasterize(kDir + file, out);
     ASSERT_FALSE(expected.empty()) << "tmxrasterizer could not draw " << file;
 
