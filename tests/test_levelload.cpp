@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,9 +144,12 @@ struct Result {
 class MapOption : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Parameterised test names hold a '/', which would nest the folder and leave its parent.
+        std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(testName.begin(), testName.end(), '/', '_');
         dir = std::filesystem::temp_directory_path() /
               ("korvessa_map_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               "_" + testName);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
