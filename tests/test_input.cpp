@@ -33,6 +33,37 @@ using flixel::FlxKeyboard;
 
 namespace {
 
+// ---------------------------------------------------------------- taps inside one update
+
+// A press and its release arriving in the same update (a quick tap, a touchpad click) are seen
+// as a press in that update and a release in the next, instead of not at all.
+TEST(FrameInput, PressAndReleaseInOneUpdateIsATap) {
+    Harness h;
+    using Type = flixel::FlxInputEvent::Type;
+    h.inject({Type::PadConnect, 0, 0, 0, 0});
+    h.step();
+    for (const Type t : {Type::KeyDown, Type::KeyUp}) {
+        h.inject({t, static_cast<int>(FlxKey::SPACE), 0, 0, 0});
+    }
+    h.inject({Type::MouseDown, 0, 0, 0, 0});
+    h.inject({Type::MouseUp, 0, 0, 0, 0});
+    h.inject({Type::PadDown, static_cast<int>(FlxGamepadInputID::A), 0, 0, 0});
+    h.inject({Type::PadUp, static_cast<int>(FlxGamepadInputID::A), 0, 0, 0});
+    h.step();
+    EXPECT_TRUE(FlxG::keys.justPressed(FlxKey::SPACE));
+    EXPECT_TRUE(FlxG::mouse.justPressed());
+    EXPECT_TRUE(FlxG::gamepads.anyJustPressed(FlxGamepadInputID::A));
+    h.step();
+    EXPECT_TRUE(FlxG::keys.justReleased(FlxKey::SPACE));
+    EXPECT_TRUE(FlxG::mouse.justReleased());
+    EXPECT_TRUE(FlxG::gamepads.anyJustReleased(FlxGamepadInputID::A));
+    h.step();
+    EXPECT_FALSE(FlxG::keys.pressed(FlxKey::SPACE));
+    EXPECT_FALSE(FlxG::mouse.pressed());
+    EXPECT_FALSE(FlxG::gamepads.anyPressed(FlxGamepadInputID::A));
+    EXPECT_FALSE(FlxG::keys.justReleased(FlxKey::SPACE));
+}
+
 // ---------------------------------------------------------------- keyboard
 
 TEST(Keyboard, EdgeStatesLastExactlyOneUpdate) {

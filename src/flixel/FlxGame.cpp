@@ -1,8 +1,11 @@
 #include "flixel/FlxGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxState.h"
@@ -182,6 +185,35 @@ void FlxGame::switchTo(const FlxStateFactory& factory) {
     FlxG::signals.postStateSwitch.dispatch();
 }
 
+namespace {
+
+bool isRelease(FlxInputEvent::Type type) {
+    return type == FlxInputEvent::Type::KeyUp || type == FlxInputEvent::Type::MouseUp ||
+           type == FlxInputEvent::Type::PadUp;
+}
+
+// Which key or button a press or release event is about (its press type with pad and code), or
+// nothing for other events.
+std::optional<std::pair<FlxInputEvent::Type, long long>> pressIdentity(const FlxInputEvent& e) {
+    using Type = FlxInputEvent::Type;
+    const long long id = static_cast<long long>(e.pad) * 100000 + e.code;
+    switch (e.type) {
+        case Type::KeyDown:
+        case Type::KeyUp:
+            return std::make_pair(Type::KeyDown, static_cast<long long>(e.code));
+        case Type::MouseDown:
+        case Type::MouseUp:
+            return std::make_pair(Type::MouseDown, 0LL);
+        case Type::PadDown:
+        case Type::PadUp:
+            return std::make_pair(Type::PadDown, id);
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 void FlxGame::applyEvent(const FlxInputEvent& e) {
     using Type = FlxInputEvent::Type;
     switch (e.type) {
@@ -232,7 +264,19 @@ void FlxGame::applyEvents() {
     if (eventSource) {
         eventSource(frame_, events);
     }
+    // A key or button pressed and released within one update would otherwise never be seen
+    // as pressed (a quick tap or click); its release waits for the next update instead.
+    std::vector<std::pair<FlxInputEvent::Type, long long>> wentDown;
     for (const FlxInputEvent& e : events) {
+        const auto press = pressIdentity(e);
+        if (press && isRelease(e.type) &&
+            std::find(wentDown.begin(), wentDown.end(), *press) != wentDown.end()) {
+            queued_.push_back(e);
+            continue;
+        }
+        if (press && !isRelease(e.type)) {
+            wentDown.push_back(*press);
+        }
         applyEvent(e);
         if (onEventApplied) {
             onEventApplied(frame_, e);
@@ -251,7 +295,7 @@ void FlxGame::step() {
     FlxG::sound.startedThisFrame.clear();
     FlxG::timers.beginFrame();
 
-    applyEvents();                       // 1. input of this frame, device then script
+    applyEvents();  // 1. input of this frame, device then script
     if (FlxG::keys.justPressed(FlxKey::F3)) {
         FlxDebugDraw::toggle();  // the overlay only looks, so it may come and go at any frame
     }
