@@ -33,7 +33,7 @@ using FlxStateFactory = std::function<std::unique_ptr<FlxState>()>;
 // The framework's global front door: time, screen size, devices, cache, sound, camera, the current
 // state, collision and object ownership. Everything here is set up by FlxGame.
 class FlxG {
-public:
+  public:
     static double elapsed;  // always 1/60 inside an update
     static int width;       // game size in pixels (640 x 480)
     static int height;
@@ -69,10 +69,11 @@ public:
     // nested groups or tilemaps; null a means the current state), in argument order, skipping
     // objects that do not exist and anything outside worldBounds. `process` may veto a pair.
     // Returns whether anything overlapped.
-    static bool overlap(FlxBasic* a = nullptr, FlxBasic* b = nullptr, FlxOverlapCallback notify = {},
-                        FlxProcessCallback process = {});
+    static bool overlap(FlxBasic* a = nullptr, FlxBasic* b = nullptr,
+                        FlxOverlapCallback notify = {}, FlxProcessCallback process = {});
     // overlap() with separation (FlxObject::separate) as the process step.
-    static bool collide(FlxBasic* a = nullptr, FlxBasic* b = nullptr, FlxOverlapCallback notify = {});
+    static bool collide(FlxBasic* a = nullptr, FlxBasic* b = nullptr,
+                        FlxOverlapCallback notify = {});
 
     // Makes an object owned by the current state (destroyed when the state ends).
     template <typename T, typename... Args>

@@ -11,7 +11,7 @@ class JsonWriter;
 // A screen of the game. It is a group: members update and draw in the order added. Everything
 // made with FlxG::make while the state is current is destroyed with it.
 class FlxState : public FlxGroup {
-public:
+  public:
     FlxState() = default;
 
     // Called once when the state becomes current, after FlxG::state points at it.

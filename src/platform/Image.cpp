@@ -36,8 +36,8 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
     Image image(argb->w, argb->h);
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                            static_cast<ptrdiff_t>(y) * argb->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
         std::copy(row, row + argb->w, image.data() + static_cast<ptrdiff_t>(y) * argb->w);
     }
     SDL_UnlockSurface(argb);
@@ -122,9 +122,9 @@ bool Image::savePng(const std::string& path, std::string* error) const {
         }
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(pixels_.data()), width_, height_, 32, width_ * 4,
-        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_,
+                                           32, width_ * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         if (error) {
             *error = SDL_GetError();

@@ -151,9 +151,9 @@ FOOTHILL_ROW = 27
 
 
 class Level:
-    def __init__(self, n, spec):
+    def __init__(self, n, design):
         self.n = n
-        self.plan = spec["plan"]
+        self.plan = design["plan"]
         self.h = len(self.plan)
         self.w = len(self.plan[0])
         for r, row in enumerate(self.plan):
@@ -162,8 +162,8 @@ class Level:
             for ch in row:
                 if ch not in SOLID | INSIDE | OUTSIDE:
                     raise ValueError(f"level {n}: unknown plan character {ch!r} in row {r}")
-        self.spec = spec
-        self.rnd = random.Random(spec["seed"])
+        self.design = design
+        self.rnd = random.Random(design["seed"])
         self.layers = {k: [[0] * self.w for _ in range(self.h)] for k in
                        ("back", "mid", "front", "collide")}
         self.objects = []
@@ -234,7 +234,7 @@ class Level:
             self.put("back", c, r, "foothill")
 
     def decorate(self):
-        lit = self.spec["lit"]
+        lit = self.design["lit"]
         for r in range(self.h):
             for c in range(self.w):
                 ch = self.at(c, r)
@@ -400,7 +400,7 @@ class Level:
             '<?xml version="1.0" encoding="UTF-8"?>',
             f'<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" '
             f'renderorder="right-down" width="{self.w}" height="{self.h}" tilewidth="{T}" '
-            f'tileheight="{T}" infinite="0" backgroundcolor="{self.spec["background"]}" '
+            f'tileheight="{T}" infinite="0" backgroundcolor="{self.design["background"]}" '
             f'nextlayerid="6" nextobjectid="{len(self.objects) + 1}">',
             f' <tileset firstgid="1" name="level{n}_tiles" tilewidth="{T}" tileheight="{T}" '
             f'tilecount="{tiles.COLUMNS * tiles.ROWS}" columns="{tiles.COLUMNS}">',

@@ -69,9 +69,9 @@ def spectral(x, response, pad=True):
     With pad=False the signal is treated as one period of a loop (circular filtering)."""
     n = len(x)
     m = 1 << int(np.ceil(np.log2(n + SR // 2))) if pad else n
-    spec = np.fft.rfft(x, m)
+    spectrum = np.fft.rfft(x, m)
     f = np.fft.rfftfreq(m, 1.0 / SR)
-    return np.fft.irfft(spec * response(f), m)[:n]
+    return np.fft.irfft(spectrum * response(f), m)[:n]
 
 
 def lowpass(fc, order=2):
@@ -224,9 +224,9 @@ def resample(x, rate, speed=1.0):
     """Band-limited resampling to SR; speed < 1 plays slower and lower (a deeper voice)."""
     pad = np.concatenate([np.zeros(256), x, np.zeros(256)])
     n_out = int(round(len(pad) * SR / rate / speed))
-    spec = np.fft.rfft(pad)
-    keep = min(len(spec), n_out // 2 + 1)
-    out = np.fft.irfft(spec[:keep], n_out) * (n_out / len(pad))
+    spectrum = np.fft.rfft(pad)
+    keep = min(len(spectrum), n_out // 2 + 1)
+    out = np.fft.irfft(spectrum[:keep], n_out) * (n_out / len(pad))
     return out
 
 

@@ -54,7 +54,7 @@ std::string gamepadAxisName(FlxGamepadAnalogAxis axis);
 
 // One connected pad.
 class FlxGamepad {
-public:
+  public:
     explicit FlxGamepad(int id) : id(id) {}
     const int id;
     bool connected = true;
@@ -64,8 +64,12 @@ public:
     double digitalThreshold = 0.5;
 
     bool pressed(FlxGamepadInputID id) const { return checkStatus(id, FlxInputState::PRESSED); }
-    bool justPressed(FlxGamepadInputID id) const { return checkStatus(id, FlxInputState::JUST_PRESSED); }
-    bool justReleased(FlxGamepadInputID id) const { return checkStatus(id, FlxInputState::JUST_RELEASED); }
+    bool justPressed(FlxGamepadInputID id) const {
+        return checkStatus(id, FlxInputState::JUST_PRESSED);
+    }
+    bool justReleased(FlxGamepadInputID id) const {
+        return checkStatus(id, FlxInputState::JUST_RELEASED);
+    }
     bool checkStatus(FlxGamepadInputID id, FlxInputState status) const;
     // True if any button has the state.
     bool anyButton(FlxInputState status = FlxInputState::PRESSED) const;
@@ -83,7 +87,7 @@ public:
     // Releases everything (unplugged).
     void releaseAll();
 
-private:
+  private:
     static constexpr int kInputs = 48;
     std::array<FlxInputState, kInputs> states_{};
     std::array<bool, kInputs> rawButton_{};
@@ -93,7 +97,7 @@ private:
 
 // All pads (FlxG::gamepads), with hot-plugging.
 class FlxGamepadManager {
-public:
+  public:
     // The pad that most recently had input, or null when none is connected.
     FlxGamepad* lastActive = nullptr;
     int numActiveGamepads() const;
@@ -103,8 +107,12 @@ public:
     // True if any connected pad has the input in the state.
     bool anyHasState(FlxGamepadInputID id, FlxInputState status) const;
     bool anyPressed(FlxGamepadInputID id) const { return anyHasState(id, FlxInputState::PRESSED); }
-    bool anyJustPressed(FlxGamepadInputID id) const { return anyHasState(id, FlxInputState::JUST_PRESSED); }
-    bool anyJustReleased(FlxGamepadInputID id) const { return anyHasState(id, FlxInputState::JUST_RELEASED); }
+    bool anyJustPressed(FlxGamepadInputID id) const {
+        return anyHasState(id, FlxInputState::JUST_PRESSED);
+    }
+    bool anyJustReleased(FlxGamepadInputID id) const {
+        return anyHasState(id, FlxInputState::JUST_RELEASED);
+    }
     // True if any button of any connected pad has the state.
     bool anyButton(FlxInputState status = FlxInputState::PRESSED) const;
 
@@ -116,7 +124,7 @@ public:
     void advance();
     void reset();
 
-private:
+  private:
     std::vector<std::unique_ptr<FlxGamepad>> pads_;
 };
 

@@ -8,13 +8,13 @@ namespace flixel {
 
 // An asset that cannot be used. what() is one line: "<path>: <reason>".
 class AssetError : public std::runtime_error {
-public:
+  public:
     AssetError(const std::string& path, const std::string& reason)
         : std::runtime_error(path + ": " + reason), path_(path), reason_(reason) {}
     const std::string& path() const { return path_; }
     const std::string& reason() const { return reason_; }
 
-private:
+  private:
     std::string path_;
     std::string reason_;
 };
