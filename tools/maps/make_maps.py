@@ -429,7 +429,14 @@ def fail(message):
     raise SystemExit(f"make_maps: {message}")
 
 
+USAGE = "usage: make_maps.py [OUTPUT_ROOT]  (default: the repository; files go under OUTPUT_ROOT/...)"
+
+
 def main(argv):
+    if len(argv) > 2 or (len(argv) == 2 and argv[1].startswith("-")):
+        # Only an output folder is accepted; an option-like word is not taken for a folder name.
+        print(USAGE, file=sys.stderr if argv[1] not in ("-h", "--help") else sys.stdout)
+        return 0 if argv[1] in ("-h", "--help") else 2
     root = pathlib.Path(argv[1]) if len(argv) > 1 else HERE.parent.parent
     for n in sorted(LEVELS):
         level = Level(n, LEVELS[n])
