@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 
 #include "MenuState.h"
@@ -299,7 +300,7 @@ void PlayState::updateAim() {
     double aimX = FlxG::mouse.x;
     double aimY = FlxG::mouse.y;
     if (crosshair->visible) {
-        const double a = (bow->angle - 90) * M_PI / 180;
+        const double a = (bow->angle - 90) * std::numbers::pi / 180;
         crosshair->x =
             bow->x + bow->width * 0.5 + std::cos(a) * CROSSHAIR_DISTANCE - crosshair->width * 0.5;
         crosshair->y =
