@@ -6,14 +6,35 @@
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 game=$1
-for tool in xvfb-run Xvfb xdotool xwininfo xprop import compare convert; do
+for tool in Xvfb xdotool xwininfo xprop import compare convert; do
     if ! command -v "$tool" > /dev/null 2>&1; then
         echo "skipped: $tool is not installed"
         exit 0
     fi
 done
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
-    KORVESSA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
+    # Xvfb picks a free display itself (-displayfd), so runs in parallel never race for one
+    # (xvfb-run -a can hand two of them the same number).
+    xdir=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$xdir/display" 2> "$xdir/log" &
+    xpid=$!
+    for _ in $(seq 200); do
+        [ -s "$xdir/display" ] && break
+        sleep 0.1
+    done
+    if ! [ -s "$xdir/display" ]; then
+        echo "FAIL: Xvfb did not start" >&2
+        cat "$xdir/log" >&2
+        kill "$xpid" 2> /dev/null
+        rm -rf "$xdir"
+        exit 1
+    fi
+    DISPLAY=":$(head -n 1 "$xdir/display")" KORVESSA_IN_XVFB=1 bash "$0" "$@"
+    rc=$?
+    kill "$xpid" 2> /dev/null
+    wait "$xpid" 2> /dev/null
+    rm -rf "$xdir"
+    exit "$rc"
 fi
 
 tmp=$(mktemp -d)
