@@ -5,7 +5,6 @@
 #include "GameOptions.h"
 #include "Main.h"
 #include "MapChecker.h"
-#include "PlayState.h"
 #include "StartupCheck.h"
 #include "platform/Log.h"
 
@@ -26,7 +25,6 @@ int main(int argc, char** argv) {
             return MapChecker::run(cl.checkMap, std::cout, std::cerr);
         }
         GameOptions::current = cl.game;
-        PlayState::mapFile = cl.game.mapFile;
         // The data is found from the executable's own folder, wherever it is started from: beside
         // it in the build tree, in ../share/korvessa when installed.
         StartupCheck::run();

@@ -196,7 +196,6 @@ bool isRelease(FlxInputEvent::Type type) {
 // nothing for other events.
 std::optional<std::pair<FlxInputEvent::Type, long long>> pressIdentity(const FlxInputEvent& e) {
     using Type = FlxInputEvent::Type;
-    const long long id = static_cast<long long>(e.pad) * 100000 + e.code;
     switch (e.type) {
         case Type::KeyDown:
         case Type::KeyUp:
@@ -206,7 +205,7 @@ std::optional<std::pair<FlxInputEvent::Type, long long>> pressIdentity(const Flx
             return std::make_pair(Type::MouseDown, 0LL);
         case Type::PadDown:
         case Type::PadUp:
-            return std::make_pair(Type::PadDown, id);
+            return std::make_pair(Type::PadDown, static_cast<long long>(e.pad) * 100000 + e.code);
         default:
             return std::nullopt;
     }
