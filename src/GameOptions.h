@@ -6,6 +6,6 @@ struct GameOptions {
     int startLevel = 0;   // --level N: start straight in that level (1..3); 0 = the title menu
     std::string mapFile;  // --map FILE: a Tiled map to play instead of the shipped one ("" = none)
 
-    // The options of this run, set once at start-up before the first state is built.
-    static GameOptions current;
+    // The options of this run (in the game run), set by InitState before the first state is built.
+    static GameOptions& current;
 };

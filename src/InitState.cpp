@@ -2,15 +2,19 @@
 
 #include <memory>
 
-#include "GameOptions.h"
 #include "MenuState.h"
 #include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxMouse.h"
+#include "flixel/system/FlxTrace.h"
+#include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxSignal.h"
 #include "velmoor/Controls.h"
 
-InitState::InitState() : flixel::FlxGame(640, 480, firstState(), 60, 60, true) {
+InitState::InitState(const GameOptions& options, flixel::FlxStateFactory first)
+    : flixel::FlxGame(640, 480, first ? std::move(first) : firstState(options), 60, 60, true) {
+    GameOptions::current = options;
+    PlayState::mapFile = options.mapFile;
     // Low stage quality means no bitmap smoothing anywhere; the renderer already samples
     // nearest-neighbour for every draw, so there is nothing to switch here.
 
@@ -19,13 +23,13 @@ InitState::InitState() : flixel::FlxGame(640, 480, firstState(), 60, 60, true) {
     // The states (and Controls) show the cursor when it is wanted.
     flixel::FlxG::mouse.visible = false;
     flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
+    registerTraceKeys();
 }
 
-flixel::FlxStateFactory InitState::firstState() {
+flixel::FlxStateFactory InitState::firstState(const GameOptions& options) {
     // A map given without a level is played as level 1, so that --map alone is enough to try it.
-    int level = GameOptions::current.startLevel;
-    PlayState::mapFile = GameOptions::current.mapFile;
-    if (level == 0 && !PlayState::mapFile.empty()) {
+    int level = options.startLevel;
+    if (level == 0 && !options.mapFile.empty()) {
         level = 1;
     }
     if (level >= 1 && level <= 3) {
@@ -34,4 +38,17 @@ flixel::FlxStateFactory InitState::firstState() {
         };
     }
     return []() -> std::unique_ptr<flixel::FlxState> { return std::make_unique<MenuState>(); };
+}
+
+void InitState::registerTraceKeys() {
+    flixel::FlxTrace::addWriter([](flixel::JsonWriter& out) {
+        using velmoor::Controls;
+        out.field("usingGamepad", Controls::usingGamepad);
+        out.key("aimAngle");
+        if (Controls::aimAngle) {
+            out.value(*Controls::aimAngle);
+        } else {
+            out.null();
+        }
+    });
 }

@@ -3,14 +3,12 @@
 #include "InitState.h"
 #include "flixel/FlxG.h"
 #include "flixel/math/FlxRandom.h"
-#include "flixel/util/FlxJson.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
-#include "velmoor/Controls.h"
 
-Main::Main(const flixel::FlxGameOptions& options)
-    : options_(options), game_(std::make_unique<InitState>()) {}
+Main::Main(const flixel::FlxGameOptions& options, const GameOptions& game)
+    : options_(options), game_(std::make_unique<InitState>(game)) {}
 
 Main::~Main() = default;
 
@@ -65,7 +63,6 @@ bool Main::prepare(int* exitCode) {
         };
     }
     if (trace_.isOpen()) {
-        registerTraceKeys();
         game_->afterUpdate = [this](long frame) { trace_.writeFrame(frame); };
     }
     screenshotTaken_.assign(options_.screenshots.size(), false);
@@ -73,20 +70,6 @@ bool Main::prepare(int* exitCode) {
         game_->afterDraw = [this](long frame) { takeScreenshots(frame); };
     }
     return true;
-}
-
-void Main::registerTraceKeys() {
-    flixel::FlxTrace::clearWriters();
-    flixel::FlxTrace::addWriter([](flixel::JsonWriter& out) {
-        using velmoor::Controls;
-        out.field("usingGamepad", Controls::usingGamepad);
-        out.key("aimAngle");
-        if (Controls::aimAngle) {
-            out.value(*Controls::aimAngle);
-        } else {
-            out.null();
-        }
-    });
 }
 
 void Main::takeScreenshots(long frame) {

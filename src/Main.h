@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameOptions.h"
 #include "flixel/FlxGame.h"
 #include "flixel/system/FlxTrace.h"
 #include "flixel/system/InputRecorder.h"
@@ -16,7 +17,7 @@ class InitState;
 // before it is built, since the game object loads the cursor image.
 class Main {
   public:
-    explicit Main(const flixel::FlxGameOptions& options);
+    Main(const flixel::FlxGameOptions& options, const GameOptions& game);
     ~Main();
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;
@@ -26,9 +27,6 @@ class Main {
     int run();
 
     InitState& game() { return *game_; }
-
-    // Adds the game's own trace keys (the input mode and the gamepad aim, after "mouse").
-    static void registerTraceKeys();
 
   private:
     bool prepare(int* exitCode);

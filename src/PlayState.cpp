@@ -43,9 +43,6 @@ using flixel::FlxObject;
 using flixel::FlxTilemap;
 using namespace velmoor;
 
-int PlayState::levelOn = 0;
-std::string PlayState::mapFile;
-
 namespace {
 
 // A door counts as shut while its horizontal stretch is within this of zero.

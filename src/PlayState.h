@@ -37,10 +37,10 @@ class PlayState : public flixel::FlxState {
     explicit PlayState(int level);
 
     // The number (1 to 3) of the level being played; survives the state.
-    static int levelOn;
+    static int& levelOn;
     // A player-made map played in place of the shipped level ("" = the shipped levels). Set from
     // the command line; restarts after dying replay the same file.
-    static std::string mapFile;
+    static std::string& mapFile;
 
     void create() override;
     void update(double elapsed) override;

@@ -24,12 +24,11 @@ int main(int argc, char** argv) {
             // A level maker's tool: reads one map and reports, without data, window or sound.
             return MapChecker::run(cl.checkMap, std::cout, std::cerr);
         }
-        GameOptions::current = cl.game;
         // The data is found from the executable's own folder, wherever it is started from: beside
         // it in the build tree, in ../share/korvessa when installed.
         StartupCheck::run();
 
-        Main app(cl.options);
+        Main app(cl.options, cl.game);
         return app.run();
     } catch (const std::exception& e) {
         // Asset errors already read "<file>: <reason>".

@@ -90,13 +90,8 @@ TEST(PadNumber, BadPadWordsNameTheLine) {
 class TwoPads : public ::testing::Test {
   protected:
     void SetUp() override {
-        Controls::aimAngle.reset();
-        Controls::stickAngle = 0;
-        Controls::lastAimLength = 0;
-        Controls::aimHeldFor = 0;
-        Controls::usingGamepad = false;
-        harness_ = std::make_unique<Harness>([] { return std::make_unique<flixel::FlxState>(); });
-        FlxG::signals.preUpdate.add(&Controls::poll);
+        harness_ =
+            std::make_unique<GameHarness>([] { return std::make_unique<flixel::FlxState>(); });
     }
     // Replays a script through the frame loop's own event hook, as --input does.
     void play(const std::string& text, int frames) {

@@ -8,8 +8,10 @@
 #include <functional>
 #include <numbers>
 
+#include "GameRun.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxRun.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
@@ -25,22 +27,11 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// Each test is a run of its own, framework and game alike, as a fresh program starts it.
 class ControlsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Controls::aimAngle.reset();
-        Controls::stickAngle = 0;
-        Controls::lastAimLength = 0;
-        Controls::aimHeldFor = 0;
-        Controls::usingGamepad = false;
-        FlxG::keys.reset();
-        FlxG::gamepads.reset();
-        FlxG::mouse.reset();
-        FlxG::mouse.resetPosition();
-        FlxG::mouse.visible = true;
-        FlxG::elapsed = kFrame;
-        FlxG::camera = nullptr;
-    }
+    flixel::FlxRun::Scope run_;
+    GameRun::Scope game_;
 
     // One frame as the loop runs it: last frame's edges settle, this frame's events land, the
     // pointer's world position is worked out, then the poll.

@@ -80,8 +80,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(NoAudioDevice, OneWarningThenTheGamePlaysSilently) {
     ScopedEnv audio("SDL_AUDIODRIVER", "no-such-audio-driver");
-    Harness h([] { return std::make_unique<PlayState>(1); });
-    FlxG::signals.preUpdate.add(Controls::poll);
+    GameHarness h([] { return std::make_unique<PlayState>(1); });
     platform::setWarningsEnabled(true);
     testing::internal::CaptureStderr();
     const bool opened = FlxG::sound.openDevice(true);
@@ -124,10 +123,7 @@ std::ostream& operator<<(std::ostream& out, const HeldInput& h) {
 class PadUnplugged : public testing::TestWithParam<HeldInput> {
   protected:
     void SetUp() override {
-        Controls::usingGamepad = false;
-        Controls::aimAngle.reset();
-        harness = std::make_unique<Harness>([] { return std::make_unique<PlayState>(1); });
-        FlxG::signals.preUpdate.add(Controls::poll);
+        harness = std::make_unique<GameHarness>([] { return std::make_unique<PlayState>(1); });
         harness->step(60);  // the archer lands at the horse
         play = harness->state<PlayState>();
         ASSERT_NE(play, nullptr);
@@ -135,11 +131,7 @@ class PadUnplugged : public testing::TestWithParam<HeldInput> {
         bow = dynamic_cast<velmoor::Bow*>(play->tobb->getArm());
         ASSERT_NE(bow, nullptr);
     }
-    void TearDown() override {
-        harness.reset();
-        Controls::usingGamepad = false;
-        Controls::aimAngle.reset();
-    }
+    void TearDown() override { harness.reset(); }
 
     void hold(const HeldInput& in, bool down) {
         if (in.isAxis) {
@@ -221,9 +213,7 @@ INSTANTIATE_TEST_SUITE_P(EachHeldInput, PadUnplugged, testing::ValuesIn(kHeld),
                          });
 
 TEST(PadUnpluggedWhileDrawing, TheDrawnArrowIsLoosedOnce) {
-    Controls::usingGamepad = false;
-    Harness h([] { return std::make_unique<PlayState>(1); });
-    FlxG::signals.preUpdate.add(Controls::poll);
+    GameHarness h([] { return std::make_unique<PlayState>(1); });
     h.step(60);
     auto* play = h.state<PlayState>();
     ASSERT_NE(play, nullptr);
@@ -239,7 +229,6 @@ TEST(PadUnpluggedWhileDrawing, TheDrawnArrowIsLoosedOnce) {
     EXPECT_EQ(arrows->countLiving(), std::max(flying, 0) + 1);
     h.step(60);
     EXPECT_EQ(arrows->countLiving(), std::max(flying, 0) + 1);
-    Controls::usingGamepad = false;
 }
 
 // ---------------------------------------------------------------- focus and minimising

@@ -11,16 +11,13 @@
 
 #include <unistd.h>
 
-#include "Main.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
 #include "flixel/system/FlxTrace.h"
 #include "flixel/system/InputRecorder.h"
 #include "flixel/system/InputScript.h"
-#include "flixel/util/FlxSignal.h"
 #include "support/Harness.h"
-#include "velmoor/Controls.h"
 
 using flixel::FlxGamepadAnalogAxis;
 using flixel::FlxGamepadInputID;
@@ -343,24 +340,13 @@ TEST(InputRecorderOpen, UnwritablePathIsNamed) {
 
 namespace {
 
-void resetControls() {
-    velmoor::Controls::aimAngle.reset();
-    velmoor::Controls::stickAngle = 0;
-    velmoor::Controls::lastAimLength = 0;
-    velmoor::Controls::aimHeldFor = 0;
-    velmoor::Controls::usingGamepad = false;
-}
-
 std::unique_ptr<flixel::FlxState> emptyState() {
     return std::make_unique<flixel::FlxState>();
 }
 
 // A live session: events injected as a device would deliver them, recorded by the loop's hook.
 std::vector<std::string> playLive(const std::string& recording) {
-    resetControls();
-    Harness h(emptyState, 5);
-    flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
-    Main::registerTraceKeys();
+    GameHarness h(emptyState, 5);
     InputRecorder rec;
     std::string error;
     EXPECT_TRUE(rec.open(recording, &error)) << error;
@@ -398,10 +384,7 @@ std::vector<std::string> playLive(const std::string& recording) {
 }
 
 std::vector<std::string> replay(const std::string& recording, size_t frames) {
-    resetControls();
-    Harness h(emptyState, 5);
-    flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
-    Main::registerTraceKeys();
+    GameHarness h(emptyState, 5);
     std::string error;
     auto script = InputScript::load(recording, &error);
     EXPECT_TRUE(script) << error;
@@ -437,14 +420,10 @@ TEST(RecordReplay, ARecordedSessionReplaysToTheSameTrace) {
         EXPECT_EQ(again[i], live[i]) << "update " << i + 1;
     }
     std::filesystem::remove(recording);
-    flixel::FlxTrace::clearWriters();
 }
 
 TEST(Trace, LineHoldsTheFrameLoopKeysInOrder) {
-    resetControls();
-    Harness h(emptyState, 1);
-    flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
-    Main::registerTraceKeys();
+    GameHarness h(emptyState, 1);
     h.mouseMove(3, 4);
     h.step();
     const std::string line = flixel::FlxTrace::frameLine(h.frame());
@@ -465,7 +444,6 @@ TEST(Trace, LineHoldsTheFrameLoopKeysInOrder) {
     }
     EXPECT_EQ(line.front(), '{');
     EXPECT_EQ(line.back(), '}');
-    flixel::FlxTrace::clearWriters();
 }
 
 }  // namespace

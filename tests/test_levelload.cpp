@@ -35,14 +35,12 @@ namespace {
 class ShippedLevel : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        PlayState::mapFile.clear();
         const int level = GetParam();
-        harness = std::make_unique<Harness>(
+        harness = std::make_unique<GameHarness>(
             [level]() -> std::unique_ptr<flixel::FlxState> {
                 return std::make_unique<PlayState>(level);
             },
             1);
-        FlxG::signals.preUpdate.add(velmoor::Controls::poll);
         harness->step();
         play = harness->state<PlayState>();
         ASSERT_NE(play, nullptr);

@@ -42,35 +42,15 @@ constexpr uint32_t CREAM = 0xFFF3E2C0;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 const std::string MENU_MUSIC = "assets/sounds/menu.mp3";
 
-// Controls keeps its statics for the whole run; every test starts from a fresh program's values.
-void resetControls() {
-    Controls::usingGamepad = false;
-    Controls::aimAngle.reset();
-    Controls::stickAngle = 0;
-    Controls::lastAimLength = 0;
-    Controls::aimHeldFor = 0;
-    PlayState::mapFile.clear();
-}
-
-// Resets Controls before the first state is built (the Harness builds it straight away).
-flixel::FlxStateFactory afterReset(flixel::FlxStateFactory first) {
-    resetControls();
-    return first;
-}
-
 template <typename S>
 flixel::FlxStateFactory factory() {
     return [] { return std::make_unique<S>(); };
 }
 
-// The real game's loop on one menu screen, with Controls polled before each update as at
-// start-up, and the pointer parked where no button is.
+// The real game on one menu screen, with the pointer parked where no button is.
 struct Menus {
-    Harness h;
-    explicit Menus(flixel::FlxStateFactory first) : h(afterReset(std::move(first))) {
-        FlxG::signals.preUpdate.add(Controls::poll);
-        h.mouseMove(5, 5);
-    }
+    GameHarness h;
+    explicit Menus(flixel::FlxStateFactory first) : h(std::move(first)) { h.mouseMove(5, 5); }
 
     // The focused button's index on the current menu screen (-1 when not a menu).
     int focus() const { return navigator() != nullptr ? navigator()->selected : -1; }
@@ -104,11 +84,10 @@ struct Menus {
 
 // A bare screen of buttons at the given corners, with a navigator over them.
 struct Layout {
-    Harness h;
+    GameHarness h{[] { return std::make_unique<flixel::FlxState>(); }};
     std::vector<Button*> buttons;
     MenuNav* nav = nullptr;
     explicit Layout(const std::vector<std::pair<double, double>>& corners) {
-        resetControls();
         for (auto [x, y] : corners) {
             auto* b = FlxG::make<Button>(x, y, "B", [] {});
             FlxG::state->add(b);

@@ -46,24 +46,19 @@ std::string fixture(const std::string& name) {
 // game does it.
 class PlayStateTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        harness.reset();
-        PlayState::mapFile.clear();
-    }
+    void TearDown() override { harness.reset(); }
 
     // Starts PlayState(level) on a fixture map ("" = the shipped level, or none) and runs its
     // first update.
     PlayState* start(const std::string& map, int level = 1, uint64_t seed = 1) {
         harness.reset();
-        velmoor::Controls::usingGamepad = false;
-        velmoor::Controls::aimAngle.reset();
-        PlayState::mapFile = map.empty() ? std::string() : fixture(map);
-        harness = std::make_unique<Harness>(
+        GameOptions options;
+        options.mapFile = map.empty() ? std::string() : fixture(map);
+        harness = std::make_unique<GameHarness>(
             [level]() -> std::unique_ptr<flixel::FlxState> {
                 return std::make_unique<PlayState>(level);
             },
-            seed);
-        FlxG::signals.preUpdate.add(velmoor::Controls::poll);
+            seed, options);
         harness->step();
         play = harness->state<PlayState>();
         return play;

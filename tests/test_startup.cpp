@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -18,7 +19,9 @@
 #include "StartupCheck.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxGamepad.h"
+#include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
+#include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxAssets.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/util/FlxSignal.h"
@@ -224,13 +227,7 @@ using flixel::FlxG;
 
 class InitStateTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
-        GameOptions::current = GameOptions{};
-        velmoor::Controls::usingGamepad = false;
-        velmoor::Controls::aimAngle.reset();
-    }
-    void TearDown() override { GameOptions::current = GameOptions{}; }
+    void SetUp() override { flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR); }
     static flixel::FlxGameOptions headless() {
         flixel::FlxGameOptions o;
         o.headless = true;
@@ -264,13 +261,62 @@ TEST_F(InitStateTest, StartsAtTheTitleMenuWithTheCursorHiddenAndThePollHooked) {
 }
 
 TEST_F(InitStateTest, LevelOptionStartsInThatLevel) {
-    GameOptions::current.startLevel = 2;
-    InitState game;
+    GameOptions options;
+    options.startLevel = 2;
+    InitState game(options);
     std::string error;
     ASSERT_TRUE(game.init(headless(), &error)) << error;
     game.step();
     EXPECT_NE(dynamic_cast<PlayState*>(FlxG::state), nullptr);
     EXPECT_EQ(PlayState::levelOn, 2);
+}
+
+// Destroying the game is the reset: whatever a run changed, the next game in the same process
+// starts as the first one did.
+TEST_F(InitStateTest, ASecondGameStartsAsTheFirstDid) {
+    std::string error;
+    {
+        GameOptions options;
+        options.startLevel = 2;
+        InitState game(options);
+        ASSERT_TRUE(game.init(headless(), &error)) << error;
+        game.step();
+        FlxG::sound.muted = true;
+        FlxG::sound.volume = 0.3;
+        FlxG::keys.enabled = false;
+        FlxG::mouse.enabled = false;
+        velmoor::Controls::usingGamepad = true;
+        velmoor::Controls::aimAngle = 45.0;
+        FlxG::worldBounds = flixel::FlxRect(1, 2, 3, 4);
+        ASSERT_EQ(PlayState::levelOn, 2);
+        ASSERT_NE(FlxG::sound.music, nullptr);
+    }
+    EXPECT_EQ(FlxG::game, nullptr);
+    EXPECT_EQ(FlxG::state, nullptr);
+    EXPECT_EQ(FlxG::sound.music, nullptr) << "the music track ends with its run";
+
+    InitState game;
+    EXPECT_FALSE(FlxG::sound.muted);
+    EXPECT_EQ(FlxG::sound.volume, 1.0);
+    EXPECT_TRUE(FlxG::keys.enabled);
+    EXPECT_TRUE(FlxG::mouse.enabled);
+    EXPECT_FALSE(velmoor::Controls::usingGamepad);
+    EXPECT_FALSE(velmoor::Controls::aimAngle.has_value());
+    EXPECT_EQ(PlayState::levelOn, 0);
+    EXPECT_EQ(FlxG::signals.preUpdate.size(), 1u) << "one poll, not one per game made";
+    ASSERT_TRUE(game.init(headless(), &error)) << error;
+    game.step();
+    EXPECT_NE(dynamic_cast<MenuState*>(FlxG::state), nullptr);
+    EXPECT_EQ(FlxG::worldBounds.width, 660);
+}
+
+// A second game while one runs is refused, and the running one is left as it was.
+TEST_F(InitStateTest, OnlyOneGameAtATime) {
+    InitState game;
+    velmoor::Controls::usingGamepad = true;
+    EXPECT_THROW(InitState(), std::logic_error);
+    EXPECT_TRUE(velmoor::Controls::usingGamepad);
+    EXPECT_EQ(FlxG::game, &game);
 }
 
 TEST_F(InitStateTest, CursorHotSpotIsItsPixelSevenSeven) {

@@ -31,30 +31,31 @@ using FlxProcessCallback = std::function<bool(FlxObject*, FlxObject*)>;
 using FlxStateFactory = std::function<std::unique_ptr<FlxState>()>;
 
 // The framework's global front door: time, screen size, devices, cache, sound, camera, the current
-// state, collision and object ownership. Everything here is set up by FlxGame.
+// state, collision and object ownership. Each name reaches into the current run (FlxRun), which
+// FlxGame begins and ends.
 class FlxG {
   public:
-    static double elapsed;  // always 1/60 inside an update
-    static int width;       // game size in pixels (640 x 480)
-    static int height;
-    static FlxRect worldBounds;  // collision and overlap only happen inside this rectangle
-    static int updateFramerate;
-    static int drawFramerate;
-    static long frameCount;  // number of updates run so far
+    static double& elapsed;  // always 1/60 inside an update
+    static int& width;       // game size in pixels (640 x 480)
+    static int& height;
+    static FlxRect& worldBounds;  // collision and overlap only happen inside this rectangle
+    static int& updateFramerate;
+    static int& drawFramerate;
+    static long& frameCount;  // number of updates run so far
 
-    static FlxKeyboard keys;
-    static FlxMouse mouse;
-    static FlxGamepadManager gamepads;
-    static FlxSoundFrontEnd sound;
-    static FlxBitmapFrontEnd bitmap;
-    static FlxRandom random;
-    static FlxSignals signals;
-    static FlxTimerManager timers;
+    static FlxKeyboard& keys;
+    static FlxMouse& mouse;
+    static FlxGamepadManager& gamepads;
+    static FlxSoundFrontEnd& sound;
+    static FlxBitmapFrontEnd& bitmap;
+    static FlxRandom& random;
+    static FlxSignals& signals;
+    static FlxTimerManager& timers;
 
-    static FlxCamera* camera;  // the default camera
-    static FlxState* state;    // the current state
-    static FlxGame* game;
-    static platform::Renderer* renderer;  // what sprites draw into (null: drawing is skipped)
+    static FlxCamera*& camera;  // the default camera
+    static FlxState*& state;    // the current state
+    static FlxGame*& game;
+    static platform::Renderer*& renderer;  // what sprites draw into (null: drawing is skipped)
 
     // Asks for another state. The switch happens at the start of the next update: the old state
     // and everything it owns are destroyed, then the factory runs and the new state's create().

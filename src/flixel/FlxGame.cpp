@@ -39,9 +39,6 @@ uint32_t overBlack(uint32_t argb) {
 FlxGame::FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, int updateFramerate,
                  int drawFramerate, bool /*skipSplash*/, bool /*startFullscreen*/)
     : initial_(std::move(initialState)) {
-    if (FlxG::game != nullptr) {
-        throw std::logic_error("only one FlxGame may exist at a time");
-    }
     FlxG::game = this;
     FlxG::width = gameWidth;
     FlxG::height = gameHeight;
@@ -52,9 +49,7 @@ FlxGame::FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, in
     FlxG::frameCount = 0;
 }
 
-FlxGame::~FlxGame() {
-    teardown();
-}
+FlxGame::~FlxGame() = default;
 
 bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -94,7 +89,6 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
     FlxG::renderer = renderer_.get();
     FlxG::sound.openDevice(!options.headless);
     FlxG::random.setSeed(options.seed);
-    FlxDebugDraw::reset();
     FlxDebugDraw::enabled = options.debug;
     FlxG::elapsed = stepSeconds_;
     FlxG::frameCount = frame_ = 0;
@@ -103,37 +97,6 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
     // The first state comes in exactly as every later one does.
     switchTo(initial_);
     return true;
-}
-
-void FlxGame::teardown() {
-    // Everything a run made goes, so that the next game in this process starts clean.
-    pending_ = nullptr;
-    if (state_) {
-        state_.reset();
-    }
-    FlxG::state = nullptr;
-    FlxG::stateArena().clear();
-    FlxG::timers.clear();
-    FlxG::sound.destroySounds(true);
-    FlxG::sound.closeDevice();
-    // Textures belong to the renderer, so they go before it.
-    FlxG::bitmap.clearAll();
-    FlxG::globalArena().clear();
-    FlxG::camera = nullptr;
-    FlxG::keys.reset();
-    FlxG::mouse.reset();
-    FlxG::mouse.resetPosition();
-    FlxG::gamepads.reset();
-    FlxG::signals = FlxSignals{};
-    FlxDebugDraw::reset();
-    FlxG::renderer = nullptr;
-    renderer_.reset();
-    window_.reset();
-    FlxG::worldBounds = FlxRect(-10, -10, FlxG::width + 20, FlxG::height + 20);
-    FlxG::frameCount = 0;
-    if (FlxG::game == this) {
-        FlxG::game = nullptr;
-    }
 }
 
 void FlxGame::requestQuit(int exitCode) {

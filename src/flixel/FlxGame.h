@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flixel/FlxG.h"
+#include "flixel/FlxRun.h"
 #include "flixel/system/FlxInputEvent.h"
 
 namespace platform {
@@ -44,8 +45,11 @@ struct FlxGameOptions {
 //   7. FlxG::signals.postUpdate, then the trace line
 class FlxGame {
   public:
+    // Begins a fresh run (FlxRun); throws std::logic_error while another game exists.
     FlxGame(int gameWidth, int gameHeight, FlxStateFactory initialState, int updateFramerate = 60,
             int drawFramerate = 60, bool skipSplash = true, bool startFullscreen = false);
+    // Ends the run: the state and everything the run made are destroyed, so the next game in this
+    // process starts as a new process would.
     virtual ~FlxGame();
 
     // Opens the window (or the offscreen renderer) and audio, seeds FlxG::random, makes the
@@ -129,14 +133,16 @@ class FlxGame {
     void applyEvent(const FlxInputEvent& event);
     void resetCamera();
     void keepWhilePaused();
-    void teardown();
 
+    // Destroyed in reverse order: the state, then the run (everything made in it, the pictures'
+    // textures before the renderer they belong to), then the renderer and the window.
+    std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<platform::Renderer> renderer_;
+    FlxRun::Scope run_;
     FlxGameOptions options_;
     FlxStateFactory initial_;
     FlxStateFactory pending_;
     std::unique_ptr<FlxState> state_;
-    std::unique_ptr<platform::Window> window_;
-    std::unique_ptr<platform::Renderer> renderer_;
     std::vector<FlxInputEvent> queued_;  // device and injected events for the next update
     bool initialised_ = false;
     bool paused_ = false;

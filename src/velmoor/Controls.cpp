@@ -15,12 +15,6 @@ using flixel::FlxGamepadInputID;
 using flixel::FlxInputState;
 using flixel::FlxKey;
 
-std::optional<double> Controls::aimAngle;
-double Controls::stickAngle = 0;
-double Controls::lastAimLength = 0;
-double Controls::aimHeldFor = 0;
-bool Controls::usingGamepad = false;
-
 namespace {
 
 bool anyPadHas(const Controls::Buttons& buttons, FlxInputState state) {

@@ -24,11 +24,11 @@ class Controls {
 
     // Smoothed gamepad aim in degrees (0 right, 90 down); empty until the right stick is first
     // pushed past the dead zone. Never wrapped into a range.
-    static std::optional<double> aimAngle;
-    static double stickAngle;     // right-stick direction at the last reading, degrees
-    static double lastAimLength;  // right-stick deflection at the last reading
-    static double aimHeldFor;     // seconds left during which stick pushes are ignored
-    static bool usingGamepad;     // the gamepad is the device in use
+    static std::optional<double>& aimAngle;
+    static double& stickAngle;     // right-stick direction at the last reading, degrees
+    static double& lastAimLength;  // right-stick deflection at the last reading
+    static double& aimHeldFor;     // seconds left during which stick pushes are ignored
+    static bool& usingGamepad;     // the gamepad is the device in use
 
     // True if any listed key is held, or failing that any connected pad holds a listed input.
     static bool pressed(const Keys& keys, const Buttons& buttons);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "flixel/FlxG.h"
-#include "velmoor/Controls.h"
 
 void EntityFixture::SetUp() {
     restart(1);
@@ -12,14 +11,16 @@ void EntityFixture::SetUp() {
 void EntityFixture::TearDown() {
     state = nullptr;
     harness.reset();
+    gameRun.reset();
 }
 
 void EntityFixture::restart(uint64_t seed) {
     state = nullptr;
     harness.reset();
-    // The input layer's statics outlive games; each test starts from a mouse-and-keyboard player.
-    velmoor::Controls::usingGamepad = false;
-    velmoor::Controls::aimAngle.reset();
+    gameRun.reset();
+    // A fresh game run (Controls as a new program has them) under a bare framework game: the
+    // tests drive the entities and set the input layer's fields themselves.
+    gameRun.emplace();
     harness = std::make_unique<Harness>([] { return std::make_unique<EntityTestState>(); }, seed);
     harness->step();  // brings the first state in
     state = harness->state<EntityTestState>();

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "GameRun.h"
 #include "flixel/sound/FlxSound.h"
 #include "support/EntityTestState.h"
 #include "support/Harness.h"
@@ -25,6 +27,7 @@ class EntityFixture : public ::testing::Test {
     // How many of the events are for `path`.
     static int count(const std::vector<flixel::FlxSoundEvent>& events, const std::string& path);
 
+    std::optional<GameRun::Scope> gameRun;
     std::unique_ptr<Harness> harness;
     EntityTestState* state = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "InitState.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
@@ -23,14 +24,11 @@ FlxInputEvent makeEvent(Type type, int code = 0, int pad = 0, double x = 0, doub
     return e;
 }
 
-// Settings someone may have changed in an earlier test, back to how a fresh process has them.
-void resetGlobals() {
-    flixel::FlxG::keys.enabled = true;
-    flixel::FlxG::mouse.enabled = true;
-    flixel::FlxG::mouse.visible = true;
-    flixel::FlxG::mouse.unload();
-    flixel::FlxG::sound.volume = 1.0;
-    flixel::FlxG::sound.muted = false;
+flixel::FlxStateFactory orEmptyState(flixel::FlxStateFactory initial) {
+    if (!initial) {
+        return [] { return std::make_unique<flixel::FlxState>(); };
+    }
+    return initial;
 }
 
 }  // namespace
@@ -39,11 +37,15 @@ Harness::Harness(flixel::FlxStateFactory initial, uint64_t seed, int width, int 
     if (flixel::FlxG::game != nullptr) {
         throw std::logic_error("a Harness (or another FlxGame) already exists");
     }
-    resetGlobals();
-    if (!initial) {
-        initial = [] { return std::make_unique<flixel::FlxState>(); };
-    }
-    game_ = std::make_unique<flixel::FlxGame>(width, height, std::move(initial));
+    start(std::make_unique<flixel::FlxGame>(width, height, orEmptyState(std::move(initial))), seed);
+}
+
+Harness::Harness(uint64_t seed, std::unique_ptr<flixel::FlxGame> game) {
+    start(std::move(game), seed);
+}
+
+void Harness::start(std::unique_ptr<flixel::FlxGame> game, uint64_t seed) {
+    game_ = std::move(game);
     flixel::FlxGameOptions options;
     options.headless = true;
     options.seed = seed;
@@ -58,10 +60,10 @@ Harness::Harness(flixel::FlxStateFactory initial, uint64_t seed, int width, int 
     }
 }
 
-Harness::~Harness() {
-    game_.reset();
-    resetGlobals();
-}
+Harness::~Harness() = default;
+
+GameHarness::GameHarness(flixel::FlxStateFactory initial, uint64_t seed, const GameOptions& options)
+    : Harness(seed, std::make_unique<InitState>(options, std::move(initial))) {}
 
 void Harness::step(int n) {
     for (int i = 0; i < n; ++i) {

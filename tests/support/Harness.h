@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "GameOptions.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/FlxState.h"
@@ -11,7 +12,9 @@
 #include "flixel/system/FlxInputEvent.h"
 #include "platform/Image.h"
 
-// Drives the real game loop headless, one update at a time.
+// Drives the real frame loop headless, one update at a time: a bare framework game, for tests of
+// the framework's own pieces. Tests of the game use GameHarness below, which builds the game
+// object the program runs.
 //
 //   Harness h([] { return std::make_unique<MenuState>(); }, /*seed*/ 1);
 //   h.tap(FlxKey::ENTER);
@@ -19,14 +22,13 @@
 //   auto* s = h.state<LevelSelect>();
 //
 // Input calls queue events that the next step() applies, before that update's preUpdate. Only
-// one Harness (one FlxGame) may exist at a time; its destructor tears the framework back down
-// (state, arenas, bitmap cache, sounds, timers, signals, devices), so every test starts clean.
-// Signals are cleared too: add listeners (e.g. Controls::poll) after constructing the Harness.
+// one Harness (one FlxGame) may exist at a time. Each one is a run of its own: everything set or
+// made during it ends with it, so every test starts as a fresh process would.
 class Harness {
   public:
     explicit Harness(flixel::FlxStateFactory initial = {}, uint64_t seed = 1, int width = 640,
                      int height = 480);
-    ~Harness();
+    virtual ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
@@ -62,7 +64,21 @@ class Harness {
         return dynamic_cast<T*>(flixel::FlxG::state);
     }
 
+  protected:
+    Harness(uint64_t seed, std::unique_ptr<flixel::FlxGame> game);
+
   private:
+    void start(std::unique_ptr<flixel::FlxGame> game, uint64_t seed);
+
     std::unique_ptr<flixel::FlxGame> game_;
     std::vector<flixel::FlxInputEvent> later_;  // events for the update after the next
+};
+
+// The game as the program builds it (InitState: the cursor, Controls::poll on every frame, the
+// game's trace keys, a fresh game run), starting in `initial` instead of the title menu when
+// given.
+class GameHarness : public Harness {
+  public:
+    explicit GameHarness(flixel::FlxStateFactory initial = {}, uint64_t seed = 1,
+                         const GameOptions& options = {});
 };

@@ -13,10 +13,6 @@
 
 namespace flixel {
 
-bool FlxDebugDraw::enabled = false;
-std::vector<double> FlxDebugDraw::times_;
-double FlxDebugDraw::workStart_ = 0;
-
 namespace {
 
 // Nested groups deeper than this are not walked (no real game nests so deep).

@@ -27,7 +27,7 @@ class FlxDebugDraw {
     static constexpr double FRAME_BUDGET = 1.0 / 60.0;
 
     // Whether the overlay is drawn.
-    static bool enabled;
+    static bool& enabled;
     static void toggle() { enabled = !enabled; }
     // Forgets the frame times and turns the overlay off (a new game).
     static void reset();
@@ -54,8 +54,8 @@ class FlxDebugDraw {
     static void outlineMembers(const FlxBasic& basic, int depth);
     static void drawGraph();
 
-    static std::vector<double> times_;  // oldest first, at most GRAPH_FRAMES
-    static double workStart_;           // when this frame's first update began (0 = not yet)
+    static std::vector<double>& times_;  // oldest first, at most GRAPH_FRAMES
+    static double& workStart_;           // when this frame's first update began (0 = not yet)
 };
 
 }  // namespace flixel

@@ -11,11 +11,6 @@ namespace flixel {
 
 FlxTrace::~FlxTrace() = default;
 
-std::vector<FlxTrace::Writer>& FlxTrace::writers() {
-    static std::vector<Writer> list;
-    return list;
-}
-
 void FlxTrace::addWriter(Writer writer) {
     writers().push_back(std::move(writer));
 }

@@ -1,3 +1,0 @@
-#include "GameOptions.h"
-
-GameOptions GameOptions::current;
