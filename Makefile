@@ -79,8 +79,9 @@ SOAK_SEED   ?= 1
 soak: build
 	./$(BUILD)/korvessa_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --max-growth-mb 2
 
-assets: asset-deps
-	/usr/bin/python3 tools/make_assets.py
+# The map generator has the built game check every map it writes.
+assets: asset-deps build
+	KORVESSA=$(CURDIR)/$(BUILD)/korvessa /usr/bin/python3 tools/make_assets.py
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "MapRules.h"
 #include "flixel/system/FlxAssets.h"
 #include "flixel/tiled/TiledMap.h"
 
@@ -21,14 +22,8 @@ using flixel::TiledMap;
 using flixel::TiledObject;
 using flixel::TiledTileLayer;
 
-// The object types the level loader acts on; anything else it skips without a word.
-constexpr std::array<std::string_view, 11> kKnownTypes = {
-    "crank",    "crown",  "door",   "drawBridge", "enemy", "ladder",
-    "painting", "player", "throne", "torch",      "tree"};
-// Level objects there is only one of; a second one silently replaces the first.
-constexpr std::array<std::string_view, 4> kOneOfAKind = {"player", "crown", "crank", "drawBridge"};
-// The tile layers the loader reads, by their exact names.
-constexpr std::array<std::string_view, 4> kTileLayers = {"back", "mid", "front", "collide"};
+constexpr double kTileSize = MapRules::TILE_SIZE;
+constexpr auto& kTileLayers = MapRules::TILE_LAYERS;
 
 std::string quoted(const std::string& text) {
     return "\"" + TiledError::printable(text) + "\"";
@@ -42,15 +37,25 @@ std::string lower(std::string_view text) {
 }
 
 // The known name a mistyped one was probably meant to be ("" when none).
-template <size_t N>
-std::string_view caseMatch(const std::array<std::string_view, N>& names, const std::string& text) {
+template <typename Names, typename NameOf>
+std::string_view caseMatch(const Names& names, NameOf nameOf, const std::string& text) {
     const std::string l = lower(text);
-    for (std::string_view name : names) {
-        if (lower(name) == l) {
-            return name;
+    for (const auto& entry : names) {
+        if (lower(nameOf(entry)) == l) {
+            return nameOf(entry);
         }
     }
     return {};
+}
+
+std::string_view caseMatchLayer(const std::string& text) {
+    return caseMatch(
+        kTileLayers, [](std::string_view name) { return name; }, text);
+}
+
+std::string_view caseMatchType(const std::string& text) {
+    return caseMatch(
+        MapRules::objects(), [](const MapObjectRule& rule) { return rule.type; }, text);
 }
 
 // A map coordinate as the level maker typed it: whole numbers without decimals.
@@ -77,7 +82,7 @@ bool touchesSolid(const TiledTileLayer& layer, double x, double y, double w, dou
         w <= 0 || h <= 0) {
         return false;
     }
-    const double size = MapChecker::TILE_SIZE;
+    const double size = kTileSize;
     // Cells the rectangle's inside overlaps; edges that only meet a tile do not count, since
     // a figure standing on the ground touches it without being inside it.
     const double firstCol = std::max(0.0, std::floor(x / size));
@@ -111,7 +116,7 @@ class Checker {
     void say(std::string line) { problems_.push_back(std::move(line)); }
 
     void checkTileSize() {
-        if (map_.tileWidth != MapChecker::TILE_SIZE || map_.tileHeight != MapChecker::TILE_SIZE) {
+        if (map_.tileWidth != kTileSize || map_.tileHeight != kTileSize) {
             say("tile size is " + std::to_string(map_.tileWidth) + " x " +
                 std::to_string(map_.tileHeight) + " pixels; the game always uses 16 x 16 tiles");
         }
@@ -129,8 +134,7 @@ class Checker {
                 "; the first tileset must start at 1 so that tile values match the sheet's frames");
         }
         if (first.loaded && first.tileWidth > 0 &&
-            (first.tileWidth != MapChecker::TILE_SIZE ||
-             first.tileHeight != MapChecker::TILE_SIZE)) {
+            (first.tileWidth != kTileSize || first.tileHeight != kTileSize)) {
             say("tileset " + quoted(first.name) + " has " + std::to_string(first.tileWidth) +
                 " x " + std::to_string(first.tileHeight) +
                 " tiles; the game cuts its sheet into 16 x 16 frames");
@@ -175,7 +179,7 @@ class Checker {
             const bool used =
                 std::find(kTileLayers.begin(), kTileLayers.end(), tiles.name) != kTileLayers.end();
             if (!used) {
-                const std::string_view meant = caseMatch(kTileLayers, tiles.name);
+                const std::string_view meant = caseMatchLayer(tiles.name);
                 if (!meant.empty()) {
                     say("tile layer " + quoted(tiles.name) +
                         " is ignored: layer names are case-sensitive (did you mean \"" +
@@ -230,35 +234,36 @@ class Checker {
     }
 
     void checkObjects() {
-        const double mapW = (bounds_ ? bounds_->width : map_.width) * double(MapChecker::TILE_SIZE);
-        const double mapH =
-            (bounds_ ? bounds_->height : map_.height) * double(MapChecker::TILE_SIZE);
+        const double mapW = (bounds_ ? bounds_->width : map_.width) * kTileSize;
+        const double mapH = (bounds_ ? bounds_->height : map_.height) * kTileSize;
         for (const TiledLayer* layer : map_.layers) {
             if (layer->type != TiledLayerType::OBJECT) {
                 continue;
             }
             for (const TiledObject& o :
                  static_cast<const flixel::TiledObjectLayer&>(*layer).objects) {
-                if (!checkType(o)) {
+                const MapObjectRule* rule = checkType(o);
+                if (rule == nullptr) {
                     continue;
                 }
                 ids_[o.type].push_back(o.id);
-                checkStart(o);
-                checkInside(o, mapW, mapH);
+                checkStart(o, *rule);
+                checkInside(o, *rule, mapW, mapH);
             }
         }
     }
 
-    // Guards are judged where they appear; everything else by the rectangle drawn in Tiled.
-    void checkInside(const TiledObject& o, double mapW, double mapH) {
+    // Figures placed by their body (guards) are judged where they appear; everything else by the
+    // rectangle drawn in Tiled.
+    void checkInside(const TiledObject& o, const MapObjectRule& rule, double mapW, double mapH) {
         double x = o.x;
         double y = o.y;
         double w = o.width;
         double h = o.height;
-        if (o.type == "enemy") {
-            y -= MapChecker::GUARD_LIFT;
-            w = MapChecker::FIGURE_WIDTH;
-            h = MapChecker::FIGURE_HEIGHT;
+        if (rule.placedByBody) {
+            y -= rule.lift;
+            w = rule.bodyWidth;
+            h = rule.bodyHeight;
         }
         if (!(x >= 0 && y >= 0 && x + w <= mapW && y + h <= mapH)) {
             say(describe(o) + " lies outside the map, which is " + number(mapW) + " x " +
@@ -266,71 +271,70 @@ class Checker {
         }
     }
 
-    // False for an object the loader skips.
-    bool checkType(const TiledObject& o) {
-        if (std::find(kKnownTypes.begin(), kKnownTypes.end(), o.type) != kKnownTypes.end()) {
-            return true;
+    // The object's rule, or null for an object the loader skips.
+    const MapObjectRule* checkType(const TiledObject& o) {
+        if (const MapObjectRule* rule = MapRules::find(o.type)) {
+            return rule;
         }
         const std::string at = " at " + point(o.x, o.y);
         if (o.type.empty()) {
             say("object " + std::to_string(o.id) + at + " has no type; the game ignores it");
-            return false;
+            return nullptr;
         }
         std::string line = "object " + std::to_string(o.id) + at + " has type " + quoted(o.type) +
                            ", which the game ignores";
-        const std::string_view meant = caseMatch(kKnownTypes, o.type);
+        const std::string_view meant = caseMatchType(o.type);
         if (!meant.empty()) {
             line += " (types are case-sensitive: did you mean \"" + std::string(meant) + "\"?)";
         }
         say(line);
-        return false;
+        return nullptr;
     }
 
     // Where the walking figures appear, against the solid tiles.
-    void checkStart(const TiledObject& o) {
-        if (collide_ == nullptr) {
+    void checkStart(const TiledObject& o, const MapObjectRule& rule) {
+        if (collide_ == nullptr || rule.bodyWidth <= 0 || rule.bodyHeight <= 0) {
             return;
         }
-        const double w = MapChecker::FIGURE_WIDTH;
-        const double h = MapChecker::FIGURE_HEIGHT;
-        if (o.type == "enemy") {
-            const double top = o.y - MapChecker::GUARD_LIFT;
-            if (touchesSolid(*collide_, o.x, top, w, h)) {
-                say(describe(o) +
-                    ": the guard starts inside solid tiles of \"collide\" (its 14 x 30 body "
-                    "stands 40 pixels above the object, at " +
-                    point(o.x, top) + ")");
-            }
-        } else if (o.type == "player") {
-            if (touchesSolid(*collide_, o.x, o.y, w, h)) {
-                say(describe(o) +
-                    ": the archer starts inside solid tiles of \"collide\" (his 14 x 30 body has "
-                    "its top-left corner at the object's)");
-            }
+        const double top = o.y - rule.lift;
+        if (!touchesSolid(*collide_, o.x, top, rule.bodyWidth, rule.bodyHeight)) {
+            return;
         }
+        const std::string body = std::string(rule.figures) + " " + number(rule.bodyWidth) + " x " +
+                                 number(rule.bodyHeight) + " body";
+        const std::string where = rule.lift > 0
+                                      ? body + " stands " + number(rule.lift) +
+                                            " pixels above the object, at " + point(o.x, top)
+                                      : body + " has its top-left corner at the object's";
+        say(describe(o) + ": " + std::string(rule.figure) +
+            " starts inside solid tiles of \"collide\" (" + where + ")");
     }
 
     void checkObjectCounts() {
-        if (ids_["player"].empty()) {
-            say("no \"player\" object; there is no archer to play and no horse to return to");
+        for (const MapObjectRule& rule : MapRules::objects()) {
+            if (!rule.requiredFor.empty() && ids_[std::string(rule.type)].empty()) {
+                say("no \"" + std::string(rule.type) + "\" object; " +
+                    std::string(rule.requiredFor));
+            }
         }
-        if (ids_["crown"].empty()) {
-            say("no \"crown\" object; the level cannot be won");
-        }
-        for (std::string_view type : kOneOfAKind) {
-            const std::vector<int>& ids = ids_[std::string(type)];
-            if (ids.size() < 2) {
+        for (const MapObjectRule& rule : MapRules::objects()) {
+            const std::vector<int>& ids = ids_[std::string(rule.type)];
+            if (!rule.oneOfAKind || ids.size() < 2) {
                 continue;
             }
             std::string list;
             for (int id : ids) {
                 list += (list.empty() ? "" : ", ") + std::to_string(id);
             }
-            say(std::to_string(ids.size()) + " \"" + std::string(type) + "\" objects (ids " + list +
-                "); there is only one in play, placed by the last");
+            say(std::to_string(ids.size()) + " \"" + std::string(rule.type) + "\" objects (ids " +
+                list + "); there is only one in play, placed by the last");
         }
-        if (!ids_["drawBridge"].empty() && ids_["crank"].empty()) {
-            say("a \"drawBridge\" but no \"crank\"; nothing can ever lower the bridge");
+        for (const MapObjectRule& rule : MapRules::objects()) {
+            if (!rule.needs.empty() && !ids_[std::string(rule.type)].empty() &&
+                ids_[std::string(rule.needs)].empty()) {
+                say("a \"" + std::string(rule.type) + "\" but no \"" + std::string(rule.needs) +
+                    "\"; " + std::string(rule.needsWhy));
+            }
         }
     }
 

@@ -7,17 +7,11 @@ namespace flixel {
 class TiledMap;
 }
 
-// Looks at a Tiled map the way the level loader will, and lists what would make it unplayable or
-// surprising: a level maker runs `korvessa --check-map FILE.tmx` before playing it with --map.
+// Looks at a Tiled map the way the level loader will (through the same rules, MapRules), and lists
+// what would make it unplayable or surprising: a level maker runs `korvessa --check-map FILE.tmx`
+// before playing it with --map, and the map generator and the tests run it on every level.
 class MapChecker {
   public:
-    // The size every walking figure's hitbox has (player and guard alike).
-    static constexpr double FIGURE_WIDTH = 14;
-    static constexpr double FIGURE_HEIGHT = 30;
-    // A guard stands this far above its map object.
-    static constexpr double GUARD_LIFT = 40;
-    static constexpr int TILE_SIZE = 16;
-
     // The problems of a map already read, one line each (without the file name), in the order
     // found: the map and its layers first, then the objects in file order. Empty when clean.
     // `mapFile` is where the map was read from, for finding its tile sheet ("" = not checked).

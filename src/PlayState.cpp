@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "MapRules.h"
 #include "MenuState.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
@@ -141,7 +142,8 @@ void PlayState::loadMap(int level) {
             if (target == nullptr) {
                 continue;
             }
-            target->loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, sheetPath, 16, 16,
+            target->loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, sheetPath,
+                                     MapRules::TILE_SIZE, MapRules::TILE_SIZE,
                                      flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
             target->follow();
         } else if (layer->type == flixel::TiledLayerType::OBJECT) {
@@ -191,45 +193,63 @@ void PlayState::spawnObjects(const flixel::TiledObjectLayer& layer) {
 }
 
 void PlayState::spawnObject(const flixel::TiledObject& object) {
-    const std::string& type = object.type;
+    // Classes the map rules do not know are skipped without a word.
+    const MapObjectRule* rule = MapRules::find(object.type);
+    if (rule == nullptr) {
+        return;
+    }
     const double x = object.x;
     const double y = object.y;
-    if (type == "crank") {
-        gameCrank->setPosition(x, y);
-        gameCrank->exists = true;
-        add(gameCrank);
-    } else if (type == "crown") {
-        gameCrown->setPosition(x, y);
-        add(gameCrown);
-    } else if (type == "door") {
-        auto* door = FlxG::make<Door>(x, y);
-        add(door);
-        doors->add(door);
-    } else if (type == "drawBridge") {
-        gameDrawbridge = FlxG::make<Drawbridge>(x, y, object.width, object.height);
-        add(gameDrawbridge);
-    } else if (type == "enemy") {
-        auto* enemy = FlxG::make<Enemy>(tobb, x, y);
-        characters->add(enemy);
-        add(enemy);
-        enemy->pickupArm(FlxG::make<Sword>());
-        enemies_.push_back(enemy);
-    } else if (type == "ladder") {
-        ladders->add(FlxG::make<Ladder>(x, y, object.width, object.height));
-    } else if (type == "painting") {
-        add(FlxG::make<Painting>(x, y));
-    } else if (type == "player") {
-        tobb->setPosition(x, y);
-        add(tobb);
-        tobb->pickupArm(FlxG::make<Bow>(600, 1, 100));
-        gameSpawn = FlxG::make<Spawn>(x, y, object.width, object.height);
-        add(gameSpawn);
-    } else if (type == "throne") {
-        add(FlxG::make<Throne>(x, y));
-    } else if (type == "torch") {
-        add(FlxG::make<Torch>(x, y));
-    } else if (type == "tree") {
-        add(FlxG::make<Tree>(x, y));
+    switch (rule->spawns) {
+        case MapSpawn::Crank:
+            gameCrank->setPosition(x, y);
+            gameCrank->exists = true;
+            add(gameCrank);
+            break;
+        case MapSpawn::Crown:
+            gameCrown->setPosition(x, y);
+            add(gameCrown);
+            break;
+        case MapSpawn::Door: {
+            auto* door = FlxG::make<Door>(x, y);
+            add(door);
+            doors->add(door);
+            break;
+        }
+        case MapSpawn::Drawbridge:
+            gameDrawbridge = FlxG::make<Drawbridge>(x, y, object.width, object.height);
+            add(gameDrawbridge);
+            break;
+        case MapSpawn::Enemy: {
+            auto* enemy = FlxG::make<Enemy>(tobb, x, y);
+            characters->add(enemy);
+            add(enemy);
+            enemy->pickupArm(FlxG::make<Sword>());
+            enemies_.push_back(enemy);
+            break;
+        }
+        case MapSpawn::Ladder:
+            ladders->add(FlxG::make<Ladder>(x, y, object.width, object.height));
+            break;
+        case MapSpawn::Painting:
+            add(FlxG::make<Painting>(x, y));
+            break;
+        case MapSpawn::Player:
+            tobb->setPosition(x, y);
+            add(tobb);
+            tobb->pickupArm(FlxG::make<Bow>(600, 1, 100));
+            gameSpawn = FlxG::make<Spawn>(x, y, object.width, object.height);
+            add(gameSpawn);
+            break;
+        case MapSpawn::Throne:
+            add(FlxG::make<Throne>(x, y));
+            break;
+        case MapSpawn::Torch:
+            add(FlxG::make<Torch>(x, y));
+            break;
+        case MapSpawn::Tree:
+            add(FlxG::make<Tree>(x, y));
+            break;
     }
 }
 

@@ -1,6 +1,8 @@
 // The shipped pictures and level maps: every image has the frame layout its sprite loads, and every
-// level obeys the rules the level loader and the level design rely on. The map rules are checked by
-// one function, shown to catch each fault on a small broken map before it passes the real levels.
+// level obeys the rules the level loader and the level design rely on. The loader's own rules are
+// checked by the game itself (`korvessa --check-map`); the conventions of the shipped files (their
+// size, encoding, sheet and art sizes) by one function here, shown to catch each fault on a small
+// broken map before it passes the real levels.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "MapRules.h"
 #include "platform/Image.h"
+#include "support/RunGame.h"
 
 namespace {
 
@@ -196,9 +200,13 @@ TEST(AssetImages, GuardAndArcherLookDifferent) {
 
 // ------------------------------------------------------------------------------------ maps
 
-const std::set<std::string> kTypes = {"crank",  "crown",  "door",     "drawBridge",
-                                      "enemy",  "ladder", "painting", "player",
-                                      "throne", "torch",  "tree"};
+std::set<std::string> mapClasses() {
+    std::set<std::string> types;
+    for (const MapObjectRule& rule : MapRules::objects()) {
+        types.insert(std::string(rule.type));
+    }
+    return types;
+}
 
 struct MapObject {
     std::string type;
@@ -219,8 +227,9 @@ struct LevelMap {
     }
 };
 
-// Reads one level and returns every rule it breaks; `sheetPng` is the tile sheet name the map
-// must name, `sheet` its picture.
+// Reads one level and returns every convention of the shipped levels it breaks (the game's own
+// rules are the checker's); `sheetPng` is the tile sheet name the map must name, `sheet` its
+// picture.
 std::vector<std::string> checkLevel(const std::string& path, const std::string& sheetPng,
                                     const platform::Image& sheet, LevelMap* out) {
     std::vector<std::string> bad;
@@ -236,9 +245,6 @@ std::vector<std::string> checkLevel(const std::string& path, const std::string& 
     level.height = map.attribute("height").as_int();
     if (std::string(map.attribute("orientation").as_string()) != "orthogonal") {
         bad.push_back("not orthogonal");
-    }
-    if (map.attribute("tilewidth").as_int() != 16 || map.attribute("tileheight").as_int() != 16) {
-        bad.push_back("tiles are not 16 x 16");
     }
     std::string bg = map.attribute("backgroundcolor").as_string();
     if (bg.size() != 7 || bg[0] != '#') {
@@ -257,9 +263,6 @@ std::vector<std::string> checkLevel(const std::string& path, const std::string& 
     } else {
         pugi::xml_node ts = tilesets[0];
         pugi::xml_node image = ts.child("image");
-        if (ts.attribute("firstgid").as_int() != 1) {
-            bad.push_back("tileset firstgid is not 1");
-        }
         if (std::string(image.attribute("source").as_string()) != sheetPng) {
             bad.push_back("tileset names the wrong sheet");
         }
@@ -272,7 +275,7 @@ std::vector<std::string> checkLevel(const std::string& path, const std::string& 
             bad.push_back("tileset size does not match the sheet");
         }
     }
-    // the four named tile layers, once each, of the map's size, with values on the sheet
+    // the four named tile layers, once each, of the map's size
     std::map<std::string, int> seen;
     for (pugi::xml_node layer : map.children("layer")) {
         std::string name = layer.attribute("name").as_string();
@@ -297,12 +300,6 @@ std::vector<std::string> checkLevel(const std::string& path, const std::string& 
             bad.push_back("layer " + name + " holds the wrong number of tiles");
             continue;
         }
-        for (int v : values) {
-            if (v < 0 || v > level.tileCount) {
-                bad.push_back("layer " + name + " uses a tile not on the sheet");
-                break;
-            }
-        }
         level.layers[name] = values;
     }
     for (const char* name : {"back", "mid", "front", "collide"}) {
@@ -315,28 +312,8 @@ std::vector<std::string> checkLevel(const std::string& path, const std::string& 
             MapObject m{o.attribute("type").as_string(), o.attribute("x").as_int(),
                         o.attribute("y").as_int(), o.attribute("width").as_int(),
                         o.attribute("height").as_int()};
-            if (!kTypes.count(m.type)) {
-                bad.push_back("unknown object type '" + m.type + "'");
-            }
-            if (m.x < 0 || m.y < 0 || m.x + m.w > level.width * 16 ||
-                m.y + m.h > level.height * 16) {
-                bad.push_back(m.type + " lies outside the map");
-            }
             level.objects.push_back(m);
         }
-    }
-    auto count = [&](const std::string& type) {
-        return std::count_if(level.objects.begin(), level.objects.end(),
-                             [&](const MapObject& m) { return m.type == type; });
-    };
-    if (count("player") != 1) {
-        bad.push_back("needs exactly one player");
-    }
-    if (count("crown") != 1) {
-        bad.push_back("needs exactly one crown");
-    }
-    if (count("drawBridge") > 0 && count("crank") == 0) {
-        bad.push_back("a drawbridge without a crank");
     }
     for (const MapObject& m : level.objects) {
         if (m.type == "player" && (m.w != 44 || m.h != 32)) {
@@ -350,6 +327,12 @@ std::vector<std::string> checkLevel(const std::string& path, const std::string& 
         *out = level;
     }
     return bad;
+}
+
+// Where a guard's feet are: its body stands the map rules' lift above its object.
+int guardFeet(const MapObject& m) {
+    const MapObjectRule* guard = MapRules::find("enemy");
+    return m.y - static_cast<int>(guard->lift) + static_cast<int>(guard->bodyHeight);
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -376,22 +359,21 @@ TEST(AssetMaps, TheCheckerCatchesEachFaultOfABrokenMap) {
         checkLevel(kFixtures + "broken_map.tmx", "level1_tiles.png", sheet, nullptr);
     const std::vector<std::string> expected = {
         "smaller than 40 x 30 tiles",
-        "tileset firstgid is not 1",
         "layer mid is not the map's size",
-        "layer front uses a tile not on the sheet",
         "layer back must be there exactly once",
         "layer mid must be there exactly once",
-        "unknown object type 'Enemy'",
-        "enemy lies outside the map",
-        "needs exactly one player",
-        "needs exactly one crown",
-        "a drawbridge without a crank",
         "the drawbridge is not 16 x 96",
     };
     for (const std::string& e : expected) {
         EXPECT_NE(std::find(bad.begin(), bad.end(), e), bad.end()) << "missed: " << e;
     }
     EXPECT_EQ(bad.size(), expected.size()) << joined(bad);
+    // The game will not play it either: its checker names the file and the first fault its
+    // reader meets.
+    const GameRunResult checked = checkMapWithGame(kFixtures + "broken_map.tmx");
+    EXPECT_EQ(checked.exitCode, 1) << checked.output;
+    EXPECT_EQ(checked.output.rfind("korvessa: error: " + kFixtures + "broken_map.tmx: ", 0), 0u)
+        << checked.output;
 }
 
 TEST(AssetMaps, ShippedLevelsKeepTheLoaderRules) {
@@ -400,6 +382,9 @@ TEST(AssetMaps, ShippedLevelsKeepTheLoaderRules) {
         std::string sheetName = "level" + std::to_string(n) + "_tiles.png";
         std::vector<std::string> bad = checkLevel(mapPath(n), sheetName, sheetFor(n), nullptr);
         EXPECT_TRUE(bad.empty()) << joined(bad);
+        const GameRunResult checked = checkMapWithGame(mapPath(n));
+        EXPECT_EQ(checked.exitCode, 0) << checked.output;
+        EXPECT_EQ(checked.output, mapPath(n) + ": ok\n");
     }
 }
 
@@ -412,7 +397,7 @@ TEST(AssetMaps, EveryObjectTypeAppearsAcrossTheLevels) {
             used.insert(m.type);
         }
     }
-    EXPECT_EQ(used, kTypes);
+    EXPECT_EQ(used, mapClasses());
 }
 
 // The placement rules the level design depends on, in tiles of the collide layer.
@@ -439,10 +424,11 @@ TEST(AssetMaps, ObjectsStandWhereTheGameExpectsThem) {
                 EXPECT_FALSE(lv.solid(m.x / 16, (m.y + m.h) / 16 - 1));
             }
             if (m.type == "enemy") {
-                // shown 40 px above the object, 30 tall: the feet land on the floor at y - 10
-                EXPECT_EQ((m.y - 10) % 16, 0);
-                EXPECT_TRUE(lv.solid(m.x / 16, (m.y - 10) / 16));
-                EXPECT_FALSE(lv.solid(m.x / 16, (m.y - 10) / 16 - 1));
+                // shown above the object by its lift: the feet land on the floor
+                const int feet = guardFeet(m);
+                EXPECT_EQ(feet % 16, 0);
+                EXPECT_TRUE(lv.solid(m.x / 16, feet / 16));
+                EXPECT_FALSE(lv.solid(m.x / 16, feet / 16 - 1));
             }
             if (m.type == "ladder") {
                 // the foot on a floor; the top one tile above an upper floor beside the ladder
@@ -488,7 +474,7 @@ TEST(AssetMaps, EveryGuardCanBeShotFromAfar) {
                 continue;
             }
             int col = m.x / 16;
-            int floor = (m.y - 10) / 16;
+            int floor = guardFeet(m) / 16;
             auto open = [&](int c) {
                 return lv.solid(c, floor) && !lv.solid(c, floor - 1) && !lv.solid(c, floor - 2);
             };

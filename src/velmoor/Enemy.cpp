@@ -12,9 +12,9 @@ namespace velmoor {
 
 using flixel::FlxG;
 
-Enemy::Enemy(Player* tobbPointer, double x, double y) : Character(x, y - 40) {
+Enemy::Enemy(Player* tobbPointer, double x, double y) : Character(x, y - MAP_LIFT) {
     detected = false;
-    loadGraphic("assets/images/enemy.png", true, 14, 30);
+    loadGraphic("assets/images/enemy.png", true, FRAME_WIDTH, FRAME_HEIGHT);
     animation.add("walk", {0, 1, 2, 3}, 10, true);
     animation.add("idle", {4, 5, 6, 7}, 5, true);
     animation.play("idle");

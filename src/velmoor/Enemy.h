@@ -15,8 +15,13 @@ class Player;
 class Enemy : public Character {
   public:
     static constexpr int MOVEMENT_SPEED = 200;
+    // One frame of the sheet, which is the guard's body.
+    static constexpr int FRAME_WIDTH = 14;
+    static constexpr int FRAME_HEIGHT = 30;
+    // How far above its map object a guard appears.
+    static constexpr double MAP_LIFT = 40;
 
-    // Placed 40 px above the given point.
+    // Placed MAP_LIFT px above the given point.
     Enemy(Player* tobbPointer, double x = 0, double y = 0);
 
     flixel::FlxSound* heySound = nullptr;  // the shout; updated by the guard itself

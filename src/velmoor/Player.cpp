@@ -31,7 +31,7 @@ Player::Player(double x, double y) : Character(x, y) {
     ladderX = 0;
     dead = false;
     hasWon = false;
-    loadGraphic("assets/images/player.png", true, 14, 30);
+    loadGraphic("assets/images/player.png", true, FRAME_WIDTH, FRAME_HEIGHT);
     animation.add("walk", {0, 1, 2, 3}, 10, true);
     animation.add("idle", {4, 5, 6, 7}, 5, true);
     animation.add("climb", {8, 9, 10, 11}, 5, true);

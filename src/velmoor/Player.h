@@ -20,6 +20,9 @@ class Player : public Character {
     static constexpr double JUMP_VELOCITY = 250;
     static constexpr double DEATH_TIMER = 3;
     static constexpr double MOVEMENT_SPEED = 200;
+    // One frame of the sheet, which is the archer's body.
+    static constexpr int FRAME_WIDTH = 14;
+    static constexpr int FRAME_HEIGHT = 30;
 
     Player(double x = 0, double y = 0);
 

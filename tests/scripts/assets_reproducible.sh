@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # `make assets` is reproducible: the art and map generators, run twice into scratch folders, write
 # the same bytes both times, and the same bytes as the files committed under assets/ and data/.
-# Usage: assets_reproducible.sh KORVESSA_EXECUTABLE BUILD_DIR   (both unused: only the sources count)
+# The map generator has the game check every map it writes.
+# Usage: assets_reproducible.sh KORVESSA_EXECUTABLE BUILD_DIR
 set -u
+export KORVESSA="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 src="$(git -C "$here" rev-parse --show-toplevel 2>/dev/null || (cd "$here/../.." && pwd))"
 py=/usr/bin/python3

@@ -18,10 +18,15 @@ Objects (the character's cell is the object's bottom-left tile unless noted):
                t  torch (its own cell)   A  painting 48 x 32 (top-left cell)
                K  crank (its own cell)   B  drawbridge 16 x 96, this cell being its foot; the
                                            flattened bridge covers the six cells ending here.
+Every map written is then checked by the game itself (`korvessa --check-map`): the game at
+$KORVESSA, or the one built in build/.
+
 Usage: make_maps.py [OUTPUT_ROOT]   (default: the repository root)
 """
+import os
 import pathlib
 import random
+import subprocess
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -365,16 +370,10 @@ class Level:
         return runs
 
     def check(self):
-        """The rules the game relies on; a broken plan stops the build with a clear message."""
-        kinds = [o[0] for o in self.objects]
+        """The level design's own rules (floors, the moat, closed sides); a broken plan stops the
+        build with a clear message. The game's map rules are the game's checker's (check_map)."""
         need = lambda ok, what: ok or fail(f"level {self.n}: {what}")  # noqa: E731
-        need(kinds.count("player") == 1, "needs exactly one player start")
-        need(kinds.count("crown") == 1, "needs exactly one crown")
-        need(kinds.count("drawBridge") <= 1 and kinds.count("crank") == kinds.count("drawBridge"),
-             "a drawbridge needs its crank (one of each)")
         for kind, ox, oy, ow, oh in self.objects:
-            need(0 <= ox and 0 <= oy and ox + ow <= self.w * T and oy + oh <= self.h * T,
-                 f"{kind} at ({ox}, {oy}) lies outside the map")
             if kind in ("player", "crown", "door", "throne", "tree", "drawBridge"):
                 c0, c1 = ox // T, (ox + ow - 1) // T
                 floor = (oy + oh) // T
@@ -429,6 +428,21 @@ def fail(message):
     raise SystemExit(f"make_maps: {message}")
 
 
+def game_checker():
+    """The game whose map checker judges the maps: $KORVESSA, or the one built in build/."""
+    game = os.environ.get("KORVESSA") or str(HERE.parent.parent / "build" / "korvessa")
+    if not os.access(game, os.X_OK):
+        fail(f"{game}: the game is needed to check the maps; build it (make build) or set KORVESSA")
+    return game
+
+
+def check_map(game, path):
+    """Runs `korvessa --check-map` on a written map; anything but a clean map stops the build."""
+    result = subprocess.run([game, "--check-map", str(path)], capture_output=True, text=True)
+    if result.returncode != 0:
+        fail(f"the game rejects {path}:\n{result.stdout}{result.stderr}".rstrip())
+
+
 USAGE = "usage: make_maps.py [OUTPUT_ROOT]  (default: the repository; files go under OUTPUT_ROOT/...)"
 
 
@@ -438,12 +452,14 @@ def main(argv):
         print(USAGE, file=sys.stderr if argv[1] not in ("-h", "--help") else sys.stdout)
         return 0 if argv[1] in ("-h", "--help") else 2
     root = pathlib.Path(argv[1]) if len(argv) > 1 else HERE.parent.parent
+    game = game_checker()
     for n in sorted(LEVELS):
         level = Level(n, LEVELS[n])
         level.build()
         out = root / "assets" / "maps" / f"level{n}" / f"level{n}_map.tmx"
         out.parent.mkdir(parents=True, exist_ok=True)
         out.write_bytes(level.tmx().encode("utf-8"))
+        check_map(game, out)
         print(f"make_maps: {out.relative_to(root)} ({level.w} x {level.h}, "
               f"{len(level.objects)} objects)")
     return 0

@@ -1,0 +1,59 @@
+#include "MapRules.h"
+
+#include "velmoor/Enemy.h"
+#include "velmoor/Player.h"
+
+namespace {
+
+using velmoor::Enemy;
+using velmoor::Player;
+
+constexpr std::array<MapObjectRule, 11> kObjects = {{
+    {.type = "player",
+     .spawns = MapSpawn::Player,
+     .oneOfAKind = true,
+     .requiredFor = "there is no archer to play and no horse to return to",
+     .bodyWidth = Player::FRAME_WIDTH,
+     .bodyHeight = Player::FRAME_HEIGHT,
+     .figure = "the archer",
+     .figures = "his"},
+    {.type = "crown",
+     .spawns = MapSpawn::Crown,
+     .oneOfAKind = true,
+     .requiredFor = "the level cannot be won"},
+    {.type = "crank", .spawns = MapSpawn::Crank, .oneOfAKind = true},
+    {.type = "drawBridge",
+     .spawns = MapSpawn::Drawbridge,
+     .oneOfAKind = true,
+     .needs = "crank",
+     .needsWhy = "nothing can ever lower the bridge"},
+    {.type = "door", .spawns = MapSpawn::Door},
+    {.type = "enemy",
+     .spawns = MapSpawn::Enemy,
+     .bodyWidth = Enemy::FRAME_WIDTH,
+     .bodyHeight = Enemy::FRAME_HEIGHT,
+     .lift = Enemy::MAP_LIFT,
+     .placedByBody = true,
+     .figure = "the guard",
+     .figures = "its"},
+    {.type = "ladder", .spawns = MapSpawn::Ladder},
+    {.type = "painting", .spawns = MapSpawn::Painting},
+    {.type = "throne", .spawns = MapSpawn::Throne},
+    {.type = "torch", .spawns = MapSpawn::Torch},
+    {.type = "tree", .spawns = MapSpawn::Tree},
+}};
+
+}  // namespace
+
+std::span<const MapObjectRule> MapRules::objects() {
+    return kObjects;
+}
+
+const MapObjectRule* MapRules::find(std::string_view type) {
+    for (const MapObjectRule& rule : kObjects) {
+        if (rule.type == type) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
