@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "InitState.h"
 #include "flixel/system/FlxAssets.h"
 
 namespace BenchSupport {
@@ -12,6 +13,7 @@ std::unique_ptr<flixel::FlxGame> startHeadless(benchmark::State& bench,
     flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
     auto game = std::make_unique<flixel::FlxGame>(640, 480, std::move(firstState));
     flixel::FlxGameOptions options;
+    options.app = InitState::appInfo();
     options.headless = true;
     std::string error;
     if (!game->init(options, &error)) {

@@ -40,6 +40,15 @@ flixel::FlxStateFactory InitState::firstState(const GameOptions& options) {
     return []() -> std::unique_ptr<flixel::FlxState> { return std::make_unique<MenuState>(); };
 }
 
+platform::AppInfo InitState::appInfo() {
+    platform::AppInfo app;
+    app.name = "korvessa";
+    app.title = "Korvessa";
+    app.version = "0.0.1";
+    app.build = "1";
+    return app;
+}
+
 void InitState::registerTraceKeys() {
     flixel::FlxTrace::addWriter([](flixel::JsonWriter& out) {
         using velmoor::Controls;

@@ -20,4 +20,7 @@ class InitState : private GameRun::Scope, public flixel::FlxGame {
 
     // Adds the game's own trace keys (the input mode and the gamepad aim, after "mouse").
     static void registerTraceKeys();
+
+    // The game's name ("korvessa": messages, folders, recordings), window title and version.
+    static platform::AppInfo appInfo();
 };

@@ -8,7 +8,9 @@
 #include "platform/Renderer.h"
 
 Main::Main(const flixel::FlxGameOptions& options, const GameOptions& game)
-    : options_(options), game_(std::make_unique<InitState>(game)) {}
+    : options_(options), game_(std::make_unique<InitState>(game)) {
+    options_.app = InitState::appInfo();
+}
 
 Main::~Main() = default;
 

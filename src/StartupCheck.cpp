@@ -1,7 +1,5 @@
 #include "StartupCheck.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -9,6 +7,7 @@
 #include "AssetPaths.h"
 #include "flixel/sound/FlxMp3Info.h"
 #include "flixel/system/FlxAssets.h"
+#include "flixel/tiled/TiledMap.h"
 #include "platform/Image.h"
 
 namespace {
@@ -25,21 +24,14 @@ void checkImage(const std::string& path, std::string_view data) {
 }
 
 void checkMap(const std::string& path, std::string_view data) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer(data.data(), data.size());
-    if (!result) {
-        const auto offset = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
-        const long line =
-            1 + std::count(data.begin(),
-                           data.begin() + static_cast<ptrdiff_t>(std::min(offset, data.size())),
-                           '\n');
-        throw flixel::AssetError(path, "line " + std::to_string(line) + ": not well-formed XML (" +
-                                           result.description() + ")");
+    const flixel::TiledMap::XmlProbe probe = flixel::TiledMap::probe(data);
+    if (!probe.wellFormed) {
+        throw flixel::AssetError(path, "line " + std::to_string(probe.line) +
+                                           ": not well-formed XML (" + probe.description + ")");
     }
-    const std::string root = doc.document_element().name();
-    if (root != "map") {
+    if (probe.root != "map") {
         throw flixel::AssetError(
-            path, "not a Tiled map (the root element is <" + root + ">, expected <map>)");
+            path, "not a Tiled map (the root element is <" + probe.root + ">, expected <map>)");
     }
 }
 

@@ -3,12 +3,16 @@
 
 #include "CommandLine.h"
 #include "GameOptions.h"
+#include "InitState.h"
 #include "Main.h"
 #include "MapChecker.h"
 #include "StartupCheck.h"
+#include "platform/AppInfo.h"
 #include "platform/Log.h"
 
 int main(int argc, char** argv) {
+    // Messages from here on start with the game's name, before the game object exists.
+    platform::setAppInfo(InitState::appInfo());
     try {
         const CommandLine cl = CommandLine::parse(argc, argv);
         if (cl.action == CommandLine::Action::Help) {

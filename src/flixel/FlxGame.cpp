@@ -62,6 +62,7 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
         return true;
     }
     options_ = options;
+    platform::setAppInfo(options.app);
     pauseOnFocusLost = !options.headless;
     std::string why;
     if (options.headless) {
@@ -71,7 +72,7 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
         }
     } else {
         platform::WindowConfig config;
-        config.title = title;
+        config.title = options.app.title;
         config.width = FlxG::width;
         config.height = FlxG::height;
         config.controllerDb = FlxAssets::resolve("gamecontrollerdb.txt");

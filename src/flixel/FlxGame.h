@@ -7,6 +7,7 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxRun.h"
 #include "flixel/system/FlxInputEvent.h"
+#include "platform/AppInfo.h"
 
 namespace platform {
 class Renderer;
@@ -29,6 +30,9 @@ struct FlxGameOptions {
     std::string traceFile;    // JSON Lines trace ("" = off)
     std::vector<std::pair<long, std::string>> screenshots;  // (update number, PNG path)
     bool debug = false;
+    // The program's name, window title and version; init() hands it to the platform. By default
+    // the one the program has set (platform::appInfo()).
+    platform::AppInfo app = platform::appInfo();
 };
 
 // The game object: owns the window (or offscreen renderer), the fixed-step frame loop and the
@@ -87,8 +91,6 @@ class FlxGame {
     void requestSwitch(FlxStateFactory factory);
     bool switchPending() const { return static_cast<bool>(pending_); }
 
-    // The window's title (used by init()).
-    std::string title = "Korvessa";
     // Whether losing focus or minimising pauses the game. init() turns it off for headless runs,
     // which never pause.
     bool pauseOnFocusLost = true;

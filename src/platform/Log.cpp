@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/AppInfo.h"
+
 namespace platform {
 
 namespace {
@@ -9,7 +11,7 @@ bool warningsEnabled = true;
 }
 
 void logError(const std::string& message) {
-    std::fprintf(stderr, "korvessa: error: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: error: %s\n", appInfo().name.c_str(), message.c_str());
     std::fflush(stderr);
 }
 
@@ -17,10 +19,12 @@ void logWarning(const std::string& message) {
     if (!warningsEnabled) {
         return;
     }
-    std::fprintf(stderr, "korvessa: warning: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", appInfo().name.c_str(), message.c_str());
     std::fflush(stderr);
 }
 
-void setWarningsEnabled(bool enabled) { warningsEnabled = enabled; }
+void setWarningsEnabled(bool enabled) {
+    warningsEnabled = enabled;
+}
 
 }  // namespace platform

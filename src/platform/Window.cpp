@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flixel/input/FlxGamepad.h"
-#include "flixel/input/FlxKey.h"
+#include "platform/AppInfo.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -15,12 +15,12 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
-int key(flixel::FlxKey k) {
+int key(Key k) {
     return static_cast<int>(k);
 }
 
 int padButton(Uint8 sdlButton) {
-    using B = flixel::FlxGamepadInputID;
+    using B = PadButton;
     B id = B::NONE;
     switch (sdlButton) {
         case SDL_CONTROLLER_BUTTON_A:
@@ -75,7 +75,7 @@ int padButton(Uint8 sdlButton) {
 }
 
 int padAxis(Uint8 sdlAxis) {
-    using A = flixel::FlxGamepadAnalogAxis;
+    using A = PadAxis;
     switch (sdlAxis) {
         case SDL_CONTROLLER_AXIS_LEFTX:
             return static_cast<int>(A::LEFT_X);
@@ -105,7 +105,7 @@ std::map<int, SDL_Joystick*>& virtualPads() {
     return pads;
 }
 
-SDL_GameControllerButton sdlButton(flixel::FlxGamepadInputID id) {
+SDL_GameControllerButton sdlButton(PadButton id) {
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
         if (padButton(static_cast<Uint8>(b)) == static_cast<int>(id)) {
             return static_cast<SDL_GameControllerButton>(b);
@@ -114,7 +114,7 @@ SDL_GameControllerButton sdlButton(flixel::FlxGamepadInputID id) {
     return SDL_CONTROLLER_BUTTON_INVALID;
 }
 
-SDL_GameControllerAxis sdlAxis(flixel::FlxGamepadAnalogAxis axis) {
+SDL_GameControllerAxis sdlAxis(PadAxis axis) {
     for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
         if (padAxis(static_cast<Uint8>(a)) == static_cast<int>(axis)) {
             return static_cast<SDL_GameControllerAxis>(a);
@@ -123,8 +123,8 @@ SDL_GameControllerAxis sdlAxis(flixel::FlxGamepadAnalogAxis axis) {
     return SDL_CONTROLLER_AXIS_INVALID;
 }
 
-flixel::FlxInputEvent event(flixel::FlxInputEvent::Type type) {
-    flixel::FlxInputEvent e;
+InputEvent event(InputEvent::Type type) {
+    InputEvent e;
     e.type = type;
     return e;
 }
@@ -174,65 +174,64 @@ int sdlKeyCodeForFlxKey(int flxKey) {
 }
 
 bool isFullscreenShortcut(int flxKey, bool altHeld) {
-    return flxKey == key(flixel::FlxKey::F11) || (altHeld && flxKey == key(flixel::FlxKey::ENTER));
+    return flxKey == key(Key::F11) || (altHeld && flxKey == key(Key::ENTER));
 }
 
 int flxKeyCodeForSdlKey(int sdlKeycode) {
-    using flixel::FlxKey;
     if (sdlKeycode >= SDLK_a && sdlKeycode <= SDLK_z) {
-        return key(FlxKey::A) + (sdlKeycode - SDLK_a);
+        return key(Key::A) + (sdlKeycode - SDLK_a);
     }
     if (sdlKeycode >= SDLK_0 && sdlKeycode <= SDLK_9) {
-        return key(FlxKey::ZERO) + (sdlKeycode - SDLK_0);
+        return key(Key::ZERO) + (sdlKeycode - SDLK_0);
     }
     if (sdlKeycode >= SDLK_F1 && sdlKeycode <= SDLK_F12) {
-        return key(FlxKey::F1) + (sdlKeycode - SDLK_F1);
+        return key(Key::F1) + (sdlKeycode - SDLK_F1);
     }
     switch (sdlKeycode) {
         case SDLK_SPACE:
-            return key(FlxKey::SPACE);
+            return key(Key::SPACE);
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return key(FlxKey::ENTER);
+            return key(Key::ENTER);
         case SDLK_ESCAPE:
-            return key(FlxKey::ESCAPE);
+            return key(Key::ESCAPE);
         case SDLK_BACKSPACE:
-            return key(FlxKey::BACKSPACE);
+            return key(Key::BACKSPACE);
         case SDLK_TAB:
-            return key(FlxKey::TAB);
+            return key(Key::TAB);
         case SDLK_LEFT:
-            return key(FlxKey::LEFT);
+            return key(Key::LEFT);
         case SDLK_RIGHT:
-            return key(FlxKey::RIGHT);
+            return key(Key::RIGHT);
         case SDLK_UP:
-            return key(FlxKey::UP);
+            return key(Key::UP);
         case SDLK_DOWN:
-            return key(FlxKey::DOWN);
+            return key(Key::DOWN);
         case SDLK_PAGEUP:
-            return key(FlxKey::PAGEUP);
+            return key(Key::PAGEUP);
         case SDLK_PAGEDOWN:
-            return key(FlxKey::PAGEDOWN);
+            return key(Key::PAGEDOWN);
         case SDLK_HOME:
-            return key(FlxKey::HOME);
+            return key(Key::HOME);
         case SDLK_END:
-            return key(FlxKey::END);
+            return key(Key::END);
         // The volume keys: '=' shares its key with '+' on most layouts.
         case SDLK_EQUALS:
         case SDLK_PLUS:
         case SDLK_KP_PLUS:
-            return key(FlxKey::PLUS);
+            return key(Key::PLUS);
         case SDLK_MINUS:
         case SDLK_KP_MINUS:
-            return key(FlxKey::MINUS);
+            return key(Key::MINUS);
         case SDLK_LSHIFT:
         case SDLK_RSHIFT:
-            return key(FlxKey::SHIFT);
+            return key(Key::SHIFT);
         case SDLK_LCTRL:
         case SDLK_RCTRL:
-            return key(FlxKey::CONTROL);
+            return key(Key::CONTROL);
         case SDLK_LALT:
         case SDLK_RALT:
-            return key(FlxKey::ALT);
+            return key(Key::ALT);
         default:
             return -1;
     }
@@ -347,7 +346,7 @@ void Window::loadControllerMappings(const std::string& dataDb) {
     // SDL's own mappings come first, then the file beside the game's data, then the player's own
     // file, each able to correct the one before.
     addMappingFile(dataDb);
-    if (char* pref = SDL_GetPrefPath("", "korvessa")) {
+    if (char* pref = SDL_GetPrefPath("", appInfo().name.c_str())) {
         addMappingFile(std::string(pref) + "gamecontrollerdb.txt");
         SDL_free(pref);
     }
@@ -423,7 +422,7 @@ std::string Window::controllerMappingFor(const std::string& guid) {
     return out;
 }
 
-void Window::setVirtualPadButton(int handle, flixel::FlxGamepadInputID button, bool down) {
+void Window::setVirtualPadButton(int handle, PadButton button, bool down) {
     auto it = virtualPads().find(handle);
     const SDL_GameControllerButton b = sdlButton(button);
     if (it != virtualPads().end() && b != SDL_CONTROLLER_BUTTON_INVALID) {
@@ -431,7 +430,7 @@ void Window::setVirtualPadButton(int handle, flixel::FlxGamepadInputID button, b
     }
 }
 
-void Window::setVirtualPadAxis(int handle, flixel::FlxGamepadAnalogAxis axis, double value) {
+void Window::setVirtualPadAxis(int handle, PadAxis axis, double value) {
     auto it = virtualPads().find(handle);
     const SDL_GameControllerAxis a = sdlAxis(axis);
     if (it != virtualPads().end() && a != SDL_CONTROLLER_AXIS_INVALID) {
@@ -502,7 +501,7 @@ int Window::padFor(int instanceId) const {
     return it == pads_.end() ? -1 : it->second.first;
 }
 
-void Window::addController(int deviceIndex, std::vector<flixel::FlxInputEvent>& input) {
+void Window::addController(int deviceIndex, std::vector<InputEvent>& input) {
     if (!SDL_IsGameController(deviceIndex)) {
         return;
     }
@@ -529,17 +528,17 @@ void Window::addController(int deviceIndex, std::vector<flixel::FlxInputEvent>& 
         }
     }
     pads_[instance] = {id, controller};
-    flixel::FlxInputEvent e = event(flixel::FlxInputEvent::Type::PadConnect);
+    InputEvent e = event(InputEvent::Type::PadConnect);
     e.pad = id;
     input.push_back(e);
 }
 
-void Window::removeController(int instanceId, std::vector<flixel::FlxInputEvent>& input) {
+void Window::removeController(int instanceId, std::vector<InputEvent>& input) {
     auto it = pads_.find(instanceId);
     if (it == pads_.end()) {
         return;
     }
-    flixel::FlxInputEvent e = event(flixel::FlxInputEvent::Type::PadDisconnect);
+    InputEvent e = event(InputEvent::Type::PadDisconnect);
     e.pad = it->second.first;
     SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.second));
     pads_.erase(it);
@@ -568,9 +567,8 @@ bool Window::takeShortcut(bool down, int sdlKeycode, int flxKey, bool altFromSdl
 }
 
 void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
-                        std::vector<flixel::FlxInputEvent>& input,
-                        std::vector<WindowChange>& changes) {
-    using Type = flixel::FlxInputEvent::Type;
+                        std::vector<InputEvent>& input, std::vector<WindowChange>& changes) {
+    using Type = InputEvent::Type;
     input.insert(input.end(), pendingInput_.begin(), pendingInput_.end());
     pendingInput_.clear();
     // Pointer positions map through the picture's place in the window, which a resize in this
@@ -585,7 +583,7 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const int code = flxKeyCodeForSdlKey(ev.key.keysym.sym);
-                if (code == key(flixel::FlxKey::ALT)) {
+                if (code == key(Key::ALT)) {
                     altHeld_ = ev.type == SDL_KEYDOWN;
                 }
                 if (code < 0 || ev.key.repeat != 0) {
@@ -595,15 +593,14 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
                                  (ev.key.keysym.mod & KMOD_ALT) != 0)) {
                     break;
                 }
-                flixel::FlxInputEvent e =
-                    event(ev.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp);
+                InputEvent e = event(ev.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp);
                 e.code = code;
                 input.push_back(e);
                 break;
             }
             case SDL_MOUSEMOTION: {
                 const GamePoint p = windowToGame(view, ev.motion.x, ev.motion.y, gameW, gameH);
-                flixel::FlxInputEvent e = event(Type::MouseMove);
+                InputEvent e = event(Type::MouseMove);
                 e.x = p.x;
                 e.y = p.y;
                 input.push_back(e);
@@ -629,7 +626,7 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
                 if (pad < 0 || code < 0) {
                     break;
                 }
-                flixel::FlxInputEvent e =
+                InputEvent e =
                     event(ev.type == SDL_CONTROLLERBUTTONDOWN ? Type::PadDown : Type::PadUp);
                 e.pad = pad;
                 e.code = code;
@@ -642,7 +639,7 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
                 if (pad < 0 || axis < 0) {
                     break;
                 }
-                flixel::FlxInputEvent e = event(Type::PadAxis);
+                InputEvent e = event(Type::PadAxis);
                 e.pad = pad;
                 e.code = axis;
                 e.x = normaliseAxis(ev.caxis.value);

@@ -3,18 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "flixel/input/FlxGamepad.h"
-#include "flixel/system/FlxInputEvent.h"
+#include "platform/Input.h"
 #include "platform/Renderer.h"
 
 namespace platform {
 
-// Window-level happenings the frame loop reacts to (input goes into FlxInputEvents instead).
+// Window-level happenings the frame loop reacts to (input goes into InputEvents instead).
 enum class WindowChange { FocusLost, FocusGained, Minimized, Restored, Resized };
 
 // How the window is opened.
 struct WindowConfig {
-    std::string title = "Korvessa";
+    std::string title;
     int width = 640;
     int height = 480;
     bool resizable = true;
@@ -52,11 +51,11 @@ class Window {
     };
     Info info() const;
 
-    // Takes every pending platform event. Input is appended to `input` as FlxInputEvents (mouse
+    // Takes every pending platform event. Input is appended to `input` as InputEvents (mouse
     // positions mapped to game pixels through `viewport`); window changes to `changes`. Closing
     // the window appends a Quit event.
-    void pollEvents(const Viewport& viewport, int gameW, int gameH,
-                    std::vector<flixel::FlxInputEvent>& input, std::vector<WindowChange>& changes);
+    void pollEvents(const Viewport& viewport, int gameW, int gameH, std::vector<InputEvent>& input,
+                    std::vector<WindowChange>& changes);
 
     // Switches between the window and desktop fullscreen (SDL_WINDOW_FULLSCREEN_DESKTOP: no mode
     // change); the renderer keeps the 4:3 picture sharp and letterboxed either way. F11 and
@@ -73,9 +72,9 @@ class Window {
     // The game-controller mapping SDL holds for a joystick GUID (32 hex digits), as a mapping
     // line; "" when it has none or no window is open.
     static std::string controllerMappingFor(const std::string& guid);
-    static void setVirtualPadButton(int handle, flixel::FlxGamepadInputID button, bool down);
+    static void setVirtualPadButton(int handle, PadButton button, bool down);
     // value -1..1 (triggers 0..1).
-    static void setVirtualPadAxis(int handle, flixel::FlxGamepadAnalogAxis axis, double value);
+    static void setVirtualPadAxis(int handle, PadAxis axis, double value);
     // Synthetic device events, as the desktop would deliver them to this window.
     void pushKey(int sdlKeycode, bool down, bool repeat = false);
     void pushMouseMotion(int windowX, int windowY);
@@ -89,8 +88,8 @@ class Window {
     void loadControllerMappings(const std::string& dataDb);
     // True when a key event is the fullscreen shortcut (or the release of one) and is used up.
     bool takeShortcut(bool down, int sdlKeycode, int flxKey, bool altFromSdl);
-    void addController(int deviceIndex, std::vector<flixel::FlxInputEvent>& input);
-    void removeController(int instanceId, std::vector<flixel::FlxInputEvent>& input);
+    void addController(int deviceIndex, std::vector<InputEvent>& input);
+    void removeController(int instanceId, std::vector<InputEvent>& input);
     int padFor(int instanceId) const;
 
     void* window_ = nullptr;  // SDL_Window*
@@ -98,7 +97,7 @@ class Window {
     // SDL joystick instance id -> (small pad id, SDL_GameController*).
     std::map<int, std::pair<int, void*>> pads_;
     // Pads found while opening, announced by the first pollEvents.
-    std::vector<flixel::FlxInputEvent> pendingInput_;
+    std::vector<InputEvent> pendingInput_;
     bool altHeld_ = false;
     std::vector<int> swallowed_;  // SDL key codes of shortcut keys still held
 };
@@ -111,7 +110,7 @@ struct GamePoint {
 GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
                        int gameH);
 
-// The game's key code (FlxKey value) for an SDL key code, or -1 for keys the game does not know.
+// The game's key code (Key value) for an SDL key code, or -1 for keys the game does not know.
 int flxKeyCodeForSdlKey(int sdlKeycode);
 // The SDL key code that gives a game key code (the first, where several do), or -1.
 int sdlKeyCodeForFlxKey(int flxKey);

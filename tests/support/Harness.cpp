@@ -47,6 +47,7 @@ Harness::Harness(uint64_t seed, std::unique_ptr<flixel::FlxGame> game) {
 void Harness::start(std::unique_ptr<flixel::FlxGame> game, uint64_t seed) {
     game_ = std::move(game);
     flixel::FlxGameOptions options;
+    options.app = InitState::appInfo();
     options.headless = true;
     options.seed = seed;
     std::string error;

@@ -3,13 +3,16 @@
 #include <iostream>
 #include <string>
 
+#include "InitState.h"
 #include "SoakRun.h"
 #include "StartupCheck.h"
+#include "platform/AppInfo.h"
 
 // korvessa_soak [--frames N] [--seed N] [--draw-every N] [--max-growth-mb X]
 // Plays the game headless under a seeded random player and prints what happened. Exit code 1
 // when a check fails (objects of a finished state still alive, memory growing past the limit).
 int main(int argc, char** argv) {
+    platform::setAppInfo(InitState::appInfo());
     long frames = 50000;
     uint64_t seed = 1;
     int drawEvery = 1;

@@ -8,42 +8,13 @@
 
 #include "flixel/input/FlxInput.h"
 #include "flixel/math/FlxPoint.h"
+#include "platform/Input.h"
 
 namespace flixel {
 
-// Gamepad inputs (the numbers are the game's). The LEFT_STICK_DIGITAL_* inputs are the left
-// stick read as a direction past the digital threshold; the triggers also act as buttons.
-enum class FlxGamepadInputID : int {
-    ANY = -2,
-    NONE = -1,
-    A = 0,
-    B = 1,
-    X = 2,
-    Y = 3,
-    LEFT_SHOULDER = 4,
-    RIGHT_SHOULDER = 5,
-    BACK = 6,
-    START = 7,
-    LEFT_STICK_CLICK = 8,
-    RIGHT_STICK_CLICK = 9,
-    GUIDE = 10,
-    DPAD_UP = 11,
-    DPAD_DOWN = 12,
-    DPAD_LEFT = 13,
-    DPAD_RIGHT = 14,
-    LEFT_TRIGGER = 17,
-    RIGHT_TRIGGER = 18,
-    LEFT_ANALOG_STICK = 19,
-    RIGHT_ANALOG_STICK = 20,
-    LEFT_STICK_DIGITAL_UP = 34,
-    LEFT_STICK_DIGITAL_RIGHT = 35,
-    LEFT_STICK_DIGITAL_DOWN = 36,
-    LEFT_STICK_DIGITAL_LEFT = 37,
-    ACCEPT = 42,  // A on the pads we support
-    CANCEL = 43,  // B
-};
-
-enum class FlxGamepadAnalogAxis { LEFT_X, LEFT_Y, RIGHT_X, RIGHT_Y, LEFT_TRIGGER, RIGHT_TRIGGER };
+// Gamepad inputs and axes: the platform's (the numbers are the game's).
+using FlxGamepadInputID = platform::PadButton;
+using FlxGamepadAnalogAxis = platform::PadAxis;
 enum class FlxGamepadDeadZoneMode { INDEPENDENT_AXES, CIRCULAR };
 
 std::optional<FlxGamepadInputID> gamepadInputFromName(std::string_view name);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/AppInfo.h"
 #include "platform/Paths.h"
 
 namespace flixel {
@@ -230,7 +231,7 @@ std::string dataRootFor(const std::string& exeDir) {
     if (std::filesystem::is_regular_file(beside / "manifest" / "default.json", ec)) {
         return exeDir;
     }
-    const std::filesystem::path shared = beside.parent_path() / "share" / "korvessa";
+    const std::filesystem::path shared = beside.parent_path() / "share" / platform::appInfo().name;
     if (std::filesystem::is_regular_file(shared / "manifest" / "default.json", ec)) {
         return shared.string();
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flixel/system/InputScript.h"
+#include "platform/AppInfo.h"
 
 namespace flixel {
 
@@ -24,7 +25,8 @@ bool InputRecorder::open(const std::string& path, std::string* error) {
     }
     lines_ = 0;
     resetAxes();
-    file_.write("# korvessa input recording: <frame> <event>, applied before that update\n");
+    file_.write("# " + platform::appInfo().name +
+                " input recording: <frame> <event>, applied before that update\n");
     return true;
 }
 

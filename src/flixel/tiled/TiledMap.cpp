@@ -1,5 +1,8 @@
 #include "flixel/tiled/TiledMap.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "flixel/system/FlxAssets.h"
@@ -17,6 +20,23 @@ TiledMap::TiledMap(const std::string& mapPath) {
 TiledMap TiledMap::fromString(const std::string& xml, const std::string& nameForMessages,
                               const std::string& baseDir) {
     return TiledReader(nameForMessages, baseDir).read(xml);
+}
+
+TiledMap::XmlProbe TiledMap::probe(std::string_view xml) {
+    XmlProbe probe;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
+    if (!result) {
+        const auto offset =
+            std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), xml.size());
+        probe.line =
+            1 + std::count(xml.begin(), xml.begin() + static_cast<ptrdiff_t>(offset), '\n');
+        probe.description = result.description();
+        return probe;
+    }
+    probe.wellFormed = true;
+    probe.root = doc.document_element().name();
+    return probe;
 }
 
 TiledMap::TiledMap(TiledMap&&) noexcept = default;

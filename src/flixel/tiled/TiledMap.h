@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flixel/tiled/TiledError.h"
@@ -37,6 +38,16 @@ class TiledMap {
     // tilesets are looked for in baseDir ("" = not looked for, nothing is read from disk).
     static TiledMap fromString(const std::string& xml, const std::string& nameForMessages,
                                const std::string& baseDir = "");
+
+    // What a first look at a map's text finds, without reading the map: whether it is well-formed
+    // XML (and if not, the line and the XML reader's description) and its root element's name.
+    struct XmlProbe {
+        bool wellFormed = false;
+        long line = 0;
+        std::string description;
+        std::string root;
+    };
+    static XmlProbe probe(std::string_view xml);
 
     TiledMap(TiledMap&&) noexcept;
     TiledMap& operator=(TiledMap&&) noexcept;
