@@ -13,10 +13,11 @@ DEPS := cmake ninja-build g++ pkg-config \
         libgtest-dev libgmock-dev libbenchmark-dev
 # Extra packages used only to regenerate the data files (`make assets`).
 ASSET_DEPS := python3 python3-pil python3-numpy lame espeak-ng sox
-# Extra packages the tests use: the sanitizer and fuzz builds (clang), the real-window test (Xvfb
+# Extra packages the tests use: the sanitizer and fuzz builds (clang), the layout check
+# (clang-format), the real-window test (Xvfb
 # and X tools), the map render test (Tiled's tmxrasterizer), trace checks (jq), and the data
 # generators, whose output the reproducibility tests compare with the committed files.
-TEST_DEPS := clang libclang-rt-14-dev xvfb xauth xdotool x11-utils tiled imagemagick python3 jq \
+TEST_DEPS := clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils tiled imagemagick python3 jq \
         $(ASSET_DEPS)
 
 # Installs the Debian packages of a list that are missing (through sudo when not root).
@@ -28,7 +29,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: all deps asset-deps test-deps configure build play test test-asan bench assets soak install fuzz clean
+.PHONY: all deps asset-deps test-deps configure build play test test-asan bench assets soak install fuzz clean format
 
 all: build
 
@@ -88,6 +89,11 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
+
+# Lays out every C++ file as .clang-format says (the test suite fails on any file it would change).
+format: test-deps
+	find src tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -not -path '*/fixtures/*' \
+	    -print0 | xargs -0 clang-format -i
 
 fuzz: test-deps
 	bash fuzz/run_fuzz.sh $(FUZZ_SECONDS)

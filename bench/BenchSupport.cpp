@@ -42,7 +42,7 @@ double reportMedian(benchmark::State& bench, std::vector<double>& frameMs) {
     std::sort(frameMs.begin(), frameMs.end());
     const double median = frameMs[frameMs.size() / 2];
     bench.counters["median_ms"] = median;
-    bench.counters["median_pct_of_budget"] = 100.0 * median / kFrameBudgetMs;
+    bench.counters["median_pct_of_budget"] = 100.0 * median / FRAME_BUDGET_MS;
     return median;
 }
 

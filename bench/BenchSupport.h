@@ -13,7 +13,7 @@
 namespace BenchSupport {
 
 // 60 frames a second leave this many milliseconds for each.
-constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0;
 
 // A 640x480 game started headless on the built data with `firstState`, or nullptr with the
 // benchmark skipped and the reason given when it cannot start.

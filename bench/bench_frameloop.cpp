@@ -14,7 +14,7 @@
 
 namespace {
 
-using BenchSupport::kFrameBudgetMs;
+using BenchSupport::FRAME_BUDGET_MS;
 
 void runFrames(benchmark::State& bench, flixel::FlxStateFactory factory) {
     const auto game = BenchSupport::startHeadless(bench, std::move(factory));
@@ -31,7 +31,7 @@ void runFrames(benchmark::State& bench, flixel::FlxStateFactory factory) {
     const double perFrame =
         bench.iterations() > 0 ? ms / static_cast<double>(bench.iterations()) : 0;
     bench.counters["ms_per_frame"] = perFrame;
-    bench.counters["pct_of_budget"] = 100.0 * perFrame / kFrameBudgetMs;
+    bench.counters["pct_of_budget"] = 100.0 * perFrame / FRAME_BUDGET_MS;
 }
 
 void BM_FrameEmptyState(benchmark::State& bench) {

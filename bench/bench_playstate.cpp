@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int kArrows = 50;
+constexpr int ARROWS = 50;
 // Level 3 has the most guards, doors, ladders and scenery of the three.
-constexpr int kBusiestLevel = 3;
+constexpr int BUSIEST_LEVEL = 3;
 
 using velmoor::Arrow;
 
@@ -35,7 +35,7 @@ int refill(PlayState& play, flixel::FlxRandom& rng) {
     if (bow == nullptr || arrows == nullptr) {
         return 0;
     }
-    while (arrows->length() < kArrows) {
+    while (arrows->length() < ARROWS) {
         arrows->add(flixel::FlxG::make<Arrow>(bow));
     }
     int flying = 0;
@@ -65,7 +65,7 @@ int chaseAll(PlayState& play) {
 
 void BM_BusyPlayFrame(benchmark::State& bench) {
     const auto started = BenchSupport::startHeadless(
-        bench, [] { return std::make_unique<PlayState>(kBusiestLevel); });
+        bench, [] { return std::make_unique<PlayState>(BUSIEST_LEVEL); });
     if (started == nullptr) {
         return;
     }
@@ -128,7 +128,7 @@ BENCHMARK(BM_BusyPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 // The same level left alone (guards waiting, no arrows), for comparison.
 void BM_QuietPlayFrame(benchmark::State& bench) {
     const auto game = BenchSupport::startHeadless(
-        bench, [] { return std::make_unique<PlayState>(kBusiestLevel); });
+        bench, [] { return std::make_unique<PlayState>(BUSIEST_LEVEL); });
     if (game == nullptr) {
         return;
     }

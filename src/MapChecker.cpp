@@ -22,8 +22,8 @@ using flixel::TiledMap;
 using flixel::TiledObject;
 using flixel::TiledTileLayer;
 
-constexpr double kTileSize = MapRules::TILE_SIZE;
-constexpr auto& kTileLayers = MapRules::TILE_LAYERS;
+constexpr double TILE_SIZE = MapRules::TILE_SIZE;
+constexpr auto& TILE_LAYERS = MapRules::TILE_LAYERS;
 
 std::string quoted(const std::string& text) {
     return "\"" + TiledError::printable(text) + "\"";
@@ -50,7 +50,7 @@ std::string_view caseMatch(const Names& names, NameOf nameOf, const std::string&
 
 std::string_view caseMatchLayer(const std::string& text) {
     return caseMatch(
-        kTileLayers, [](std::string_view name) { return name; }, text);
+        TILE_LAYERS, [](std::string_view name) { return name; }, text);
 }
 
 std::string_view caseMatchType(const std::string& text) {
@@ -82,7 +82,7 @@ bool touchesSolid(const TiledTileLayer& layer, double x, double y, double w, dou
         w <= 0 || h <= 0) {
         return false;
     }
-    const double size = kTileSize;
+    const double size = TILE_SIZE;
     // Cells the rectangle's inside overlaps; edges that only meet a tile do not count, since
     // a figure standing on the ground touches it without being inside it.
     const double firstCol = std::max(0.0, std::floor(x / size));
@@ -116,7 +116,7 @@ class Checker {
     void say(std::string line) { problems_.push_back(std::move(line)); }
 
     void checkTileSize() {
-        if (map_.tileWidth != kTileSize || map_.tileHeight != kTileSize) {
+        if (map_.tileWidth != TILE_SIZE || map_.tileHeight != TILE_SIZE) {
             say("tile size is " + std::to_string(map_.tileWidth) + " x " +
                 std::to_string(map_.tileHeight) + " pixels; the game always uses 16 x 16 tiles");
         }
@@ -134,7 +134,7 @@ class Checker {
                 "; the first tileset must start at 1 so that tile values match the sheet's frames");
         }
         if (first.loaded && first.tileWidth > 0 &&
-            (first.tileWidth != kTileSize || first.tileHeight != kTileSize)) {
+            (first.tileWidth != TILE_SIZE || first.tileHeight != TILE_SIZE)) {
             say("tileset " + quoted(first.name) + " has " + std::to_string(first.tileWidth) +
                 " x " + std::to_string(first.tileHeight) +
                 " tiles; the game cuts its sheet into 16 x 16 frames");
@@ -177,7 +177,7 @@ class Checker {
             }
             const auto& tiles = static_cast<const TiledTileLayer&>(*layer);
             const bool used =
-                std::find(kTileLayers.begin(), kTileLayers.end(), tiles.name) != kTileLayers.end();
+                std::find(TILE_LAYERS.begin(), TILE_LAYERS.end(), tiles.name) != TILE_LAYERS.end();
             if (!used) {
                 const std::string_view meant = caseMatchLayer(tiles.name);
                 if (!meant.empty()) {
@@ -234,8 +234,8 @@ class Checker {
     }
 
     void checkObjects() {
-        const double mapW = (bounds_ ? bounds_->width : map_.width) * kTileSize;
-        const double mapH = (bounds_ ? bounds_->height : map_.height) * kTileSize;
+        const double mapW = (bounds_ ? bounds_->width : map_.width) * TILE_SIZE;
+        const double mapH = (bounds_ ? bounds_->height : map_.height) * TILE_SIZE;
         for (const TiledLayer* layer : map_.layers) {
             if (layer->type != TiledLayerType::OBJECT) {
                 continue;

@@ -8,7 +8,7 @@ namespace {
 using velmoor::Enemy;
 using velmoor::Player;
 
-constexpr std::array<MapObjectRule, 11> kObjects = {{
+constexpr std::array<MapObjectRule, 11> OBJECTS = {{
     {.type = "player",
      .spawns = MapSpawn::Player,
      .oneOfAKind = true,
@@ -46,11 +46,11 @@ constexpr std::array<MapObjectRule, 11> kObjects = {{
 }  // namespace
 
 std::span<const MapObjectRule> MapRules::objects() {
-    return kObjects;
+    return OBJECTS;
 }
 
 const MapObjectRule* MapRules::find(std::string_view type) {
-    for (const MapObjectRule& rule : kObjects) {
+    for (const MapObjectRule& rule : OBJECTS) {
         if (rule.type == type) {
             return &rule;
         }

@@ -38,10 +38,10 @@ void checkMap(const std::string& path, std::string_view data) {
 }  // namespace
 
 bool StartupCheck::isCatalogueOnly(std::string_view path) {
-    static constexpr std::array<std::string_view, 4> kUnused = {
+    static constexpr std::array<std::string_view, 4> UNUSED = {
         AssetPaths::arrow_fire__png, AssetPaths::curtain__png, AssetPaths::rack__png,
         AssetPaths::credits__txt};
-    return std::find(kUnused.begin(), kUnused.end(), path) != kUnused.end();
+    return std::find(UNUSED.begin(), UNUSED.end(), path) != UNUSED.end();
 }
 
 void StartupCheck::checkFile(const std::string& path) {

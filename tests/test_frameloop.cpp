@@ -309,7 +309,7 @@ TEST(FrameClock, StallIsCaughtUpByAFewUpdatesThenDropped) {
     Harness h;
     flixel::FlxGame& g = h.game();
     g.resetClock();
-    EXPECT_EQ(g.advanceClock(3.0), flixel::FlxGame::kMaxCatchUp);
+    EXPECT_EQ(g.advanceClock(3.0), flixel::FlxGame::MAX_CATCH_UP);
     // The rest of the stall is forgotten, not run later as a burst.
     EXPECT_EQ(g.advanceClock(0.0), 0);
     EXPECT_DOUBLE_EQ(g.timeUntilNextUpdate(), 1.0 / 60.0);

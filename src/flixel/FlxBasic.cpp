@@ -6,8 +6,12 @@ namespace {
 long live = 0;
 }
 
-FlxBasic::FlxBasic() { ++live; }
-FlxBasic::~FlxBasic() { --live; }
+FlxBasic::FlxBasic() {
+    ++live;
+}
+FlxBasic::~FlxBasic() {
+    --live;
+}
 
 void FlxBasic::update(double /*elapsed*/) {}
 void FlxBasic::draw() {}
@@ -22,6 +26,8 @@ void FlxBasic::revive() {
     exists = true;
 }
 
-long FlxBasic::liveCount() { return live; }
+long FlxBasic::liveCount() {
+    return live;
+}
 
 }  // namespace flixel

@@ -4,7 +4,7 @@ namespace flixel {
 
 // Anything the framework can own and destroy: every FlxBasic, timers, and the like.
 class FlxDestroyable {
-public:
+  public:
     FlxDestroyable() = default;
     FlxDestroyable(const FlxDestroyable&) = delete;
     FlxDestroyable& operator=(const FlxDestroyable&) = delete;
@@ -15,7 +15,7 @@ enum class FlxType { BASIC, OBJECT, GROUP, TILEMAP, SPRITEGROUP };
 
 // The root of every game object: lifecycle flags plus update and draw hooks.
 class FlxBasic : public FlxDestroyable {
-public:
+  public:
     FlxBasic();
     ~FlxBasic() override;
 

@@ -330,7 +330,7 @@ int FlxGame::advanceClock(double realSeconds) {
         accumulator_ += realSeconds;
     }
     int due = 0;
-    while (accumulator_ >= stepSeconds_ && due < kMaxCatchUp) {
+    while (accumulator_ >= stepSeconds_ && due < MAX_CATCH_UP) {
         accumulator_ -= stepSeconds_;
         ++due;
     }

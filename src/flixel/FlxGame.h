@@ -63,7 +63,7 @@ class FlxGame {
     bool init(const FlxGameOptions& options, std::string* error);
     // Runs until the window closes, a `quit` event, or the frame limit (exit code 0 after update
     // N of --frames N). Returns the exit code. Asset errors thrown inside the loop propagate to
-    // the caller. Windowed: real time is accumulated, at most kMaxCatchUp updates run per loop
+    // the caller. Windowed: real time is accumulated, at most MAX_CATCH_UP updates run per loop
     // turn, one draw follows them, and the loop sleeps until the next update is due; losing
     // focus or minimising pauses. Headless: updates and draws run back to back, never pausing.
     int run();
@@ -101,8 +101,8 @@ class FlxGame {
     void onFocusGained();
 
     // The fixed-step clock. Adds `realSeconds` of wall time and returns how many updates are due
-    // now: at most kMaxCatchUp; a longer backlog is dropped rather than run as a burst.
-    static constexpr int kMaxCatchUp = 5;
+    // now: at most MAX_CATCH_UP; a longer backlog is dropped rather than run as a burst.
+    static constexpr int MAX_CATCH_UP = 5;
     int advanceClock(double realSeconds);
     // Seconds until the next update is due (0 when one is due now).
     double timeUntilNextUpdate() const;

@@ -64,10 +64,10 @@ struct Axis {
     int ahead;                // the side facing the positive way
     int behind;
 };
-constexpr Axis kHorizontal{&FlxObject::x, &FlxObject::width, &FlxPoint::x, FlxDirection::RIGHT,
-                           FlxDirection::LEFT};
-constexpr Axis kVertical{&FlxObject::y, &FlxObject::height, &FlxPoint::y, FlxDirection::DOWN,
-                         FlxDirection::UP};
+constexpr Axis HORIZONTAL{&FlxObject::x, &FlxObject::width, &FlxPoint::x, FlxDirection::RIGHT,
+                          FlxDirection::LEFT};
+constexpr Axis VERTICAL{&FlxObject::y, &FlxObject::height, &FlxPoint::y, FlxDirection::DOWN,
+                        FlxDirection::UP};
 
 // Pushes apart two bodies whose swept boxes met, along one axis (da, db: their motion along it
 // this frame). Leaves both alone when the overlap is deeper than that motion explains or a side
@@ -255,7 +255,7 @@ bool FlxObject::separateX(FlxObject* a, FlxObject* b) {
     if (!ra.overlaps(rb)) {
         return false;
     }
-    return separateAlong(kHorizontal, a, b, da, db);
+    return separateAlong(HORIZONTAL, a, b, da, db);
 }
 
 bool FlxObject::separateY(FlxObject* a, FlxObject* b) {
@@ -273,7 +273,7 @@ bool FlxObject::separateY(FlxObject* a, FlxObject* b) {
     if (!ra.overlaps(rb)) {
         return false;
     }
-    return separateAlong(kVertical, a, b, da, db);
+    return separateAlong(VERTICAL, a, b, da, db);
 }
 
 }  // namespace flixel

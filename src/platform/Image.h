@@ -8,7 +8,7 @@ namespace platform {
 
 // A CPU-side 32-bit ARGB image (alpha in the top byte), row-major, top row first.
 class Image {
-public:
+  public:
     Image() = default;
     // A width x height image filled with `fill`. When `transparent` is false the fill's alpha is
     // forced to 0xFF. Negative sizes give an empty image.
@@ -38,7 +38,7 @@ public:
     uint32_t* data() { return pixels_.data(); }
     bool operator==(const Image& other) const = default;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> pixels_;

@@ -11,7 +11,9 @@ namespace platform {
 
 namespace {
 
-SDL_Renderer* sdl(void* p) { return static_cast<SDL_Renderer*>(p); }
+SDL_Renderer* sdl(void* p) {
+    return static_cast<SDL_Renderer*>(p);
+}
 
 void setColor(SDL_Renderer* r, uint32_t argb) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -34,7 +36,8 @@ Viewport computeViewport(int windowW, int windowH, int gameW, int gameH) {
         v.w = gameW * whole;
         v.h = gameH * whole;
     } else {
-        v.scale = std::min(static_cast<double>(windowW) / gameW, static_cast<double>(windowH) / gameH);
+        v.scale =
+            std::min(static_cast<double>(windowW) / gameW, static_cast<double>(windowH) / gameH);
         v.w = std::max(1, static_cast<int>(std::lround(gameW * v.scale)));
         v.h = std::max(1, static_cast<int>(std::lround(gameH * v.scale)));
     }
@@ -51,7 +54,8 @@ Texture::~Texture() {
 
 std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, gameW, gameH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, gameW, gameH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         if (error) {
             *error = SDL_GetError();
@@ -171,7 +175,8 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     auto* tex = static_cast<SDL_Texture*>(texture.handle_);
     SDL_SetTextureColorMod(tex, static_cast<Uint8>(q.tint >> 16), static_cast<Uint8>(q.tint >> 8),
                            static_cast<Uint8>(q.tint));
-    SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
+    SDL_SetTextureAlphaMod(tex,
+                           static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
     const SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
     const SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
     const SDL_FPoint center{q.centerX, q.centerY};
@@ -222,14 +227,15 @@ Image Renderer::readPixels() {
         auto* s = static_cast<SDL_Surface*>(surface_);
         SDL_LockSurface(s);
         for (int y = 0; y < gameH_; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                                static_cast<ptrdiff_t>(y) * s->pitch);
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
             std::copy(row, row + gameW_, image.data() + static_cast<ptrdiff_t>(y) * gameW_);
         }
         SDL_UnlockSurface(s);
         return image;
     }
-    SDL_RenderReadPixels(sdl(renderer_), nullptr, SDL_PIXELFORMAT_ARGB8888, image.data(), gameW_ * 4);
+    SDL_RenderReadPixels(sdl(renderer_), nullptr, SDL_PIXELFORMAT_ARGB8888, image.data(),
+                         gameW_ * 4);
     return image;
 }
 

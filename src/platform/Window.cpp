@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+constexpr Uint32 SUBSYSTEMS = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 int key(Key k) {
     return static_cast<int>(k);
@@ -270,7 +270,7 @@ Window::~Window() {
     }
     if (sdlStarted_) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        SDL_QuitSubSystem(kSubsystems);
+        SDL_QuitSubSystem(SUBSYSTEMS);
     }
 }
 
@@ -284,7 +284,7 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     if (window_ != nullptr) {
         return true;
     }
-    if (SDL_InitSubSystem(kSubsystems) != 0) {
+    if (SDL_InitSubSystem(SUBSYSTEMS) != 0) {
         return fail(SDL_GetError());
     }
     // With no display SDL quietly falls back to a driver that shows nothing; a game nobody
@@ -292,7 +292,7 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && (wanted == nullptr || driver != wanted)) {
-        SDL_QuitSubSystem(kSubsystems);
+        SDL_QuitSubSystem(SUBSYSTEMS);
         return fail("no video device; only SDL's invisible " + driver + " driver is available");
     }
     sdlStarted_ = true;

@@ -156,7 +156,7 @@ bool SoakRun::run(long frames, std::string* error) {
         if (!error_.empty()) {
             break;
         }
-        if (frame_ == kWarmupFrames) {
+        if (frame_ == WARMUP_FRAMES) {
             figures_.rssAfterWarmupKb = residentKb();
         }
     }
@@ -201,7 +201,7 @@ std::string SoakRun::report() const {
     out << line;
     std::snprintf(line, sizeof line,
                   "resident:          %.1f MB after %ld updates, %.1f MB at the end (%+.2f MB)\n",
-                  f.rssAfterWarmupKb / 1024.0, kWarmupFrames, f.rssEndKb / 1024.0,
+                  f.rssAfterWarmupKb / 1024.0, WARMUP_FRAMES, f.rssEndKb / 1024.0,
                   (f.rssEndKb - f.rssAfterWarmupKb) / 1024.0);
     out << line;
     return out.str();

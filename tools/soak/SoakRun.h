@@ -35,7 +35,7 @@ class SoakRun {
     // Prints the figures, one per line.
     std::string report() const;
 
-    static constexpr long kWarmupFrames = 10000;
+    static constexpr long WARMUP_FRAMES = 10000;
 
   private:
     void onStateSwitch();

@@ -14,7 +14,7 @@ struct InputName {
     const char* name;
 };
 
-constexpr InputName kInputNames[] = {
+constexpr InputName INPUT_NAMES[] = {
     {FlxGamepadInputID::ANY, "ANY"},
     {FlxGamepadInputID::NONE, "NONE"},
     {FlxGamepadInputID::A, "A"},
@@ -45,7 +45,7 @@ constexpr InputName kInputNames[] = {
 };
 
 // The inputs a pad really has (the analog sticks as a whole and the aliases are not buttons).
-constexpr FlxGamepadInputID kButtons[] = {
+constexpr FlxGamepadInputID BUTTONS[] = {
     FlxGamepadInputID::A,
     FlxGamepadInputID::B,
     FlxGamepadInputID::X,
@@ -69,7 +69,7 @@ constexpr FlxGamepadInputID kButtons[] = {
     FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT,
 };
 
-constexpr const char* kAxisNames[] = {"LEFT_X",  "LEFT_Y",       "RIGHT_X",
+constexpr const char* AXIS_NAMES[] = {"LEFT_X",  "LEFT_Y",       "RIGHT_X",
                                       "RIGHT_Y", "LEFT_TRIGGER", "RIGHT_TRIGGER"};
 
 using FlxInputStatus::matches;
@@ -92,7 +92,7 @@ FlxGamepadInputID alias(FlxGamepadInputID id) {
 }
 
 bool isButton(FlxGamepadInputID id) {
-    for (FlxGamepadInputID b : kButtons) {
+    for (FlxGamepadInputID b : BUTTONS) {
         if (b == id) {
             return true;
         }
@@ -103,7 +103,7 @@ bool isButton(FlxGamepadInputID id) {
 }  // namespace
 
 std::optional<FlxGamepadInputID> gamepadInputFromName(std::string_view name) {
-    for (const InputName& n : kInputNames) {
+    for (const InputName& n : INPUT_NAMES) {
         if (name == n.name) {
             return n.id;
         }
@@ -112,7 +112,7 @@ std::optional<FlxGamepadInputID> gamepadInputFromName(std::string_view name) {
 }
 
 std::string gamepadInputName(FlxGamepadInputID id) {
-    for (const InputName& n : kInputNames) {
+    for (const InputName& n : INPUT_NAMES) {
         if (n.id == id) {
             return n.name;
         }
@@ -121,8 +121,8 @@ std::string gamepadInputName(FlxGamepadInputID id) {
 }
 
 std::optional<FlxGamepadAnalogAxis> gamepadAxisFromName(std::string_view name) {
-    for (size_t i = 0; i < std::size(kAxisNames); ++i) {
-        if (name == kAxisNames[i]) {
+    for (size_t i = 0; i < std::size(AXIS_NAMES); ++i) {
+        if (name == AXIS_NAMES[i]) {
             return static_cast<FlxGamepadAnalogAxis>(i);
         }
     }
@@ -131,7 +131,7 @@ std::optional<FlxGamepadAnalogAxis> gamepadAxisFromName(std::string_view name) {
 
 std::string gamepadAxisName(FlxGamepadAnalogAxis axis) {
     const auto i = static_cast<size_t>(axis);
-    return i < std::size(kAxisNames) ? kAxisNames[i] : "";
+    return i < std::size(AXIS_NAMES) ? AXIS_NAMES[i] : "";
 }
 
 // --- FlxGamepad ---
@@ -148,7 +148,7 @@ bool FlxGamepad::checkStatus(FlxGamepadInputID id, FlxInputState status) const {
 }
 
 bool FlxGamepad::anyButton(FlxInputState status) const {
-    for (FlxGamepadInputID b : kButtons) {
+    for (FlxGamepadInputID b : BUTTONS) {
         if (matches(states_[slot(b)], status)) {
             return true;
         }
@@ -211,7 +211,7 @@ void FlxGamepad::refreshDerived() {
     const double ly = axes_[axisSlot(FlxGamepadAnalogAxis::LEFT_Y)];
     const double lt = axes_[axisSlot(FlxGamepadAnalogAxis::LEFT_TRIGGER)];
     const double rt = axes_[axisSlot(FlxGamepadAnalogAxis::RIGHT_TRIGGER)];
-    for (FlxGamepadInputID b : kButtons) {
+    for (FlxGamepadInputID b : BUTTONS) {
         bool down = rawButton_[slot(b)];
         switch (b) {
             case FlxGamepadInputID::LEFT_TRIGGER:

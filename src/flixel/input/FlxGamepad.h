@@ -59,9 +59,9 @@ class FlxGamepad {
     void releaseAll();
 
   private:
-    static constexpr int kInputs = 48;
-    std::array<FlxInputState, kInputs> states_{};
-    std::array<bool, kInputs> rawButton_{};
+    static constexpr int INPUTS = 48;
+    std::array<FlxInputState, INPUTS> states_{};
+    std::array<bool, INPUTS> rawButton_{};
     std::array<double, 6> axes_{};
     void refreshDerived();
 };

@@ -13,7 +13,7 @@ struct KeyName {
 };
 
 // Every named key of the enum, in code order. Letters, digits and F-keys are filled in below.
-constexpr std::array<KeyName, 20> kNamed = {{
+constexpr std::array<KeyName, 20> NAMED = {{
     {FlxKey::ANY, "ANY"},         {FlxKey::NONE, "NONE"},     {FlxKey::BACKSPACE, "BACKSPACE"},
     {FlxKey::TAB, "TAB"},         {FlxKey::ENTER, "ENTER"},   {FlxKey::SHIFT, "SHIFT"},
     {FlxKey::CONTROL, "CONTROL"}, {FlxKey::ALT, "ALT"},       {FlxKey::ESCAPE, "ESCAPE"},
@@ -23,19 +23,19 @@ constexpr std::array<KeyName, 20> kNamed = {{
     {FlxKey::PLUS, "PLUS"},       {FlxKey::MINUS, "MINUS"},
 }};
 
-constexpr std::array<const char*, 10> kDigits = {"ZERO", "ONE", "TWO",   "THREE", "FOUR",
-                                                 "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
+constexpr std::array<const char*, 10> DIGITS = {"ZERO", "ONE", "TWO",   "THREE", "FOUR",
+                                                "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
 
 }  // namespace
 
 std::optional<FlxKey> flxKeyFromName(std::string_view name) {
-    for (const KeyName& k : kNamed) {
+    for (const KeyName& k : NAMED) {
         if (name == k.name) {
             return k.key;
         }
     }
-    for (size_t i = 0; i < kDigits.size(); ++i) {
-        if (name == kDigits[i]) {
+    for (size_t i = 0; i < DIGITS.size(); ++i) {
+        if (name == DIGITS[i]) {
             return static_cast<FlxKey>(static_cast<int>(FlxKey::ZERO) + static_cast<int>(i));
         }
     }
@@ -60,13 +60,13 @@ std::optional<FlxKey> flxKeyFromName(std::string_view name) {
 
 std::string flxKeyName(FlxKey key) {
     const int code = static_cast<int>(key);
-    for (const KeyName& k : kNamed) {
+    for (const KeyName& k : NAMED) {
         if (k.key == key) {
             return k.name;
         }
     }
     if (code >= static_cast<int>(FlxKey::ZERO) && code <= static_cast<int>(FlxKey::NINE)) {
-        return kDigits[static_cast<size_t>(code - static_cast<int>(FlxKey::ZERO))];
+        return DIGITS[static_cast<size_t>(code - static_cast<int>(FlxKey::ZERO))];
     }
     if (code >= static_cast<int>(FlxKey::A) && code <= static_cast<int>(FlxKey::Z)) {
         return std::string(1, static_cast<char>('A' + code - static_cast<int>(FlxKey::A)));

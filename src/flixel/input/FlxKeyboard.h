@@ -10,7 +10,7 @@ namespace flixel {
 
 // Keyboard state for the current frame (FlxG::keys). Codes outside 0..255 are ignored.
 class FlxKeyboard {
-public:
+  public:
     bool enabled = true;
 
     // Held (pressed or just pressed). FlxKey::ANY asks whether any key is held.
@@ -32,7 +32,7 @@ public:
     // Releases every key (focus lost).
     void reset();
 
-private:
+  private:
     std::array<FlxInputState, 256> states_{};
 };
 

@@ -13,7 +13,9 @@ uint64_t splitmix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
@@ -59,6 +61,8 @@ double FlxRandom::floating(double min, double max) {
     return min + (max - min) * unit;
 }
 
-bool FlxRandom::boolean(double chance) { return floating(0.0, 100.0) < chance; }
+bool FlxRandom::boolean(double chance) {
+    return floating(0.0, 100.0) < chance;
+}
 
 }  // namespace flixel

@@ -6,7 +6,7 @@ namespace flixel {
 // The framework's single seedable generator (xoshiro256**). The same seed gives the same sequence
 // on every machine and compiler.
 class FlxRandom {
-public:
+  public:
     explicit FlxRandom(uint64_t seed = 1) { setSeed(seed); }
     void setSeed(uint64_t seed);
     uint64_t seed() const { return seed_; }
@@ -20,7 +20,7 @@ public:
     // Raw 64 random bits.
     uint64_t next();
 
-private:
+  private:
     uint64_t seed_ = 1;
     uint64_t s_[4] = {};
 };

@@ -42,14 +42,14 @@ class MemorySource : public ByteSource {
 // length of the file (music tracks are streamed, never held whole).
 class FileSource : public ByteSource {
   public:
-    explicit FileSource(std::ifstream& in, long long size) : in_(in), size_(size), block_(kBlock) {}
+    explicit FileSource(std::ifstream& in, long long size) : in_(in), size_(size), block_(BLOCK) {}
     long long size() const override { return size_; }
     size_t read(long long offset, uint8_t* out, size_t count) override {
         size_t done = 0;
         while (done < count && offset + static_cast<long long>(done) < size_) {
             const long long at = offset + static_cast<long long>(done);
             if (at < blockStart_ || at >= blockStart_ + static_cast<long long>(blockLength_)) {
-                if (!load(at - at % static_cast<long long>(kBlock))) {
+                if (!load(at - at % static_cast<long long>(BLOCK))) {
                     break;
                 }
             }
@@ -62,11 +62,11 @@ class FileSource : public ByteSource {
     }
 
   private:
-    static constexpr size_t kBlock = 64 * 1024;
+    static constexpr size_t BLOCK = 64 * 1024;
     bool load(long long start) {
         in_.clear();
         in_.seekg(start);
-        in_.read(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(kBlock));
+        in_.read(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(BLOCK));
         blockStart_ = start;
         blockLength_ = static_cast<size_t>(std::max<std::streamsize>(0, in_.gcount()));
         return blockLength_ > 0;
@@ -88,11 +88,11 @@ struct FrameHeader {
 };
 
 // Layer III bitrates in kbit/s by bitrate index (0 = free format, 15 = invalid).
-constexpr std::array<int, 16> kBitrateV1 = {0,   32,  40,  48,  56,  64,  80,  96,
+constexpr std::array<int, 16> BITRATE_V1 = {0,   32,  40,  48,  56,  64,  80,  96,
                                             112, 128, 160, 192, 224, 256, 320, 0};
-constexpr std::array<int, 16> kBitrateV2 = {0,  8,  16, 24,  32,  40,  48,  56,
+constexpr std::array<int, 16> BITRATE_V2 = {0,  8,  16, 24,  32,  40,  48,  56,
                                             64, 80, 96, 112, 128, 144, 160, 0};
-constexpr std::array<int, 3> kRateV1 = {44100, 48000, 32000};
+constexpr std::array<int, 3> RATE_V1 = {44100, 48000, 32000};
 
 bool parseHeader(const uint8_t* b, FrameHeader* h) {
     if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0) {
@@ -108,8 +108,8 @@ bool parseHeader(const uint8_t* b, FrameHeader* h) {
     }
     h->version = versionBits == 3 ? 1 : (versionBits == 2 ? 2 : 25);
     const int divisor = h->version == 1 ? 1 : (h->version == 2 ? 2 : 4);
-    h->sampleRate = kRateV1[static_cast<size_t>(rateIndex)] / divisor;
-    const int kbps = (h->version == 1 ? kBitrateV1 : kBitrateV2)[static_cast<size_t>(bitrateIndex)];
+    h->sampleRate = RATE_V1[static_cast<size_t>(rateIndex)] / divisor;
+    const int kbps = (h->version == 1 ? BITRATE_V1 : BITRATE_V2)[static_cast<size_t>(bitrateIndex)];
     const int padding = (b[2] >> 1) & 1;
     h->samplesPerFrame = h->version == 1 ? 1152 : 576;
     h->length = (h->samplesPerFrame / 8) * kbps * 1000 / h->sampleRate + padding;

@@ -386,8 +386,8 @@ void FlxSoundFrontEnd::drawVolumeDisplay() {
         return;
     }
     // Ten bars, lit up to the master volume, in a dark box at the top centre of the screen.
-    constexpr float kBarW = 5, kGap = 2, kPad = 4, kMaxH = 12;
-    const float boxW = 10 * kBarW + 9 * kGap + 2 * kPad;
+    constexpr float BAR_W = 5, kGap = 2, kPad = 4, kMaxH = 12;
+    const float boxW = 10 * BAR_W + 9 * kGap + 2 * kPad;
     const float boxH = kMaxH + 2 * kPad;
     const float left = std::floor((static_cast<float>(FlxG::width) - boxW) / 2);
     const float top = 4;
@@ -395,9 +395,9 @@ void FlxSoundFrontEnd::drawVolumeDisplay() {
     const int lit = static_cast<int>(std::lround(masterVolume() * 10));
     for (int i = 0; i < 10; ++i) {
         const float h = 3 + static_cast<float>(i) * (kMaxH - 3) / 9;
-        const float bx = left + kPad + static_cast<float>(i) * (kBarW + kGap);
+        const float bx = left + kPad + static_cast<float>(i) * (BAR_W + kGap);
         const float by = top + kPad + (kMaxH - h);
-        r->fillRect(bx, by, kBarW, h, i < lit ? 0xFFFFFFFF : 0xFF505050);
+        r->fillRect(bx, by, BAR_W, h, i < lit ? 0xFFFFFFFF : 0xFF505050);
     }
 }
 

@@ -9,7 +9,7 @@ namespace flixel {
 // Owns objects until it is cleared; clears destroy them in reverse order of adoption. The current
 // state's arena holds everything made while that state is current (see FlxG::make).
 class FlxArena {
-public:
+  public:
     FlxArena() = default;
     FlxArena(const FlxArena&) = delete;
     FlxArena& operator=(const FlxArena&) = delete;
@@ -30,7 +30,7 @@ public:
     }
     size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<FlxDestroyable>> objects_;
 };
 

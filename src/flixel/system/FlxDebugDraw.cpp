@@ -16,14 +16,14 @@ namespace flixel {
 namespace {
 
 // Nested groups deeper than this are not walked (no real game nests so deep).
-constexpr int kMaxDepth = 64;
+constexpr int MAX_DEPTH = 64;
 
-constexpr int kGraphHeight = 40;
-constexpr int kGraphMargin = 4;
-constexpr uint32_t kGraphBackground = 0xA0000000;
-constexpr uint32_t kGraphFast = 0xFF40E040;
-constexpr uint32_t kGraphSlow = 0xFFFF4040;
-constexpr uint32_t kGraphBudgetLine = 0xFFFFFFFF;
+constexpr int GRAPH_HEIGHT = 40;
+constexpr int GRAPH_MARGIN = 4;
+constexpr uint32_t GRAPH_BACKGROUND = 0xA0000000;
+constexpr uint32_t GRAPH_FAST = 0xFF40E040;
+constexpr uint32_t GRAPH_SLOW = 0xFFFF4040;
+constexpr uint32_t GRAPH_BUDGET_LINE = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -106,7 +106,7 @@ void FlxDebugDraw::outline(const FlxObject& object, uint32_t argb) {
 
 void FlxDebugDraw::outlineMembers(const FlxBasic& basic, int depth) {
     const auto* group = dynamic_cast<const FlxGroupBase*>(&basic);
-    if (group == nullptr || depth > kMaxDepth) {
+    if (group == nullptr || depth > MAX_DEPTH) {
         return;
     }
     for (size_t i = 0; i < group->memberCount(); ++i) {
@@ -136,19 +136,19 @@ void FlxDebugDraw::outlineMembers(const FlxBasic& basic, int depth) {
 
 void FlxDebugDraw::drawGraph() {
     platform::Renderer* r = FlxG::renderer;
-    const float left = kGraphMargin;
-    const float top = static_cast<float>(FlxG::height - kGraphMargin - kGraphHeight);
-    r->fillRect(left, top, GRAPH_FRAMES, kGraphHeight, kGraphBackground);
+    const float left = GRAPH_MARGIN;
+    const float top = static_cast<float>(FlxG::height - GRAPH_MARGIN - GRAPH_HEIGHT);
+    r->fillRect(left, top, GRAPH_FRAMES, GRAPH_HEIGHT, GRAPH_BACKGROUND);
     // The graph's full height is two frames' budget; the line across its middle is the budget.
     const double full = 2 * FRAME_BUDGET;
     for (size_t i = 0; i < times_.size(); ++i) {
         const double t = times_[i];
-        const float h = static_cast<float>(std::min(1.0, t / full) * kGraphHeight);
+        const float h = static_cast<float>(std::min(1.0, t / full) * GRAPH_HEIGHT);
         const float x = left + static_cast<float>(i);
-        r->fillRect(x, top + kGraphHeight - h, 1, h, t > FRAME_BUDGET ? kGraphSlow : kGraphFast);
+        r->fillRect(x, top + GRAPH_HEIGHT - h, 1, h, t > FRAME_BUDGET ? GRAPH_SLOW : GRAPH_FAST);
     }
-    const float budgetY = top + kGraphHeight / 2.0f;
-    r->drawLine(left, budgetY, left + GRAPH_FRAMES - 1, budgetY, kGraphBudgetLine);
+    const float budgetY = top + GRAPH_HEIGHT / 2.0f;
+    r->drawLine(left, budgetY, left + GRAPH_FRAMES - 1, budgetY, GRAPH_BUDGET_LINE);
 }
 
 }  // namespace flixel

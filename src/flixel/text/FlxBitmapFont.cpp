@@ -4,16 +4,16 @@ namespace flixel {
 
 namespace {
 
-constexpr int kFirst = 32;
-constexpr int kLast = 126;
-constexpr int kColumns = 16;  // cells per row of the font sheet
-constexpr int kGlyphW = 5;
-constexpr int kGlyphH = 8;
+constexpr int FIRST = 32;
+constexpr int LAST = 126;
+constexpr int COLUMNS = 16;  // cells per row of the font sheet
+constexpr int GLYPH_W = 5;
+constexpr int GLYPH_H = 8;
 
 // The glyphs, drawn here for this game: 5 x 8 each, '#' lit. Capitals and digits use rows 0-6,
 // the small letters are 5 rows high from row 2, and row 7 holds the descenders (g j p q y , ;).
 // clang-format off
-constexpr const char* kGlyphs[kLast - kFirst + 1][kGlyphH] = {
+constexpr const char* kGlyphs[LAST - FIRST + 1][GLYPH_H] = {
     // 32 space
     {".....",
      ".....",
@@ -880,14 +880,14 @@ FlxBitmapFont* FlxBitmapFont::getDefaultFont() {
 }
 
 FlxBitmapFont::FlxBitmapFont() {
-    const int count = kLast - kFirst + 1;
-    const int rows = (count + kColumns - 1) / kColumns;
-    bitmap_ = BitmapData(kColumns * cellWidth_, rows * cellHeight_, true, 0x00000000);
+    const int count = LAST - FIRST + 1;
+    const int rows = (count + COLUMNS - 1) / COLUMNS;
+    bitmap_ = BitmapData(COLUMNS * cellWidth_, rows * cellHeight_, true, 0x00000000);
     for (int i = 0; i < count; ++i) {
-        const int cx = (i % kColumns) * cellWidth_;
-        const int cy = (i / kColumns) * cellHeight_;
-        for (int row = 0; row < kGlyphH; ++row) {
-            for (int col = 0; col < kGlyphW; ++col) {
+        const int cx = (i % COLUMNS) * cellWidth_;
+        const int cy = (i / COLUMNS) * cellHeight_;
+        for (int row = 0; row < GLYPH_H; ++row) {
+            for (int col = 0; col < GLYPH_W; ++col) {
                 if (kGlyphs[i][row][col] == '#') {
                     bitmap_.setPixel(cx + col, cy + row, 0xFFFFFFFF);
                 }
@@ -897,13 +897,13 @@ FlxBitmapFont::FlxBitmapFont() {
 }
 
 int FlxBitmapFont::glyphX(char32_t c) const {
-    const int index = static_cast<int>(hasGlyph(c) ? c : U'?') - kFirst;
-    return (index % kColumns) * cellWidth_;
+    const int index = static_cast<int>(hasGlyph(c) ? c : U'?') - FIRST;
+    return (index % COLUMNS) * cellWidth_;
 }
 
 int FlxBitmapFont::glyphY(char32_t c) const {
-    const int index = static_cast<int>(hasGlyph(c) ? c : U'?') - kFirst;
-    return (index / kColumns) * cellHeight_;
+    const int index = static_cast<int>(hasGlyph(c) ? c : U'?') - FIRST;
+    return (index / COLUMNS) * cellHeight_;
 }
 
 }  // namespace flixel

@@ -22,7 +22,7 @@ constexpr std::array<int8_t, 256> makeBase64Table() {
     }
     return table;
 }
-constexpr std::array<int8_t, 256> kBase64 = makeBase64Table();
+constexpr std::array<int8_t, 256> BASE64 = makeBase64Table();
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -142,7 +142,7 @@ bool TiledData::decodeBase64(std::string_view text, std::string& out, std::strin
             ++padding;
             continue;
         }
-        const int8_t value = kBase64[static_cast<unsigned char>(c)];
+        const int8_t value = BASE64[static_cast<unsigned char>(c)];
         if (value < 0 || padding > 0) {
             *error = "bad base64 data (" +
                      (value < 0 ? "unexpected " + describeChar(c) : std::string("data after '='")) +

@@ -13,10 +13,10 @@ TiledError::TiledError(const std::string& file, const std::string& layer,
       inLayer_(true) {}
 
 std::string TiledError::printable(const std::string& text) {
-    constexpr size_t kMaxLength = 64;
+    constexpr size_t MAX_LENGTH = 64;
     std::string out;
     for (char c : text) {
-        if (out.size() >= kMaxLength) {
+        if (out.size() >= MAX_LENGTH) {
             out += "...";
             break;
         }

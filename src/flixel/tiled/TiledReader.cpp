@@ -15,9 +15,9 @@ namespace flixel {
 
 namespace {
 
-constexpr long long kMaxTilesetBytes = 16LL << 20;
+constexpr long long MAX_TILESET_BYTES = 16LL << 20;
 // Chunk positions are in tiles; anything this far out is not a map anyone drew.
-constexpr long long kMaxChunkOffset = 1LL << 30;
+constexpr long long MAX_CHUNK_OFFSET = 1LL << 30;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() &&
@@ -292,7 +292,7 @@ void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
                 // (A missing .tsx only leaves the tileset unread: the game never needs it.)
                 std::string text;
                 try {
-                    text = readFile(tsx.string(), file_, kMaxTilesetBytes, "tileset");
+                    text = readFile(tsx.string(), file_, MAX_TILESET_BYTES, "tileset");
                 } catch (const TiledError& e) {
                     fail(e.problem());
                 }
@@ -410,8 +410,8 @@ void TiledReader::readLayer(const pugi::xml_node& node, TiledMap& map, TiledLaye
 void TiledReader::readTileLayer(const pugi::xml_node& node, TiledTileLayer& layer) {
     layer.width = sizeAttr(node, "width");
     layer.height = sizeAttr(node, "height");
-    layer.x = static_cast<int>(intAttr(node, "x", 0, -kMaxChunkOffset, kMaxChunkOffset));
-    layer.y = static_cast<int>(intAttr(node, "y", 0, -kMaxChunkOffset, kMaxChunkOffset));
+    layer.x = static_cast<int>(intAttr(node, "x", 0, -MAX_CHUNK_OFFSET, MAX_CHUNK_OFFSET));
+    layer.y = static_cast<int>(intAttr(node, "y", 0, -MAX_CHUNK_OFFSET, MAX_CHUNK_OFFSET));
     checkSize(layer.width, layer.height, "the layer");
 
     const pugi::xml_node data = node.child("data");
@@ -468,8 +468,8 @@ void TiledReader::readTileLayer(const pugi::xml_node& node, TiledTileLayer& laye
     std::vector<Chunk> chunks;
     for (const pugi::xml_node& chunkNode : data.children("chunk")) {
         Chunk chunk{chunkNode, 0, 0, 0, 0};
-        chunk.x = intAttr(chunkNode, "x", 0, -kMaxChunkOffset, kMaxChunkOffset);
-        chunk.y = intAttr(chunkNode, "y", 0, -kMaxChunkOffset, kMaxChunkOffset);
+        chunk.x = intAttr(chunkNode, "x", 0, -MAX_CHUNK_OFFSET, MAX_CHUNK_OFFSET);
+        chunk.y = intAttr(chunkNode, "y", 0, -MAX_CHUNK_OFFSET, MAX_CHUNK_OFFSET);
         context_ = "chunk at (" + std::to_string(chunk.x) + ", " + std::to_string(chunk.y) + "): ";
         chunk.width = sizeAttr(chunkNode, "width");
         chunk.height = sizeAttr(chunkNode, "height");

@@ -7,7 +7,7 @@ namespace flixel {
 
 namespace {
 
-constexpr const char* kDefaultKey = "flixel.FlxButton.default";
+constexpr const char* DEFAULT_KEY = "flixel.FlxButton.default";
 
 // Grey plates with a dark outline; the pressed one is darker and the disabled one faded.
 void paintDefaultFrame(BitmapData& sheet, int top, uint32_t outline, uint32_t face) {
@@ -18,7 +18,7 @@ void paintDefaultFrame(BitmapData& sheet, int top, uint32_t outline, uint32_t fa
 }  // namespace
 
 FlxGraphic* defaultButtonGraphic() {
-    if (FlxGraphic* cached = FlxG::bitmap.get(kDefaultKey)) {
+    if (FlxGraphic* cached = FlxG::bitmap.get(DEFAULT_KEY)) {
         return cached;
     }
     BitmapData sheet(80, 80, true, 0x00000000);
@@ -26,7 +26,7 @@ FlxGraphic* defaultButtonGraphic() {
     paintDefaultFrame(sheet, 20, 0xFF303030, 0xFFC8C8C8);
     paintDefaultFrame(sheet, 40, 0xFF303030, 0xFF6A6A6A);
     paintDefaultFrame(sheet, 60, 0xFF505050, 0xFF7A7A7A);
-    FlxGraphic* g = FlxG::bitmap.add(std::move(sheet), false, kDefaultKey);
+    FlxGraphic* g = FlxG::bitmap.add(std::move(sheet), false, DEFAULT_KEY);
     g->persist = true;
     return g;
 }

@@ -72,9 +72,13 @@ JsonWriter& JsonWriter::value(double v) {
     return *this;
 }
 
-JsonWriter& JsonWriter::value(int v) { return value(static_cast<int64_t>(v)); }
+JsonWriter& JsonWriter::value(int v) {
+    return value(static_cast<int64_t>(v));
+}
 
-JsonWriter& JsonWriter::value(uint32_t v) { return value(static_cast<int64_t>(v)); }
+JsonWriter& JsonWriter::value(uint32_t v) {
+    return value(static_cast<int64_t>(v));
+}
 
 JsonWriter& JsonWriter::value(int64_t v) {
     beforeValue();
@@ -98,11 +102,21 @@ void JsonWriter::writeString(std::string_view v) {
     out_ += '"';
     for (const char c : v) {
         switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];

@@ -9,7 +9,7 @@ namespace flixel {
 // A small streaming JSON writer with deterministic number formatting (shortest round-trip form;
 // non-finite numbers are written as null). Commas are placed automatically.
 class JsonWriter {
-public:
+  public:
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
@@ -36,7 +36,7 @@ public:
         needComma_.clear();
     }
 
-private:
+  private:
     void beforeValue();
     void writeString(std::string_view v);
     std::string out_;

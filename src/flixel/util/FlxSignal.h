@@ -6,7 +6,7 @@ namespace flixel {
 
 // A list of listeners called in the order they were added.
 class FlxSignal {
-public:
+  public:
     using Listener = std::function<void()>;
     void add(Listener listener) { listeners_.push_back(std::move(listener)); }
     void removeAll() { listeners_.clear(); }
@@ -19,7 +19,7 @@ public:
     }
     size_t size() const { return listeners_.size(); }
 
-private:
+  private:
     std::vector<Listener> listeners_;
 };
 

@@ -1,3 +1,5 @@
+// The program entry: reads the command line, checks the data the game needs and runs it (or the
+// map checker), turning every error into one line and an exit code.
 #include <exception>
 #include <iostream>
 
