@@ -5,6 +5,7 @@
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxObject.h"
+#include "flixel/FlxRun.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/FlxState.h"
 #include "flixel/group/FlxGroup.h"
@@ -108,17 +109,20 @@ TEST_F(DebugDrawTest, F3TogglesAndTheGameUpdatesTheSame) {
     EXPECT_EQ(scene_->solid->x, before);
 }
 
-TEST(DebugDraw, FrameGraphKeepsTheLastFrames) {
-    FlxDebugDraw::reset();
-    for (int i = 0; i < FlxDebugDraw::GRAPH_FRAMES + 30; ++i) {
-        FlxDebugDraw::recordFrameTime(i / 1000.0);
+TEST(DebugDraw, FrameGraphKeepsTheLastFramesOfItsRun) {
+    {
+        const flixel::FlxRun::Scope run;
+        for (int i = 0; i < FlxDebugDraw::GRAPH_FRAMES + 30; ++i) {
+            FlxDebugDraw::recordFrameTime(i / 1000.0);
+        }
+        FlxDebugDraw::recordFrameTime(-1);  // a clock that went backwards is not a frame
+        ASSERT_EQ(FlxDebugDraw::frameTimes().size(),
+                  static_cast<size_t>(FlxDebugDraw::GRAPH_FRAMES));
+        EXPECT_DOUBLE_EQ(FlxDebugDraw::frameTimes().front(), 30 / 1000.0);
+        EXPECT_DOUBLE_EQ(FlxDebugDraw::frameTimes().back(),
+                         (FlxDebugDraw::GRAPH_FRAMES + 29) / 1000.0);
     }
-    FlxDebugDraw::recordFrameTime(-1);  // a clock that went backwards is not a frame
-    ASSERT_EQ(FlxDebugDraw::frameTimes().size(), static_cast<size_t>(FlxDebugDraw::GRAPH_FRAMES));
-    EXPECT_DOUBLE_EQ(FlxDebugDraw::frameTimes().front(), 30 / 1000.0);
-    EXPECT_DOUBLE_EQ(FlxDebugDraw::frameTimes().back(), (FlxDebugDraw::GRAPH_FRAMES + 29) / 1000.0);
-    FlxDebugDraw::reset();
-    EXPECT_TRUE(FlxDebugDraw::frameTimes().empty());
+    EXPECT_TRUE(FlxDebugDraw::frameTimes().empty()) << "the graph ends with its run";
 }
 
 TEST(DebugDraw, OptionTurnsItOnForTheRun) {

@@ -27,12 +27,6 @@ constexpr uint32_t GRAPH_BUDGET_LINE = 0xFFFFFFFF;
 
 }  // namespace
 
-void FlxDebugDraw::reset() {
-    enabled = false;
-    times_.clear();
-    workStart_ = 0;
-}
-
 void FlxDebugDraw::beginWork() {
     if (enabled && workStart_ == 0) {
         workStart_ = platform::monotonicSeconds();

@@ -26,11 +26,10 @@ class FlxDebugDraw {
     static constexpr int GRAPH_FRAMES = 120;
     static constexpr double FRAME_BUDGET = 1.0 / 60.0;
 
-    // Whether the overlay is drawn.
+    // Whether the overlay is drawn. It and the frame times belong to the run (FlxRun): a new game
+    // starts with the overlay off and no frame times.
     static bool& enabled;
     static void toggle() { enabled = !enabled; }
-    // Forgets the frame times and turns the overlay off (a new game).
-    static void reset();
 
     // The frame loop calls this as each update starts: the first one since the last picture
     // starts the clock that draw() stops, so the graph shows the work of a frame (its updates

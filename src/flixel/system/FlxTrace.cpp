@@ -15,10 +15,6 @@ void FlxTrace::addWriter(Writer writer) {
     writers().push_back(std::move(writer));
 }
 
-void FlxTrace::clearWriters() {
-    writers().clear();
-}
-
 std::string FlxTrace::frameLine(long frame) {
     JsonWriter out;
     out.beginObject();

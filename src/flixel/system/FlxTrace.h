@@ -24,7 +24,6 @@ class FlxTrace {
     // Adds keys to every line, right after "mouse" (the framework knows nothing of the game, so
     // the game registers its own keys here). Writers run in the order they were added.
     static void addWriter(Writer writer);
-    static void clearWriters();
 
     // The line for the update just run, without the newline.
     static std::string frameLine(long frame);
