@@ -64,11 +64,7 @@ void MenuState::startMusic() {
     if (FlxG::sound.music != nullptr && FlxG::sound.music->playing()) {
         return;
     }
-    flixel::FlxSound* music = FlxG::sound.recycleMusic();
-    music->loadEmbedded("assets/sounds/menu.mp3");
-    music->volume = 1.0;
-    music->looped = true;
-    music->play();
+    FlxG::sound.playMusic("assets/sounds/menu.mp3", 1.0, true);
 }
 
 void MenuState::writeTrace(flixel::JsonWriter& out) const {

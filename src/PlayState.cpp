@@ -52,10 +52,26 @@ constexpr double CROSSHAIR_DISTANCE = 120;
 constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
 
-void stopMusic() {
-    if (FlxG::sound.music != nullptr) {
-        FlxG::sound.music->stop();
+// "key": {the entity's own trace fields}.
+template <typename T>
+void writeObject(flixel::JsonWriter& out, const char* key, const T& entity) {
+    out.key(key).beginObject();
+    entity.writeTrace(out);
+    out.endObject();
+}
+
+// "key": [{fields of each member}, ...].
+template <typename T>
+void writeEach(flixel::JsonWriter& out, const char* key, const flixel::FlxTypedGroup<T>& group) {
+    out.key(key).beginArray();
+    for (const T* member : group.members) {
+        if (member != nullptr) {
+            out.beginObject();
+            member->writeTrace(out);
+            out.endObject();
+        }
     }
+    out.endArray();
 }
 
 }  // namespace
@@ -68,8 +84,8 @@ void PlayState::create() {
     FlxG::mouse.visible = true;
     tobb = FlxG::make<Player>(0, 0);
     characters = FlxG::make<flixel::FlxGroup>();
-    ladders = FlxG::make<flixel::FlxGroup>();
-    doors = FlxG::make<flixel::FlxGroup>();
+    ladders = FlxG::make<flixel::FlxTypedGroup<Ladder>>();
+    doors = FlxG::make<flixel::FlxTypedGroup<Door>>();
 
     sceneBackground = FlxG::make<Background>(5000);
     add(sceneBackground);
@@ -99,11 +115,7 @@ void PlayState::create() {
     FlxG::camera->follow(tobb, flixel::FlxCameraFollowStyle::PLATFORMER, 1);
 
     if (FlxG::sound.music == nullptr || !FlxG::sound.music->playing()) {
-        flixel::FlxSound* music = FlxG::sound.recycleMusic();
-        music->loadEmbedded("assets/sounds/music.mp3");
-        music->volume = MUSIC_VOLUME;
-        music->looped = true;
-        music->play();
+        FlxG::sound.playMusic("assets/sounds/music.mp3", MUSIC_VOLUME, true);
     }
 }
 
@@ -295,7 +307,7 @@ void PlayState::update(double elapsed) {
     }
     if (FlxG::overlap(tobb, characters)) {
         tobb->die();
-        stopMusic();
+        FlxG::sound.stopMusic();
     }
     if (Tools::myRandom(0, 1000) == 1) {
         Cloud* cloud = clouds->recycle([] { return FlxG::make<Cloud>(); });
@@ -303,7 +315,7 @@ void PlayState::update(double elapsed) {
     }
     if (Controls::menu()) {
         FlxG::switchTo<MenuState>();
-        stopMusic();
+        FlxG::sound.stopMusic();
     }
 
     FlxState::update(elapsed);
@@ -369,13 +381,7 @@ void PlayState::collideDoor(Character* character, Door* door) {
 void PlayState::writeTrace(flixel::JsonWriter& out) const {
     out.field("levelOn", levelOn);
     out.key("player").beginObject();
-    out.field("x", tobb->x).field("y", tobb->y);
-    out.field("vx", tobb->velocity.x).field("vy", tobb->velocity.y);
-    out.field("scaleX", tobb->scale.x);
-    out.field("anim", tobb->animation.name());
-    out.field("jumping", tobb->jumping).field("isOnLadder", tobb->isOnLadder);
-    out.field("dead", tobb->dead).field("hasWon", tobb->hasWon);
-    out.field("counter", tobb->counter);
+    tobb->writeTrace(out);
     out.endObject();
 
     const Bow* bow = dynamic_cast<const Bow*>(tobb->getArm());
@@ -384,26 +390,18 @@ void PlayState::writeTrace(flixel::JsonWriter& out) const {
         out.null();
     } else {
         out.beginObject();
-        out.field("x", bow->x).field("y", bow->y).field("angle", bow->angle);
-        out.field("power", bow->getPower()).field("charging", bow->charging);
-        out.field("active", bow->active).field("visible", bow->visible);
+        bow->writeTrace(out);
         out.endObject();
     }
 
     out.key("arrows").beginArray();
     if (const auto* arrows = tobb->getArrows()) {
         for (const Arrow* a : arrows->members) {
-            if (a == nullptr) {
-                continue;
+            if (a != nullptr) {
+                out.beginObject();
+                a->writeTrace(out);
+                out.endObject();
             }
-            out.beginObject();
-            out.field("x", a->x)
-                .field("y", a->y)
-                .field("vx", a->velocity.x)
-                .field("vy", a->velocity.y);
-            out.field("angle", a->angle).field("exists", a->exists);
-            out.field("dead", a->dead).field("hasHit", a->hasHit);
-            out.endObject();
         }
     }
     out.endArray();
@@ -411,61 +409,23 @@ void PlayState::writeTrace(flixel::JsonWriter& out) const {
     out.key("enemies").beginArray();
     for (const Enemy* e : enemies_) {
         out.beginObject();
-        out.field("x", e->x).field("y", e->y).field("vx", e->velocity.x);
-        out.field("health", e->health).field("detected", e->detected);
-        out.field("exists", e->exists).field("inCharacters", characters->contains(e));
+        e->writeTrace(out);
+        out.field("inCharacters", characters->contains(e));
         out.endObject();
     }
     out.endArray();
 
     out.key("crown").beginObject();
-    out.field("x", gameCrown->x).field("y", gameCrown->y);
-    out.field("taken", gameCrown->isTaken()).field("inState", contains(gameCrown));
+    gameCrown->writeTrace(out);
+    out.field("inState", contains(gameCrown));
     out.endObject();
 
-    out.key("crank").beginObject();
-    out.field("x", gameCrank->x).field("y", gameCrank->y);
-    out.field("exists", gameCrank->exists).field("activated", gameCrank->getActivated());
-    out.endObject();
-
-    out.key("drawbridge").beginObject();
-    out.field("x", gameDrawbridge->x).field("y", gameDrawbridge->y);
-    out.field("width", gameDrawbridge->width).field("height", gameDrawbridge->height);
-    out.field("angle", gameDrawbridge->angle).field("exists", gameDrawbridge->exists);
-    out.endObject();
-
-    out.key("doors").beginArray();
-    for (const flixel::FlxBasic* d : doors->members) {
-        if (const auto* door = dynamic_cast<const Door*>(d)) {
-            out.beginObject()
-                .field("x", door->x)
-                .field("y", door->y)
-                .field("scaleX", door->scale.x)
-                .endObject();
-        }
-    }
-    out.endArray();
-
-    out.key("ladders").beginArray();
-    for (const flixel::FlxBasic* l : ladders->members) {
-        if (const auto* ladder = dynamic_cast<const Ladder*>(l)) {
-            out.beginObject();
-            out.field("x", ladder->x).field("y", ladder->y);
-            out.field("width", ladder->width).field("height", ladder->height);
-            out.endObject();
-        }
-    }
-    out.endArray();
-
-    out.key("spawn").beginObject();
-    out.field("x", gameSpawn->x).field("y", gameSpawn->y);
-    out.field("width", gameSpawn->width).field("height", gameSpawn->height);
-    out.endObject();
-
-    out.key("winPointer").beginObject();
-    out.field("x", winPointer->x).field("y", winPointer->y);
-    out.field("angle", winPointer->angle).field("visible", winPointer->visible);
-    out.endObject();
+    writeObject(out, "crank", *gameCrank);
+    writeObject(out, "drawbridge", *gameDrawbridge);
+    writeEach(out, "doors", *doors);
+    writeEach(out, "ladders", *ladders);
+    writeObject(out, "spawn", *gameSpawn);
+    writeObject(out, "winPointer", *winPointer);
 
     out.key("crosshair").beginObject();
     out.field("x", crosshair->x).field("y", crosshair->y).field("visible", crosshair->visible);
@@ -478,8 +438,8 @@ void PlayState::writeTrace(flixel::JsonWriter& out) const {
 
 void PlayState::drawDebug() const {
     using flixel::FlxDebugDraw;
-    for (const flixel::FlxBasic* l : ladders->members) {
-        if (const auto* ladder = dynamic_cast<const Ladder*>(l)) {
+    for (const Ladder* ladder : ladders->members) {
+        if (ladder != nullptr) {
             FlxDebugDraw::outline(*ladder, FlxDebugDraw::ZONE_COLOR);
         }
     }

@@ -25,6 +25,7 @@ class Crown;
 class Door;
 class Drawbridge;
 class Enemy;
+class Ladder;
 class Player;
 class Spawn;
 class WinPointer;
@@ -59,8 +60,8 @@ class PlayState : public flixel::FlxState {
 
     velmoor::Background* sceneBackground = nullptr;
     flixel::FlxGroup* characters = nullptr;
-    flixel::FlxGroup* ladders = nullptr;
-    flixel::FlxGroup* doors = nullptr;
+    flixel::FlxTypedGroup<velmoor::Ladder>* ladders = nullptr;
+    flixel::FlxTypedGroup<velmoor::Door>* doors = nullptr;
     velmoor::Crank* gameCrank = nullptr;
     velmoor::Drawbridge* gameDrawbridge = nullptr;
     velmoor::Crown* gameCrown = nullptr;

@@ -21,8 +21,10 @@
 #include "velmoor/Controls.h"
 #include "velmoor/Crank.h"
 #include "velmoor/Crown.h"
+#include "velmoor/Door.h"
 #include "velmoor/Drawbridge.h"
 #include "velmoor/Enemy.h"
+#include "velmoor/Ladder.h"
 #include "velmoor/Player.h"
 #include "velmoor/Spawn.h"
 

@@ -28,6 +28,7 @@
 #include "velmoor/Door.h"
 #include "velmoor/Drawbridge.h"
 #include "velmoor/Enemy.h"
+#include "velmoor/Ladder.h"
 #include "velmoor/Player.h"
 #include "velmoor/Spawn.h"
 #include "velmoor/WinPointer.h"

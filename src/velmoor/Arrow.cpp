@@ -5,6 +5,7 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/util/FlxJson.h"
 
 namespace velmoor {
 
@@ -70,6 +71,12 @@ void Arrow::playPositional(const char* path, double fromX, double fromY, double 
     }
     sound->proximity(fromX, fromY, parent, radius, true);
     sound->play();
+}
+
+void Arrow::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y).field("vx", velocity.x).field("vy", velocity.y);
+    out.field("angle", angle).field("exists", exists);
+    out.field("dead", dead).field("hasHit", hasHit);
 }
 
 }  // namespace velmoor

@@ -2,6 +2,10 @@
 
 #include "flixel/FlxSprite.h"
 
+namespace flixel {
+class JsonWriter;
+}
+
 namespace velmoor {
 
 // The bow's projectile: a ballistic flight with a per-frame fall, nose along the flight, and it
@@ -18,6 +22,9 @@ class Arrow : public flixel::FlxSprite {
     // `weight` pixels per second added every frame.
     void fire(double x, double y, double angle = 0, double power = 2, double weight = 1);
     void update(double elapsed) override;
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 
   private:
     void playPositional(const char* path, double fromX, double fromY, double radius);

@@ -6,6 +6,7 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
 #include "flixel/input/FlxMouse.h"
+#include "flixel/util/FlxJson.h"
 #include "velmoor/Arrow.h"
 #include "velmoor/Controls.h"
 
@@ -78,6 +79,12 @@ void Bow::charge(double elapsed) {
     if (power > maxPower) {
         power = maxPower;
     }
+}
+
+void Bow::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y).field("angle", angle);
+    out.field("power", getPower()).field("charging", charging);
+    out.field("active", active).field("visible", visible);
 }
 
 }  // namespace velmoor

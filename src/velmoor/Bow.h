@@ -4,6 +4,10 @@
 #include "velmoor/Arm.h"
 #include "velmoor/Arrow.h"
 
+namespace flixel {
+class JsonWriter;
+}
+
 namespace velmoor {
 
 // The player's bow: turns to the aim, charges while fire is held and looses a pooled arrow on
@@ -28,6 +32,9 @@ class Bow : public Arm {
     void setPosition(double px = 0, double py = 0) override;
     flixel::FlxTypedGroup<Arrow>* getArrows() const;
     void charge(double elapsed);
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 
   private:
     void aim();

@@ -1,5 +1,7 @@
 #include "velmoor/Crank.h"
 
+#include "flixel/util/FlxJson.h"
+
 namespace velmoor {
 
 Crank::Crank(double X, double Y) : FlxSprite(X, Y) {
@@ -18,6 +20,11 @@ void Crank::spin() {
 
 bool Crank::getActivated() const {
     return activated;
+}
+
+void Crank::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y);
+    out.field("exists", exists).field("activated", getActivated());
 }
 
 }  // namespace velmoor

@@ -2,6 +2,10 @@
 
 #include "flixel/FlxSprite.h"
 
+namespace flixel {
+class JsonWriter;
+}
+
 namespace velmoor {
 
 // The winch that lowers the drawbridge when an arrow strikes it. It turns once and stays turned.
@@ -13,6 +17,9 @@ class Crank : public flixel::FlxSprite {
 
     void spin();
     bool getActivated() const;
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 };
 
 }  // namespace velmoor

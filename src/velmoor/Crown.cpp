@@ -2,6 +2,7 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/util/FlxJson.h"
 
 namespace velmoor {
 
@@ -25,6 +26,11 @@ void Crown::takeCrown() {
 
 bool Crown::isTaken() const {
     return taken;
+}
+
+void Crown::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y);
+    out.field("taken", isTaken());
 }
 
 }  // namespace velmoor

@@ -2,6 +2,10 @@
 
 #include "flixel/FlxSprite.h"
 
+namespace flixel {
+class JsonWriter;
+}
+
 namespace velmoor {
 
 // The goal of a level. Touching it takes it, once.
@@ -13,6 +17,9 @@ class Crown : public flixel::FlxSprite {
 
     void takeCrown();
     bool isTaken() const;
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 };
 
 }  // namespace velmoor

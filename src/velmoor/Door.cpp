@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "flixel/util/FlxJson.h"
+
 namespace velmoor {
 
 Door::Door(double X, double Y) : FlxSprite(X, Y, "assets/images/door.png") {
@@ -26,6 +28,10 @@ void Door::hitDoor(double velocity) {
     if (-0.6 < scale.x && scale.x < 0.6) {
         doorSpeed = velocity / 1000;
     }
+}
+
+void Door::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y).field("scaleX", scale.x);
 }
 
 }  // namespace velmoor

@@ -2,6 +2,10 @@
 
 #include "flixel/FlxSprite.h"
 
+namespace flixel {
+class JsonWriter;
+}
+
 namespace velmoor {
 
 // A swinging door seen from the side. It never blocks: pushes set its swing speed and the swing
@@ -16,6 +20,9 @@ class Door : public flixel::FlxSprite {
     void update(double elapsed) override;
     // A push from something moving at `velocity` px/s; ignored while the door is swung far open.
     void hitDoor(double velocity);
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 };
 
 }  // namespace velmoor

@@ -5,6 +5,7 @@
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxTimer.h"
 
 namespace velmoor {
@@ -51,6 +52,12 @@ void Drawbridge::fallDown(flixel::FlxTimer& /*timer*/) {
     offset.y = offset.y + d;
     std::swap(width, height);
     fallTimer->cancel();
+}
+
+void Drawbridge::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y);
+    out.field("width", width).field("height", height);
+    out.field("angle", angle).field("exists", exists);
 }
 
 }  // namespace velmoor

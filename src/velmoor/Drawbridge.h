@@ -3,8 +3,9 @@
 #include "flixel/FlxSprite.h"
 
 namespace flixel {
+class JsonWriter;
 class FlxTimer;
-}
+}  // namespace flixel
 
 namespace velmoor {
 
@@ -19,6 +20,9 @@ class Drawbridge : public flixel::FlxSprite {
     void update(double elapsed) override;
     void fall();
     void fallDown(flixel::FlxTimer& timer);
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 };
 
 }  // namespace velmoor

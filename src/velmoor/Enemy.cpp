@@ -4,6 +4,7 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/util/FlxJson.h"
 #include "velmoor/Player.h"
 #include "velmoor/Sword.h"
 #include "velmoor/Tools.h"
@@ -91,6 +92,12 @@ void Enemy::chase(double elapsed) {
 
 void Enemy::getHit(double damage) {
     health = health - std::abs(damage);
+}
+
+void Enemy::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y).field("vx", velocity.x);
+    out.field("health", health).field("detected", detected);
+    out.field("exists", exists);
 }
 
 }  // namespace velmoor

@@ -3,8 +3,9 @@
 #include "velmoor/Character.h"
 
 namespace flixel {
+class JsonWriter;
 class FlxSound;
-}
+}  // namespace flixel
 
 namespace velmoor {
 
@@ -33,6 +34,9 @@ class Enemy : public Character {
     void kill() override;
     void move(double elapsed) override;
     void getHit(double damage);
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 
   private:
     void chase(double elapsed);

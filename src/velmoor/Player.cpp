@@ -4,6 +4,7 @@
 #include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxTimer.h"
 #include "velmoor/Arm.h"
 #include "velmoor/Bow.h"
@@ -14,16 +15,6 @@
 namespace velmoor {
 
 using flixel::FlxG;
-
-namespace {
-
-void stopMusic() {
-    if (FlxG::sound.music != nullptr) {
-        FlxG::sound.music->stop();
-    }
-}
-
-}  // namespace
 
 Player::Player(double x, double y) : Character(x, y) {
     counter = 0;
@@ -73,13 +64,13 @@ void Player::move(double elapsed) {
     if (!dead) {
         steer();
         if (hasWon && counter >= DEATH_TIMER) {
-            stopMusic();
+            FlxG::sound.stopMusic();
             counter = 0;
             FlxG::switchTo<MenuState>();
         }
     } else if (counter >= DEATH_TIMER) {
         // Not reset: the request repeats until the switch happens, which is harmless.
-        stopMusic();
+        FlxG::sound.stopMusic();
         FlxG::switchTo<PlayState>(PlayState::levelOn);
     }
     Character::move(elapsed);
@@ -176,6 +167,16 @@ void Player::startTimer() {
 
 void Player::incrementTimer(flixel::FlxTimer& /*timer*/) {
     counter = counter + 1;
+}
+
+void Player::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y);
+    out.field("vx", velocity.x).field("vy", velocity.y);
+    out.field("scaleX", scale.x);
+    out.field("anim", animation.name());
+    out.field("jumping", jumping).field("isOnLadder", isOnLadder);
+    out.field("dead", dead).field("hasWon", hasWon);
+    out.field("counter", counter);
 }
 
 }  // namespace velmoor

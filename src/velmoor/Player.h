@@ -6,8 +6,9 @@
 #include "velmoor/Character.h"
 
 namespace flixel {
+class JsonWriter;
 class FlxTimer;
-}
+}  // namespace flixel
 
 namespace velmoor {
 
@@ -43,6 +44,9 @@ class Player : public Character {
     void ladderPosition(Player* player, Ladder* ladder);
     void startTimer();
     void incrementTimer(flixel::FlxTimer& timer);
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 
   private:
     void steer();

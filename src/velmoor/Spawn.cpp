@@ -1,5 +1,7 @@
 #include "velmoor/Spawn.h"
 
+#include "flixel/util/FlxJson.h"
+
 #include "velmoor/Tools.h"
 
 namespace velmoor {
@@ -19,6 +21,11 @@ void Spawn::update(double elapsed) {
     if (Tools::myRandom(0, 1000) == 1) {
         animation.play("eat");
     }
+}
+
+void Spawn::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y);
+    out.field("width", width).field("height", height);
 }
 
 }  // namespace velmoor

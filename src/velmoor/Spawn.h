@@ -2,6 +2,10 @@
 
 #include "flixel/FlxSprite.h"
 
+namespace flixel {
+class JsonWriter;
+}
+
 namespace velmoor {
 
 // The horse waiting where the player started. Its box is the player's map rectangle (the finish
@@ -11,6 +15,9 @@ class Spawn : public flixel::FlxSprite {
     Spawn(double X, double Y, double Width, double Height);
 
     void update(double elapsed) override;
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
 };
 
 }  // namespace velmoor

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "flixel/math/FlxAngle.h"
+#include "flixel/util/FlxJson.h"
 #include "velmoor/Character.h"
 #include "velmoor/Spawn.h"
 
@@ -29,6 +30,11 @@ void WinPointer::update(double elapsed) {
     const double r = angle * std::numbers::pi / 180;
     x = player->x + std::cos(r) * ARROW_DIST;
     y = player->y + std::sin(r) * ARROW_DIST;
+}
+
+void WinPointer::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y);
+    out.field("angle", angle).field("visible", visible);
 }
 
 }  // namespace velmoor

@@ -304,6 +304,12 @@ void FlxSoundFrontEnd::playMusic(const std::string& path, double vol, bool loope
     m->play();
 }
 
+void FlxSoundFrontEnd::stopMusic() {
+    if (music != nullptr) {
+        music->stop();
+    }
+}
+
 void FlxSoundFrontEnd::update(double elapsed) {
     if (paused_) {
         return;

@@ -123,6 +123,8 @@ class FlxSoundFrontEnd {
     FlxSound* recycleMusic();
     // recycleMusic + loadEmbedded + volume + looped + play.
     void playMusic(const std::string& path, double volume = 1.0, bool looped = true);
+    // Stops the music track, if there is one (it stays, stopped, for the next playMusic).
+    void stopMusic();
 
     void update(double elapsed);  // every sound the front end owns; releases finished one-shots
     void pause();                 // focus lost: output and sound clocks stop
@@ -145,8 +147,6 @@ class FlxSoundFrontEnd {
 
     // Sounds started during the current update (cleared at the start of each update).
     std::vector<FlxSoundEvent> startedThisFrame;
-    // Empties startedThisFrame; the frame loop calls it before anything of an update runs.
-    void beginFrame() { startedThisFrame.clear(); }
     void noteStarted(const FlxSound& sound);
     size_t liveSounds() const;
     // Whether the front end owns this sound (state-made sounds are not its business).

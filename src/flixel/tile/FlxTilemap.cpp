@@ -247,6 +247,10 @@ void FlxTilemap::separatePass(FlxObject* object, bool& hitX, bool& hitY) {
 
 namespace {
 
+// Which face of a tile stops a fast mover: none, a vertical face (the x motion stops) or a
+// horizontal one (the y motion stops).
+enum class StopAxis { None, X, Y };
+
 // When, as a fraction of the motion, a moving span [lo, lo + size] starts and stops sharing
 // length with [a, b]. A span that does not move overlaps for all time or never.
 bool spanTimes(double lo, double size, double d, double a, double b, double& enter, double& exit) {
@@ -279,7 +283,7 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
         return;
     }
     double best = 1;
-    int bestAxis = 0;  // 1 = stopped on x, 2 = on y
+    StopAxis bestAxis = StopAxis::None;
     double bestFace = 0;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
@@ -306,19 +310,21 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
             const bool openY =
                 !isSolidTile(c, dy > 0 ? r - 1 : r + 1) &&
                 (o->allowCollisions & (dy > 0 ? FlxDirection::DOWN : FlxDirection::UP));
-            int axis = ex > ey ? 1 : 2;
-            if ((axis == 1 && !openX) || (axis == 2 && !openY)) {
-                axis = axis == 1 ? 2 : 1;
+            const auto open = [&](StopAxis a) { return a == StopAxis::X ? openX : openY; };
+            StopAxis axis = ex > ey ? StopAxis::X : StopAxis::Y;
+            if (!open(axis)) {
+                axis = axis == StopAxis::X ? StopAxis::Y : StopAxis::X;
             }
-            if ((axis == 1 && !openX) || (axis == 2 && !openY)) {
+            if (!open(axis)) {
                 continue;
             }
             best = enter;
             bestAxis = axis;
-            bestFace = axis == 1 ? (dx > 0 ? tl : tl + tileWidth) : (dy > 0 ? tt : tt + tileHeight);
+            bestFace = axis == StopAxis::X ? (dx > 0 ? tl : tl + tileWidth)
+                                           : (dy > 0 ? tt : tt + tileHeight);
         }
     }
-    if (bestAxis == 1) {
+    if (bestAxis == StopAxis::X) {
         o->x = dx > 0 ? bestFace - o->width : bestFace;
         o->velocity.x = stopped(o->velocity.x, o->elasticity);
         o->touching |= dx > 0 ? FlxDirection::RIGHT : FlxDirection::LEFT;
@@ -326,7 +332,7 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
         hitX = true;
         // The rest of the vertical motion slides along the face.
         hitY = separateTilesY(o);
-    } else if (bestAxis == 2) {
+    } else if (bestAxis == StopAxis::Y) {
         o->y = dy > 0 ? bestFace - o->height : bestFace;
         o->velocity.y = stopped(o->velocity.y, o->elasticity);
         o->touching |= dy > 0 ? FlxDirection::DOWN : FlxDirection::UP;
