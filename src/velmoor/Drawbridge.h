@@ -19,6 +19,8 @@ class Drawbridge : public flixel::FlxSprite {
     void update(double elapsed) override;
     void fall();
     void fallDown(flixel::FlxTimer& timer);
+    // True once the fall is over and the box lies flat.
+    bool isFlat() const;
 };
 
 }  // namespace velmoor

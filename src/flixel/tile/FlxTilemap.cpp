@@ -107,6 +107,24 @@ bool FlxTilemap::isSolidTile(int column, int row) const {
     return getTile(column, row) >= collideIndex_;
 }
 
+bool FlxTilemap::overlapsRect(const FlxRect& rect) const {
+    int c0 = 0;
+    int r0 = 0;
+    int c1 = 0;
+    int r1 = 0;
+    if (!cellRange(rect.left(), rect.top(), rect.right(), rect.bottom(), c0, r0, c1, r1)) {
+        return false;
+    }
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (isSolidTile(c, r)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool FlxTilemap::cellRange(double left, double top, double right, double bottom, int& c0, int& r0,
                            int& c1, int& r1) const {
     if (data_.empty() || tileWidth <= 0 || tileHeight <= 0 || !std::isfinite(left) ||
