@@ -67,12 +67,12 @@ PlayState::PlayState(int level) : FlxState() {
 }
 
 void PlayState::create() {
-    // A confirm or menu input still held from the level select (START, SPACE, pad A) would
-    // leave the level or jump at once; it counts only once it has been let go.
+    // A confirm, menu or jump input still held from the level select (START, SPACE, pad A, the
+    // left trigger) would leave the level or jump at once; it counts once it has been let go.
     Controls::ignoreUntilReleased(
         {flixel::FlxKey::SPACE, flixel::FlxKey::ENTER, flixel::FlxKey::ESCAPE},
         {flixel::FlxGamepadInputID::A, flixel::FlxGamepadInputID::ACCEPT,
-         flixel::FlxGamepadInputID::START});
+         flixel::FlxGamepadInputID::LEFT_TRIGGER, flixel::FlxGamepadInputID::START});
     FlxG::mouse.visible = true;
     tobb = FlxG::make<Player>(0, 0);
     characters = FlxG::make<flixel::FlxGroup>();

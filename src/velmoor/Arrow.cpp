@@ -40,6 +40,12 @@ void Arrow::fire(double x, double y, double angle, double power, double weight) 
 }
 
 void Arrow::update(double elapsed) {
+    // Stopped by this frame's collision: it sticks where it met the solid. Its other component
+    // would otherwise slide it one more frame, past the end of a wall it hit near a corner, and
+    // leave it hanging in the air.
+    if (!dead && touching != flixel::FlxDirection::NONE && (velocity.x == 0 || velocity.y == 0)) {
+        velocity.set(0, 0);
+    }
     FlxSprite::update(elapsed);
 
     const flixel::FlxRect& world = FlxG::worldBounds;

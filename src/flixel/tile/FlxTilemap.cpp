@@ -299,6 +299,8 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
     double best = 1;
     int bestAxis = 0;  // 1 = stopped on x, 2 = on y
     double bestFace = 0;
+    double bestLeft = 0;  // the tile whose face took the stop
+    double bestTop = 0;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             if (!isSolidTile(c, r)) {
@@ -334,8 +336,19 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
             best = enter;
             bestAxis = axis;
             bestFace = axis == 1 ? (dx > 0 ? tl : tl + tileWidth) : (dy > 0 ? tt : tt + tileHeight);
+            bestLeft = tl;
+            bestTop = tt;
         }
     }
+    // A slide along the face ends where the face does: the stop was against this tile, and a
+    // body carried wholly past its corner would be left stopped against nothing.
+    auto keepOnFace = [](double& pos, double size, double delta, double start, double length) {
+        if (delta > 0 && pos > start + length) {
+            pos = start + length;
+        } else if (delta < 0 && pos + size < start) {
+            pos = start - size;
+        }
+    };
     if (bestAxis == 1) {
         o->x = dx > 0 ? bestFace - o->width : bestFace;
         o->velocity.x = stopped(o->velocity.x, o->elasticity);
@@ -344,6 +357,9 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
         hitX = true;
         // The rest of the vertical motion slides along the face.
         hitY = separateTilesY(o);
+        if (!hitY) {
+            keepOnFace(o->y, o->height, dy, bestTop, tileHeight);
+        }
     } else if (bestAxis == 2) {
         o->y = dy > 0 ? bestFace - o->height : bestFace;
         o->velocity.y = stopped(o->velocity.y, o->elasticity);
@@ -354,6 +370,9 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
         o->last.y = o->y;
         hitX = separateTilesX(o);
         o->last.y = start.y;
+        if (!hitX) {
+            keepOnFace(o->x, o->width, dx, bestLeft, tileWidth);
+        }
     }
 }
 
