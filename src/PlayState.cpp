@@ -90,6 +90,7 @@ void PlayState::create() {
     gameSpawn = FlxG::make<Spawn>(-100, -100, 0, 0);
 
     loadMap(levelOn);
+    gameDrawbridge->onFlat = [this] { settleOnBridge(); };
 
     powerText = PixelText::create("");
     add(powerText);
@@ -265,9 +266,6 @@ void PlayState::update(double elapsed) {
     };
     FlxG::overlap(tobb, doors, doorPush);
     FlxG::overlap(characters, doors, doorPush);
-    if (!bridgeSettled_ && gameDrawbridge->exists && gameDrawbridge->isFlat()) {
-        settleOnBridge();
-    }
     FlxG::collide(tobb, gameDrawbridge);
     FlxG::collide(characters, gameDrawbridge);
     if (arrows() != nullptr) {
@@ -304,7 +302,6 @@ void PlayState::update(double elapsed) {
 }
 
 void PlayState::settleOnBridge() {
-    bridgeSettled_ = true;
     const flixel::FlxRect bridge = gameDrawbridge->getHitbox();
     auto standOnBridge = [&](Character* figure) {
         if (figure == nullptr || !figure->exists || !figure->getHitbox().overlaps(bridge)) {

@@ -54,6 +54,9 @@ void Drawbridge::fallDown(flixel::FlxTimer& /*timer*/) {
     // sweep of the bridge through whatever stands around it.
     last.set(x, y);
     fallTimer->cancel();
+    if (onFlat) {
+        onFlat();
+    }
 }
 
 bool Drawbridge::isFlat() const {
