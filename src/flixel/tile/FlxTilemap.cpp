@@ -171,6 +171,20 @@ bool FlxTilemap::separateTilesX(FlxObject* o) {
     const double maxOverlap = std::abs(dx) + SEPARATE_BIAS;
     bool found = false;
     double edge = 0;
+    int faceTop = 0;  // the rows of the face tiles met, at that edge
+    int faceBottom = 0;
+    int faceColumn = 0;
+    auto meet = [&](double tileEdge, bool nearer, int r, int c) {
+        if (!found || nearer) {
+            edge = tileEdge;
+            faceTop = faceBottom = r;
+            faceColumn = c;
+            found = true;
+        } else if (tileEdge == edge) {
+            faceTop = std::min(faceTop, r);
+            faceBottom = std::max(faceBottom, r);
+        }
+    };
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             // Only faces with open space beside them stop a body: seams inside a wall do not.
@@ -180,22 +194,38 @@ bool FlxTilemap::separateTilesX(FlxObject* o) {
             if (dx > 0) {
                 const double tileLeft = x + static_cast<double>(c) * tileWidth;
                 const double overlap = o->x + o->width - tileLeft;
-                if (overlap > 0 && overlap <= maxOverlap && (!found || tileLeft < edge)) {
-                    edge = tileLeft;
-                    found = true;
+                if (overlap > 0 && overlap <= maxOverlap) {
+                    meet(tileLeft, tileLeft < edge, r, c);
                 }
             } else {
                 const double tileRight = x + static_cast<double>(c + 1) * tileWidth;
                 const double overlap = tileRight - o->x;
-                if (overlap > 0 && overlap <= maxOverlap && (!found || tileRight > edge)) {
-                    edge = tileRight;
-                    found = true;
+                if (overlap > 0 && overlap <= maxOverlap) {
+                    meet(tileRight, tileRight > edge, r, c);
                 }
             }
         }
     }
     if (!found) {
         return false;
+    }
+    // The face was met at the previous height. A body whose vertical motion has since carried it
+    // wholly past the face's end stays at the end of it, so it is not left stopped against
+    // nothing.
+    const int beside = dx > 0 ? faceColumn - 1 : faceColumn + 1;
+    auto isFace = [&](int r) { return isSolidTile(faceColumn, r) && !isSolidTile(beside, r); };
+    while (faceTop > 0 && isFace(faceTop - 1)) {
+        --faceTop;
+    }
+    while (faceBottom + 1 < heightInTiles && isFace(faceBottom + 1)) {
+        ++faceBottom;
+    }
+    const double faceTopY = y + static_cast<double>(faceTop) * tileHeight;
+    const double faceBottomY = y + static_cast<double>(faceBottom + 1) * tileHeight;
+    if (o->y + o->height < faceTopY && o->y < o->last.y) {
+        o->y = faceTopY - o->height;
+    } else if (o->y > faceBottomY && o->y > o->last.y) {
+        o->y = faceBottomY;
     }
     o->x = dx > 0 ? edge - o->width : edge;
     o->velocity.x = stopped(o->velocity.x, o->elasticity);
