@@ -1,8 +1,11 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "GameOptions.h"
+#include "flixel/input/FlxGamepad.h"
+#include "flixel/input/FlxKey.h"
 
 // Everything the game keeps across states for one run: the input layer's fields, the level being
 // played and the start-up options. Controls::usingGamepad, PlayState::levelOn and the like are
@@ -15,6 +18,9 @@ struct GameRun {
     double lastAimLength = 0;
     double aimHeldFor = 0;
     bool usingGamepad = false;
+    // Inputs held when a screen began, read as not pressed until they are let go.
+    std::vector<flixel::FlxKey> ignoredKeys;
+    std::vector<flixel::FlxGamepadInputID> ignoredButtons;
 
     // PlayState: the level being played and a player-made map played in its place.
     int levelOn = 0;

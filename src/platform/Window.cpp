@@ -153,9 +153,18 @@ std::vector<int> knownSdlKeys() {
     for (int k = SDLK_F1; k <= SDLK_F12; ++k) {
         keys.push_back(k);
     }
-    for (int k : {SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_TAB, SDLK_LEFT,
-                  SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_HOME, SDLK_END,
-                  SDLK_EQUALS, SDLK_MINUS, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT}) {
+    for (int k = SDLK_KP_1; k <= SDLK_KP_0; ++k) {
+        keys.push_back(k);
+    }
+    for (int k :
+         {SDLK_SPACE,        SDLK_RETURN,       SDLK_ESCAPE,     SDLK_BACKSPACE,   SDLK_TAB,
+          SDLK_LEFT,         SDLK_RIGHT,        SDLK_UP,         SDLK_DOWN,        SDLK_PAGEUP,
+          SDLK_PAGEDOWN,     SDLK_HOME,         SDLK_END,        SDLK_EQUALS,      SDLK_MINUS,
+          SDLK_LSHIFT,       SDLK_LCTRL,        SDLK_LALT,       SDLK_PAUSE,       SDLK_CAPSLOCK,
+          SDLK_PRINTSCREEN,  SDLK_INSERT,       SDLK_DELETE,     SDLK_KP_MULTIPLY, SDLK_KP_PERIOD,
+          SDLK_KP_DIVIDE,    SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_SEMICOLON,   SDLK_COMMA,
+          SDLK_PERIOD,       SDLK_SLASH,        SDLK_BACKQUOTE,  SDLK_LEFTBRACKET, SDLK_BACKSLASH,
+          SDLK_RIGHTBRACKET, SDLK_QUOTE}) {
         keys.push_back(k);
     }
     return keys;
@@ -187,7 +196,51 @@ int flxKeyCodeForSdlKey(int sdlKeycode) {
     if (sdlKeycode >= SDLK_F1 && sdlKeycode <= SDLK_F12) {
         return key(Key::F1) + (sdlKeycode - SDLK_F1);
     }
+    // SDL orders the keypad 1..9, then 0.
+    if (sdlKeycode >= SDLK_KP_1 && sdlKeycode <= SDLK_KP_9) {
+        return key(Key::NUMPADONE) + (sdlKeycode - SDLK_KP_1);
+    }
     switch (sdlKeycode) {
+        case SDLK_KP_0:
+            return key(Key::NUMPADZERO);
+        case SDLK_PAUSE:
+            return key(Key::PAUSE);
+        case SDLK_CAPSLOCK:
+            return key(Key::CAPSLOCK);
+        case SDLK_PRINTSCREEN:
+            return key(Key::PRINTSCREEN);
+        case SDLK_INSERT:
+            return key(Key::INSERT);
+        case SDLK_DELETE:
+            return key(Key::DELETE);
+        case SDLK_KP_MULTIPLY:
+            return key(Key::NUMPADMULTIPLY);
+        case SDLK_KP_PERIOD:
+            return key(Key::NUMPADPERIOD);
+        case SDLK_KP_DIVIDE:
+            return key(Key::NUMPADSLASH);
+        case SDLK_NUMLOCKCLEAR:
+            return key(Key::NUMLOCK);
+        case SDLK_SCROLLLOCK:
+            return key(Key::SCROLL_LOCK);
+        case SDLK_SEMICOLON:
+            return key(Key::SEMICOLON);
+        case SDLK_COMMA:
+            return key(Key::COMMA);
+        case SDLK_PERIOD:
+            return key(Key::PERIOD);
+        case SDLK_SLASH:
+            return key(Key::SLASH);
+        case SDLK_BACKQUOTE:
+            return key(Key::GRAVEACCENT);
+        case SDLK_LEFTBRACKET:
+            return key(Key::LBRACKET);
+        case SDLK_BACKSLASH:
+            return key(Key::BACKSLASH);
+        case SDLK_RIGHTBRACKET:
+            return key(Key::RBRACKET);
+        case SDLK_QUOTE:
+            return key(Key::QUOTE);
         case SDLK_SPACE:
             return key(Key::SPACE);
         case SDLK_RETURN:
@@ -232,8 +285,11 @@ int flxKeyCodeForSdlKey(int sdlKeycode) {
         case SDLK_LALT:
         case SDLK_RALT:
             return key(Key::ALT);
-        default:
+        case SDLK_UNKNOWN:
             return -1;
+        default:
+            // Every other key still counts as a key press (it switches back from pad play).
+            return key(Key::OTHER);
     }
 }
 

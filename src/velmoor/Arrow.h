@@ -22,6 +22,8 @@ class Arrow : public flixel::FlxSprite {
     // `weight` pixels per second added every frame.
     void fire(double x, double y, double angle = 0, double power = 2, double weight = 1);
     void update(double elapsed) override;
+    // A stuck arrow whose support has gone: it flies again from rest and falls.
+    void loosen();
 
     // Writes its own fields of the trace line, into an object the caller has opened.
     void writeTrace(flixel::JsonWriter& out) const;
