@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -17,6 +18,118 @@ bool parseWhole(const std::string& text, T min, T max, T* out) {
     }
     *out = v;
     return true;
+}
+
+using Error = std::optional<std::string>;
+
+Error frames(CommandLine& cl, const std::string& v) {
+    long n = 0;
+    if (!parseWhole<long>(v, 1, 1'000'000'000'000L, &n)) {
+        return "--frames: '" + v + "' is not a positive whole number";
+    }
+    cl.options.frames = n;
+    return std::nullopt;
+}
+
+Error seed(CommandLine& cl, const std::string& v) {
+    uint64_t n = 0;
+    if (!parseWhole<uint64_t>(v, 0, UINT64_MAX, &n)) {
+        return "--seed: '" + v + "' is not a whole number from 0 to " + std::to_string(UINT64_MAX);
+    }
+    cl.options.seed = n;
+    return std::nullopt;
+}
+
+Error screenshot(CommandLine& cl, const std::string& v) {
+    const size_t colon = v.find(':');
+    if (colon == std::string::npos) {
+        return "--screenshot: '" + v + "' is not N:FILE.png (no colon)";
+    }
+    long n = 0;
+    if (!parseWhole<long>(v.substr(0, colon), 1, 1'000'000'000'000L, &n)) {
+        return "--screenshot: '" + v.substr(0, colon) +
+               "' is not a positive whole number of updates";
+    }
+    std::string file = v.substr(colon + 1);
+    if (file.empty()) {
+        return "--screenshot: '" + v + "' has no file name after the colon";
+    }
+    cl.options.screenshots.emplace_back(n, file);
+    return std::nullopt;
+}
+
+Error level(CommandLine& cl, const std::string& v) {
+    int n = 0;
+    if (!parseWhole<int>(v, 1, 3, &n)) {
+        return "--level: '" + v + "' is not a level number (1 to 3)";
+    }
+    cl.game.startLevel = n;
+    return std::nullopt;
+}
+
+// One option: its name; for an option with a value, the error when the value is missing (and
+// whether an empty one counts as missing); what it does to the command line.
+struct Option {
+    const char* name;
+    const char* needs;  // null: a flag without a value
+    bool needsText;     // an empty value is missing too
+    Error (*apply)(CommandLine& cl, const std::string& value);
+};
+
+constexpr Option OPTIONS[] = {
+    {"--check-map", "--check-map needs a map file (FILE.tmx)", true,
+     [](CommandLine& cl, const std::string& v) -> Error {
+         cl.checkMap = v;
+         return std::nullopt;
+     }},
+    {"--headless", nullptr, false,
+     [](CommandLine& cl, const std::string&) -> Error {
+         cl.options.headless = true;
+         return std::nullopt;
+     }},
+    {"--debug", nullptr, false,
+     [](CommandLine& cl, const std::string&) -> Error {
+         cl.options.debug = true;
+         return std::nullopt;
+     }},
+    {"--frames", "--frames needs a number of updates", false, frames},
+    {"--seed", "--seed needs a number", false, seed},
+    {"--input", "--input needs a file name", true,
+     [](CommandLine& cl, const std::string& v) -> Error {
+         cl.options.inputScript = v;
+         return std::nullopt;
+     }},
+    {"--record", "--record needs a file name", true,
+     [](CommandLine& cl, const std::string& v) -> Error {
+         cl.options.recordFile = v;
+         return std::nullopt;
+     }},
+    {"--trace", "--trace needs a file name", true,
+     [](CommandLine& cl, const std::string& v) -> Error {
+         cl.options.traceFile = v;
+         return std::nullopt;
+     }},
+    {"--map", "--map needs a file name", true,
+     [](CommandLine& cl, const std::string& v) -> Error {
+         cl.game.mapFile = v;
+         return std::nullopt;
+     }},
+    {"--referee", "--referee needs a file name", true,
+     [](CommandLine& cl, const std::string& v) -> Error {
+         cl.game.refereeFile = v;
+         return std::nullopt;
+     }},
+    {"--screenshot", "--screenshot needs N:FILE.png", false, screenshot},
+    {"--level", "--level needs a level number (1 to 3)", false, level},
+};
+
+const Option* findOption(const std::string& name) {
+    for (const Option& option : OPTIONS) {
+        if (name == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -39,94 +152,26 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& opt = args[i];
-        // Options that take a value read it from the next argument; another option in its place
-        // means the value was forgotten.
-        auto value = [&](std::string* out) {
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
-        std::string v;
         if (opt == "--help") {
             cl.action = Action::Help;
             return cl;
-        } else if (opt == "--check-map") {
-            if (!value(&v) || v.empty()) {
-                return fail("--check-map needs a map file (FILE.tmx)");
+        }
+        const Option* option = findOption(opt);
+        if (option == nullptr) {
+            return fail(opt.rfind("-", 0) == 0 ? "unknown option '" + opt + "'"
+                                               : "unexpected argument '" + opt + "'");
+        }
+        std::string value;
+        if (option->needs != nullptr) {
+            // The value is the next argument; another option in its place means it was forgotten.
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0 ||
+                (option->needsText && args[i + 1].empty())) {
+                return fail(option->needs);
             }
-            cl.checkMap = v;
-        } else if (opt == "--headless") {
-            cl.options.headless = true;
-        } else if (opt == "--debug") {
-            cl.options.debug = true;
-        } else if (opt == "--frames") {
-            if (!value(&v)) {
-                return fail("--frames needs a number of updates");
-            }
-            long n = 0;
-            if (!parseWhole<long>(v, 1, 1'000'000'000'000L, &n)) {
-                return fail("--frames: '" + v + "' is not a positive whole number");
-            }
-            cl.options.frames = n;
-        } else if (opt == "--seed") {
-            if (!value(&v)) {
-                return fail("--seed needs a number");
-            }
-            uint64_t n = 0;
-            if (!parseWhole<uint64_t>(v, 0, UINT64_MAX, &n)) {
-                return fail("--seed: '" + v + "' is not a whole number from 0 to " +
-                            std::to_string(UINT64_MAX));
-            }
-            cl.options.seed = n;
-        } else if (opt == "--input" || opt == "--record" || opt == "--trace" || opt == "--map" ||
-                   opt == "--referee") {
-            if (!value(&v) || v.empty()) {
-                return fail(opt + " needs a file name");
-            }
-            if (opt == "--input") {
-                cl.options.inputScript = v;
-            } else if (opt == "--record") {
-                cl.options.recordFile = v;
-            } else if (opt == "--trace") {
-                cl.options.traceFile = v;
-            } else if (opt == "--referee") {
-                cl.game.refereeFile = v;
-            } else {
-                cl.game.mapFile = v;
-            }
-        } else if (opt == "--screenshot") {
-            if (!value(&v)) {
-                return fail("--screenshot needs N:FILE.png");
-            }
-            const size_t colon = v.find(':');
-            if (colon == std::string::npos) {
-                return fail("--screenshot: '" + v + "' is not N:FILE.png (no colon)");
-            }
-            long n = 0;
-            if (!parseWhole<long>(v.substr(0, colon), 1, 1'000'000'000'000L, &n)) {
-                return fail("--screenshot: '" + v.substr(0, colon) +
-                            "' is not a positive whole number of updates");
-            }
-            std::string file = v.substr(colon + 1);
-            if (file.empty()) {
-                return fail("--screenshot: '" + v + "' has no file name after the colon");
-            }
-            cl.options.screenshots.emplace_back(n, file);
-        } else if (opt == "--level") {
-            if (!value(&v)) {
-                return fail("--level needs a level number (1 to 3)");
-            }
-            int n = 0;
-            if (!parseWhole<int>(v, 1, 3, &n)) {
-                return fail("--level: '" + v + "' is not a level number (1 to 3)");
-            }
-            cl.game.startLevel = n;
-        } else if (opt.rfind("-", 0) == 0) {
-            return fail("unknown option '" + opt + "'");
-        } else {
-            return fail("unexpected argument '" + opt + "'");
+            value = args[++i];
+        }
+        if (Error error = option->apply(cl, value)) {
+            return fail(*error);
         }
     }
     // Checking a map is a task of its own: the run options do not apply to it.

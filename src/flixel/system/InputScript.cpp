@@ -70,133 +70,189 @@ bool isPlainButton(FlxGamepadInputID id) {
            id != FlxGamepadInputID::RIGHT_ANALOG_STICK;
 }
 
-// Parses the words after the frame number into an event; returns an error text on failure.
-std::optional<std::string> parseEvent(const std::vector<std::string_view>& w, FlxInputEvent& ev) {
-    size_t used = 0;
-    auto need = [&](size_t count, const char* what) -> std::optional<std::string> {
-        if (w.size() < count) {
+// Parses the words after the frame number into an event, one device at a time; each step
+// returns an error text on failure.
+class EventParser {
+  public:
+    using Error = std::optional<std::string>;
+
+    EventParser(const std::vector<std::string_view>& words, FlxInputEvent& event)
+        : w_(words), ev_(event) {}
+
+    Error parse() {
+        if (w_.size() < 2) {
+            return "missing event after the frame number";
+        }
+        const std::string_view kind = w_[1];
+        Error error;
+        if (kind == "quit") {
+            ev_.type = Type::Quit;
+            used_ = 2;
+        } else if (kind == "key") {
+            error = key();
+        } else if (kind == "mouse") {
+            error = mouse();
+        } else if (kind == "pad") {
+            error = pad();
+        } else {
+            return "unknown event " + quoted(kind) + " (expected key, mouse, pad or quit)";
+        }
+        if (error) {
+            return error;
+        }
+        if (w_.size() > used_) {
+            return "unexpected " + quoted(w_[used_]) + " at the end of the line";
+        }
+        return std::nullopt;
+    }
+
+  private:
+    // At least `count` words, or the error `what`; the words up to there are used.
+    Error need(size_t count, const char* what) {
+        if (w_.size() < count) {
             return std::string(what);
         }
-        used = count;
+        used_ = count;
         return std::nullopt;
-    };
-    auto downOrUp = [&](std::string_view word, Type down, Type up,
-                        const char* context) -> std::optional<std::string> {
+    }
+
+    Error downOrUp(std::string_view word, Type down, Type up, const char* context) {
         if (word == "down") {
-            ev.type = down;
+            ev_.type = down;
         } else if (word == "up") {
-            ev.type = up;
+            ev_.type = up;
         } else {
             return std::string(context) + ": expected 'down' or 'up', got " + quoted(word);
         }
         return std::nullopt;
-    };
-
-    if (w.size() < 2) {
-        return "missing event after the frame number";
     }
-    const std::string_view kind = w[1];
-    if (kind == "quit") {
-        ev.type = Type::Quit;
-        used = 2;
-    } else if (kind == "key") {
+
+    // key down|up NAME
+    Error key() {
         if (auto e = need(4, "key: expected 'down' or 'up' and a key name")) {
             return e;
         }
-        if (auto e = downOrUp(w[2], Type::KeyDown, Type::KeyUp, "key")) {
+        if (auto e = downOrUp(w_[2], Type::KeyDown, Type::KeyUp, "key")) {
             return e;
         }
-        auto key = flxKeyFromName(w[3]);
+        auto key = flxKeyFromName(w_[3]);
         if (!key || *key == FlxKey::ANY || *key == FlxKey::NONE) {
-            return "unknown key " + quoted(w[3]);
+            return "unknown key " + quoted(w_[3]);
         }
-        ev.code = static_cast<int>(*key);
-    } else if (kind == "mouse") {
+        ev_.code = static_cast<int>(*key);
+        return std::nullopt;
+    }
+
+    // mouse move X Y | mouse down|up left
+    Error mouse() {
         if (auto e = need(3, "mouse: expected 'move', 'down' or 'up'")) {
             return e;
         }
-        if (w[2] == "move") {
+        if (w_[2] == "move") {
             if (auto e = need(5, "mouse move: expected X and Y")) {
                 return e;
             }
-            auto x = parseNumber(w[3]);
-            auto y = parseNumber(w[4]);
+            auto x = parseNumber(w_[3]);
+            auto y = parseNumber(w_[4]);
             if (!x || !y) {
-                return "mouse move: " + quoted(!x ? w[3] : w[4]) + " is not a number";
+                return "mouse move: " + quoted(!x ? w_[3] : w_[4]) + " is not a number";
             }
-            ev.type = Type::MouseMove;
-            ev.x = *x;
-            ev.y = *y;
-        } else if (w[2] == "down" || w[2] == "up") {
-            ev.type = w[2] == "down" ? Type::MouseDown : Type::MouseUp;
+            ev_.type = Type::MouseMove;
+            ev_.x = *x;
+            ev_.y = *y;
+            return std::nullopt;
+        }
+        if (w_[2] == "down" || w_[2] == "up") {
+            ev_.type = w_[2] == "down" ? Type::MouseDown : Type::MouseUp;
             if (auto e = need(4, "mouse: expected a button name ('left')")) {
                 return e;
             }
-            if (w[3] != "left") {
-                return "unknown mouse button " + quoted(w[3]) + " (only 'left' is used)";
+            if (w_[3] != "left") {
+                return "unknown mouse button " + quoted(w_[3]) + " (only 'left' is used)";
             }
-        } else {
-            return "mouse: expected 'move', 'down' or 'up', got " + quoted(w[2]);
+            return std::nullopt;
         }
-    } else if (kind == "pad") {
+        return "mouse: expected 'move', 'down' or 'up', got " + quoted(w_[2]);
+    }
+
+    // pad connect|disconnect | pad down|up BUTTON | pad axis AXIS VALUE, then [pad=N]
+    Error pad() {
         if (auto e = need(3, "pad: expected connect, disconnect, down, up or axis")) {
             return e;
         }
-        const std::string_view action = w[2];
+        const std::string_view action = w_[2];
+        Error error;
         if (action == "connect") {
-            ev.type = Type::PadConnect;
+            ev_.type = Type::PadConnect;
         } else if (action == "disconnect") {
-            ev.type = Type::PadDisconnect;
+            ev_.type = Type::PadDisconnect;
         } else if (action == "down" || action == "up") {
-            ev.type = action == "down" ? Type::PadDown : Type::PadUp;
-            if (auto e = need(4, "pad: expected a button name")) {
-                return e;
-            }
-            auto id = gamepadInputFromName(w[3]);
-            if (!id || !isPlainButton(*id)) {
-                return "unknown gamepad button " + quoted(w[3]);
-            }
-            ev.code = static_cast<int>(*id);
+            error = padButton(action);
         } else if (action == "axis") {
-            if (auto e = need(5, "pad axis: expected an axis name and a value")) {
-                return e;
-            }
-            auto axis = gamepadAxisFromName(w[3]);
-            if (!axis) {
-                return "unknown gamepad axis " + quoted(w[3]);
-            }
-            auto v = parseNumber(w[4]);
-            if (!v) {
-                return "pad axis: " + quoted(w[4]) + " is not a number";
-            }
-            if (*v < -1 || *v > 1) {
-                return "pad axis: value " + std::string(w[4]) + " is outside -1..1";
-            }
-            ev.type = Type::PadAxis;
-            ev.code = static_cast<int>(*axis);
-            ev.x = *v;
+            error = padAxis();
         } else {
             return "pad: expected connect, disconnect, down, up or axis, got " + quoted(action);
         }
-        // Which pad, for runs with more than one: an optional last word "pad=N" (default 0).
-        if (w.size() > used && w[used].substr(0, 4) == "pad=") {
-            const std::string_view n = w[used].substr(4);
-            int id = -1;
-            if (n.empty() || !FlxStringUtil::parseWhole(n, id) || id < 0 ||
-                id > InputScript::MAX_PAD) {
-                return "pad: " + quoted(w[used]) +
-                       " is not pad=0 to pad=" + std::to_string(InputScript::MAX_PAD);
-            }
-            ev.pad = id;
-            ++used;
+        return error ? error : padNumber();
+    }
+
+    Error padButton(std::string_view action) {
+        ev_.type = action == "down" ? Type::PadDown : Type::PadUp;
+        if (auto e = need(4, "pad: expected a button name")) {
+            return e;
         }
-    } else {
-        return "unknown event " + quoted(kind) + " (expected key, mouse, pad or quit)";
+        auto id = gamepadInputFromName(w_[3]);
+        if (!id || !isPlainButton(*id)) {
+            return "unknown gamepad button " + quoted(w_[3]);
+        }
+        ev_.code = static_cast<int>(*id);
+        return std::nullopt;
     }
-    if (w.size() > used) {
-        return "unexpected " + quoted(w[used]) + " at the end of the line";
+
+    Error padAxis() {
+        if (auto e = need(5, "pad axis: expected an axis name and a value")) {
+            return e;
+        }
+        auto axis = gamepadAxisFromName(w_[3]);
+        if (!axis) {
+            return "unknown gamepad axis " + quoted(w_[3]);
+        }
+        auto v = parseNumber(w_[4]);
+        if (!v) {
+            return "pad axis: " + quoted(w_[4]) + " is not a number";
+        }
+        if (*v < -1 || *v > 1) {
+            return "pad axis: value " + std::string(w_[4]) + " is outside -1..1";
+        }
+        ev_.type = Type::PadAxis;
+        ev_.code = static_cast<int>(*axis);
+        ev_.x = *v;
+        return std::nullopt;
     }
-    return std::nullopt;
+
+    // Which pad, for runs with more than one: an optional last word "pad=N" (default 0).
+    Error padNumber() {
+        if (w_.size() <= used_ || w_[used_].substr(0, 4) != "pad=") {
+            return std::nullopt;
+        }
+        const std::string_view n = w_[used_].substr(4);
+        int id = -1;
+        if (n.empty() || !FlxStringUtil::parseWhole(n, id) || id < 0 || id > InputScript::MAX_PAD) {
+            return "pad: " + quoted(w_[used_]) +
+                   " is not pad=0 to pad=" + std::to_string(InputScript::MAX_PAD);
+        }
+        ev_.pad = id;
+        ++used_;
+        return std::nullopt;
+    }
+
+    const std::vector<std::string_view>& w_;
+    FlxInputEvent& ev_;
+    size_t used_ = 0;
+};
+
+std::optional<std::string> parseEvent(const std::vector<std::string_view>& w, FlxInputEvent& ev) {
+    return EventParser(w, ev).parse();
 }
 
 }  // namespace
