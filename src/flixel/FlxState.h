@@ -18,10 +18,6 @@ class FlxState : public FlxGroup {
     virtual void create() {}
     // Colour the camera clears to before this state draws (ARGB; 0 = transparent black).
     uint32_t bgColor = 0xFF000000;
-    // Whether this state's members keep updating/drawing while another state is on top (unused
-    // without substates; kept for API familiarity).
-    bool persistentUpdate = false;
-    bool persistentDraw = true;
 
     // Adds this state's own keys to the current trace line (the object is already open).
     virtual void writeTrace(JsonWriter& /*out*/) const {}
