@@ -155,6 +155,7 @@ bool SoakRun::run(long frames, std::string* error) {
     referee.onFault = [this](const Referee::Fault& fault) {
         if (error_.empty()) {
             error_ = "referee: " + fault.line();
+            fault_ = std::make_pair(fault.update, fault.rule);
         }
     };
     if (!game.init(options, &why)) {

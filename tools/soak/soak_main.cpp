@@ -1,19 +1,22 @@
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "InitState.h"
+#include "ReplayShrinker.h"
 #include "SoakRun.h"
 #include "StartupCheck.h"
 #include "platform/AppInfo.h"
 
 // korvessa_soak [--frames N] [--seed N] [--draw-every N] [--max-growth-mb X] [--routes DIR]
-//               [--replay FILE] [--every-level]
+//               [--replay FILE] [--every-level] [--no-shrink]
 // Plays the game headless under a seeded random player and the referee, and prints what
 // happened. Exit code 1 when a check fails (a referee fault, whose replay script is written to
-// FILE; objects of a finished state still alive; memory growing past the limit; with
-// --every-level, a level or a drawbridge that was never played).
+// FILE and then cut to the shortest prefix that still fails, unless --no-shrink; objects of a
+// finished state still alive; memory growing past the limit; with --every-level, a level or a
+// drawbridge that was never played).
 int main(int argc, char** argv) {
     platform::setAppInfo(InitState::appInfo());
     long frames = 50000;
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
     std::string routes = KORVESSA_ROUTES_DIR;
     std::string replay = "soak-replay.txt";
     bool everyLevel = false;
+    bool shrink = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -40,10 +44,13 @@ int main(int argc, char** argv) {
             replay = argv[++i];
         } else if (arg == "--every-level") {
             everyLevel = true;
+        } else if (arg == "--no-shrink") {
+            shrink = false;
         } else {
             std::cerr << "korvessa_soak: error: unknown option '" << arg << "'\n"
                       << "usage: korvessa_soak [--frames N] [--seed N] [--draw-every N] "
-                         "[--max-growth-mb X] [--routes DIR] [--replay FILE] [--every-level]\n";
+                         "[--max-growth-mb X] [--routes DIR] [--replay FILE] [--every-level]\n"
+                         "                     [--no-shrink]\n";
             return 2;
         }
     }
@@ -59,6 +66,22 @@ int main(int argc, char** argv) {
         std::cout << "seed " << seed << "\n" << soak.report();
         if (!ok) {
             std::cerr << "korvessa_soak: error: " << error << "\n";
+            if (soak.refereeFault() && shrink) {
+                // The game beside this program replays the cut candidates.
+                const std::string game =
+                    (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "korvessa")
+                        .string();
+                const auto& [update, rule] = *soak.refereeFault();
+                long kept = 0;
+                long total = 0;
+                std::string why;
+                if (ReplayShrinker(game, seed, rule, update).shrink(replay, &kept, &total, &why)) {
+                    std::cerr << "korvessa_soak: " << replay << ": cut to " << kept << " of "
+                              << total << " events, which still fail\n";
+                } else {
+                    std::cerr << "korvessa_soak: " << why << "\n";
+                }
+            }
             return 1;
         }
         const SoakRun::Figures& f = soak.figures();
