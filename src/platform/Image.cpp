@@ -49,8 +49,8 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
 // make a second error line. So a PNG's chunk structure is walked here first: every chunk must fit
 // in the file and pass its CRC, and the file must end its chunks with IEND.
 bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
+    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof SIGNATURE || std::memcmp(data, SIGNATURE, sizeof SIGNATURE) != 0) {
         return true;  // not a PNG: SDL_image judges other formats itself
     }
     auto fail = [&](const std::string& why) {
@@ -62,7 +62,7 @@ bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
     auto be32 = [](const uint8_t* p) {
         return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
     };
-    size_t pos = sizeof kSignature;
+    size_t pos = sizeof SIGNATURE;
     while (pos < size) {
         if (size - pos < 12) {
             return fail("truncated: a chunk header at byte " + std::to_string(pos) +

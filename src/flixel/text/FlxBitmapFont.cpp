@@ -13,7 +13,7 @@ constexpr int GLYPH_H = 8;
 // The glyphs, drawn here for this game: 5 x 8 each, '#' lit. Capitals and digits use rows 0-6,
 // the small letters are 5 rows high from row 2, and row 7 holds the descenders (g j p q y , ;).
 // clang-format off
-constexpr const char* kGlyphs[LAST - FIRST + 1][GLYPH_H] = {
+constexpr const char* GLYPHS[LAST - FIRST + 1][GLYPH_H] = {
     // 32 space
     {".....",
      ".....",
@@ -888,7 +888,7 @@ FlxBitmapFont::FlxBitmapFont() {
         const int cy = (i / COLUMNS) * cellHeight_;
         for (int row = 0; row < GLYPH_H; ++row) {
             for (int col = 0; col < GLYPH_W; ++col) {
-                if (kGlyphs[i][row][col] == '#') {
+                if (GLYPHS[i][row][col] == '#') {
                     bitmap_.setPixel(cx + col, cy + row, 0xFFFFFFFF);
                 }
             }
