@@ -300,8 +300,8 @@ class Checker {
         if (!touchesSolid(*collide_, o.x, top, rule.bodyWidth, rule.bodyHeight)) {
             return;
         }
-        const std::string body = std::string(rule.figures) + " " + number(rule.bodyWidth) + " x " +
-                                 number(rule.bodyHeight) + " body";
+        const std::string body = std::string(rule.possessive) + " " + number(rule.bodyWidth) +
+                                 " x " + number(rule.bodyHeight) + " body";
         const std::string where = rule.lift > 0
                                       ? body + " stands " + number(rule.lift) +
                                             " pixels above the object, at " + point(o.x, top)

@@ -38,7 +38,7 @@ struct MapObjectRule {
     bool placedByBody = false;
     // How the figure is named in messages ("the guard") and its possessive ("its").
     std::string_view figure = {};
-    std::string_view figures = {};
+    std::string_view possessive = {};
 };
 
 // The map's rules in one place: the object classes (in the order problems with them are told),
