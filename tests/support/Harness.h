@@ -16,7 +16,7 @@
 // the framework's own pieces. Tests of the game use GameHarness below, which builds the game
 // object the program runs.
 //
-//   Harness h([] { return std::make_unique<MenuState>(); }, /*seed*/ 1);
+//   GameHarness h([] { return std::make_unique<MenuState>(); }, /*seed*/ 1);
 //   h.tap(FlxKey::ENTER);
 //   h.step();                       // the key is down in this update
 //   auto* s = h.state<LevelSelect>();
