@@ -1,10 +1,12 @@
 #include "flixel/FlxGame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "flixel/FlxCamera.h"
@@ -454,6 +456,13 @@ int FlxGame::run() {
     }
     auto clock = [this] { return clockSource ? clockSource() : platform::monotonicSeconds(); };
     auto sleep = [this](int ms) { sleeper ? sleeper(ms) : platform::sleepMilliseconds(ms); };
+    auto nap = [this](double seconds) {
+        if (shortSleeper) {
+            shortSleeper(seconds);
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        }
+    };
     double last = clock();
     while (!quit_) {
         pollDevices();
@@ -478,9 +487,16 @@ int FlxGame::run() {
             }
             continue;
         }
-        // Idle until the next update is due, waking about a millisecond early.
-        const int ms = static_cast<int>((timeUntilNextUpdate() - 0.001) * 1000.0);
-        sleep(ms);
+        // Idle until the next update is due: the whole milliseconds first (a millisecond sleep
+        // may run a little long), then what is left in one short precise sleep. Every turn that
+        // runs no update sleeps, so the loop never spins on the event queue.
+        const double wait = timeUntilNextUpdate();
+        const int ms = static_cast<int>(wait * 1000.0);
+        if (ms >= 1) {
+            sleep(ms);
+        } else {
+            nap(std::max(wait, kShortestNap));
+        }
     }
     return exitCode_;
 }

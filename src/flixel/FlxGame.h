@@ -122,6 +122,10 @@ class FlxGame {
     // the platform's clock and sleep. Tests put a fake clock here to drive pauses exactly.
     std::function<double()> clockSource;
     std::function<void(int milliseconds)> sleeper;
+    // How the loop waits out the last fraction of a millisecond before an update (seconds, never
+    // less than kShortestNap); empty = the standard library's precise sleep.
+    std::function<void(double seconds)> shortSleeper;
+    static constexpr double kShortestNap = 0.0001;
 
   private:
     void switchTo(const FlxStateFactory& factory);
