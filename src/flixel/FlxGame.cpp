@@ -260,14 +260,17 @@ void FlxGame::applyEvents() {
     FlxG::keys.advance();
     FlxG::mouse.advance();
     FlxG::gamepads.advance();
-    std::vector<FlxInputEvent> events;
+    // The two event lists trade places every update, so neither is allocated again.
+    std::vector<FlxInputEvent>& events = applying_;
+    events.clear();
     events.swap(queued_);
     if (eventSource) {
         eventSource(frame_, events);
     }
     // A key or button pressed and released within one update would otherwise never be seen
     // as pressed (a quick tap or click); its release waits for the next update instead.
-    std::vector<std::pair<FlxInputEvent::Type, long long>> wentDown;
+    auto& wentDown = wentDown_;
+    wentDown.clear();
     for (const FlxInputEvent& e : events) {
         const auto press = pressIdentity(e);
         if (press && isRelease(e.type) &&
@@ -387,7 +390,8 @@ void FlxGame::pollDevices() {
     if (!window_) {
         return;
     }
-    std::vector<platform::WindowChange> changes;
+    std::vector<platform::WindowChange>& changes = windowChanges_;
+    changes.clear();
     window_->pollEvents(renderer_->viewport(), FlxG::width, FlxG::height, queued_, changes);
     for (platform::WindowChange c : changes) {
         switch (c) {

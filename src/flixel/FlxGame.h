@@ -10,6 +10,7 @@
 namespace platform {
 class Renderer;
 class Window;
+enum class WindowChange;
 }  // namespace platform
 
 namespace flixel {
@@ -142,6 +143,10 @@ class FlxGame {
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<platform::Renderer> renderer_;
     std::vector<FlxInputEvent> queued_;  // device and injected events for the next update
+    // Kept between updates only for their storage.
+    std::vector<FlxInputEvent> applying_;
+    std::vector<std::pair<FlxInputEvent::Type, long long>> wentDown_;
+    std::vector<platform::WindowChange> windowChanges_;
     bool initialised_ = false;
     bool paused_ = false;
     bool quit_ = false;

@@ -1,6 +1,7 @@
 #pragma once
+#include <initializer_list>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
@@ -12,8 +13,10 @@ namespace velmoor {
 // frame before the state update (registered on FlxG::signals.preUpdate at start-up).
 class Controls {
   public:
-    using Keys = std::vector<flixel::FlxKey>;
-    using Buttons = std::vector<flixel::FlxGamepadInputID>;
+    // A binding: the keys and pad inputs that mean one thing, usually one of the tables in
+    // Controls.cpp or MenuNav.cpp.
+    using Keys = std::span<const flixel::FlxKey>;
+    using Buttons = std::span<const flixel::FlxGamepadInputID>;
 
     static constexpr double AIM_DEADZONE = 0.2;
     static constexpr double AIM_OUTER_DEADZONE = 0.95;
@@ -31,9 +34,19 @@ class Controls {
     static bool usingGamepad;     // the gamepad is the device in use
 
     // True if any listed key is held, or failing that any connected pad holds a listed input.
-    static bool pressed(const Keys& keys, const Buttons& buttons);
+    static bool pressed(Keys keys, Buttons buttons);
     // The same for inputs that went down this frame.
-    static bool justPressed(const Keys& keys, const Buttons& buttons);
+    static bool justPressed(Keys keys, Buttons buttons);
+    // The same with the lists written out in place.
+    static bool pressed(std::initializer_list<flixel::FlxKey> keys,
+                        std::initializer_list<flixel::FlxGamepadInputID> buttons) {
+        return pressed(Keys(keys.begin(), keys.size()), Buttons(buttons.begin(), buttons.size()));
+    }
+    static bool justPressed(std::initializer_list<flixel::FlxKey> keys,
+                            std::initializer_list<flixel::FlxGamepadInputID> buttons) {
+        return justPressed(Keys(keys.begin(), keys.size()),
+                           Buttons(buttons.begin(), buttons.size()));
+    }
 
     static bool left();
     static bool right();
