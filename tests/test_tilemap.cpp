@@ -475,6 +475,144 @@ TEST_F(TilemapTest, DrawsFramesByValueAndNothingForValuesWithoutAFrame) {
     EXPECT_EQ(img.getPixel(8, 16), 0xFF000000u) << "nothing below the map";
 }
 
+// A sheet of four kinds of tile: fully opaque, see-through, with a cut-out hole, and one whose
+// every pixel has its own colour (an off-by-one in where a tile is copied from shows in it).
+platform::Image mixedSheet() {
+    platform::Image sheet(4 * 16, 16, true, 0);
+    sheet.fillRect(0, 0, 16, 16, 0xFF2040C0);
+    sheet.fillRect(16, 0, 16, 16, 0x80FF8000);
+    sheet.fillRect(32, 0, 16, 16, 0xFF10A010);
+    sheet.fillRect(36, 4, 8, 8, 0x00000000);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            sheet.setPixel(48 + x, y,
+                           0xFF000000u | static_cast<uint32_t>(x * 16) << 16 |
+                               static_cast<uint32_t>(y * 16) << 8 | 0x33u);
+        }
+    }
+    return sheet;
+}
+
+// The picture of a map drawn the plain way, one quad per tile in view, over `background`.
+platform::Image tileByTile(platform::Renderer& renderer, const platform::Image& sheetImage,
+                           const std::vector<int>& values, int w, int h, int ox, int oy,
+                           uint32_t background) {
+    const auto sheet = renderer.createTexture(sheetImage);
+    renderer.clear(background);
+    platform::DrawQuad q;
+    q.srcW = q.srcH = 16;
+    q.dstW = q.dstH = 16;
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            const int frame = values[static_cast<size_t>(r * w + c)] - 1;
+            if (frame < 0 || frame >= 4) {
+                continue;
+            }
+            q.srcX = frame * 16;
+            q.srcY = 0;
+            q.dstX = static_cast<float>(ox + c * 16);
+            q.dstY = static_cast<float>(oy + r * 16);
+            renderer.draw(*sheet, q);
+        }
+    }
+    return renderer.readPixels();
+}
+
+// Larger than several chunks, every kind of tile, empty cells and values without a frame, seen
+// through camera positions that cut chunks and tiles at odd places.
+TEST_F(TilemapTest, AMapDrawsTheSamePictureAsTileByTile) {
+    const platform::Image sheet = mixedSheet();
+    addImage("sprites-test/mixed.png", sheet);
+    const int w = 70, h = 45;
+    std::vector<int> values(static_cast<size_t>(w * h));
+    uint32_t seed = 99;
+    for (int& v : values) {
+        seed = seed * 1664525u + 1013904223u;
+        // Mostly opaque runs, some of each other kind.
+        const uint32_t roll = (seed >> 10) % 16;
+        v = roll < 8 ? 1 : roll < 10 ? 2 : roll < 12 ? 3 : roll < 13 ? 4 : roll < 15 ? 0 : 9;
+    }
+    FlxTilemap map;
+    map.loadMapFromArray(values, w, h, "sprites-test/mixed.png", 16, 16,
+                         flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+    const uint32_t background = 0xFF604020;
+    const struct {
+        double scrollX, scrollY;
+    } views[] = {{0, 0}, {123, 77}, {-40, -30}, {700, 300}, {1000, 500}, {255, 255}};
+    for (const auto& v : views) {
+        camera().scroll.set(v.scrollX, v.scrollY);
+        renderer().clear(background);
+        map.draw();
+        const platform::Image drawn = renderer().readPixels();
+        const int ox = static_cast<int>(-v.scrollX);
+        const int oy = static_cast<int>(-v.scrollY);
+        const platform::Image expected =
+            tileByTile(renderer(), sheet, values, w, h, ox, oy, background);
+        ASSERT_TRUE(drawn == expected) << "camera at " << v.scrollX << "," << v.scrollY;
+    }
+}
+
+TEST_F(TilemapTest, AChangedTileOrSheetShowsInTheNextDraw) {
+    addImage("sprites-test/mixed.png", mixedSheet());
+    FlxTilemap map;
+    std::vector<int> values(40 * 20, 1);
+    map.loadMapFromArray(values, 40, 20, "sprites-test/mixed.png", 16, 16,
+                         flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+    renderer().clear(0xFF000000);
+    map.draw();
+    EXPECT_EQ(renderer().readPixels().getPixel(8 + 16 * 20, 8 + 16 * 5), 0xFF2040C0u);
+
+    map.setTile(20, 5, 3);  // the tile with the hole: the background shows through it
+    renderer().clear(0xFF000000);
+    map.draw();
+    const platform::Image changed = renderer().readPixels();
+    EXPECT_EQ(changed.getPixel(8 + 16 * 20, 8 + 16 * 5), 0xFF000000u);
+    EXPECT_EQ(changed.getPixel(1 + 16 * 20, 1 + 16 * 5), 0xFF10A010u);
+    EXPECT_EQ(changed.getPixel(8 + 16 * 21, 8 + 16 * 5), 0xFF2040C0u);
+
+    // New pixels for the sheet: the opaque tile becomes see-through.
+    flixel::FlxGraphic* graphic = FlxG::bitmap.get("sprites-test/mixed.png");
+    ASSERT_NE(graphic, nullptr);
+    graphic->mutableBitmap().fillRect(0, 0, 16, 16, 0x00000000);
+    renderer().clear(0xFF445566);
+    map.draw();
+    const platform::Image cleared = renderer().readPixels();
+    EXPECT_EQ(cleared.getPixel(8, 8), 0xFF445566u);
+    EXPECT_EQ(cleared.getPixel(8 + 16 * 20, 8 + 16 * 5), 0xFF445566u) << "the hole";
+    EXPECT_EQ(cleared.getPixel(1 + 16 * 20, 1 + 16 * 5), 0xFF10A010u);
+}
+
+TEST_F(TilemapTest, CoversOpaquelyOnlyWhereEveryCellIsAnOpaqueTile) {
+    addImage("sprites-test/mixed.png", mixedSheet());
+    FlxTilemap map;
+    // Opaque everywhere but one see-through tile at (10, 3) and one empty cell at (30, 12).
+    std::vector<int> values(50 * 20, 1);
+    values[3 * 50 + 10] = 2;
+    values[12 * 50 + 30] = 0;
+    map.loadMapFromArray(values, 50, 20, "sprites-test/mixed.png", 16, 16,
+                         flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+    const struct {
+        double scrollX, x, y, w, h;
+        bool covered;
+    } cases[] = {
+        {0, 0, 0, 160, 48, true},      // above and left of the see-through tile
+        {0, 0, 0, 161, 49, false},     // one pixel into it
+        {0, 200, 0, 260, 320, true},   // right of it, down to the map's bottom
+        {0, 200, 0, 260, 321, false},  // past the map's bottom
+        {0, 482, 190, 10, 10, false},  // over the empty cell at x 480..496
+        {16, 482, 190, 10, 10, true},  // scrolled a tile on: the empty cell is left of it now
+        {0, -1, 0, 10, 10, false},     // left of the map
+    };
+    for (const auto& c : cases) {
+        camera().scroll.set(c.scrollX, 0);
+        EXPECT_EQ(map.coversOpaquely(c.x, c.y, c.w, c.h), c.covered)
+            << c.scrollX << ": " << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    }
+    map.visible = false;
+    camera().scroll.set(0, 0);
+    EXPECT_FALSE(map.coversOpaquely(0, 0, 10, 10)) << "a hidden map covers nothing";
+}
+
 TEST_F(TilemapTest, DrawsWithTheCameraScrollAndScrollFactor) {
     const uint32_t red = 0xFFFF0000, green = 0xFF00FF00;
     addTileSheet("sprites-test/rg.png", {red, green});

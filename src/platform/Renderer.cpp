@@ -172,6 +172,11 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     SDL_SetTextureColorMod(tex, static_cast<Uint8>(q.tint >> 16), static_cast<Uint8>(q.tint >> 8),
                            static_cast<Uint8>(q.tint));
     SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
+    const bool blend = !(q.opaque && q.alpha >= 1.0f);
+    if (blend != texture.blending_) {
+        SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        texture.blending_ = blend;
+    }
     const SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
     const SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
     const SDL_FPoint center{q.centerX, q.centerY};

@@ -9,21 +9,23 @@ namespace platform {
 
 class Renderer;
 
-// A decoded image uploaded to a renderer. Owned by whoever created it; must not outlive its renderer.
+// A decoded image uploaded to a renderer. Owned by whoever created it; must not outlive its
+// renderer.
 class Texture {
-public:
+  public:
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     friend class Renderer;
     Texture() = default;
     void* handle_ = nullptr;  // SDL_Texture*
     int width_ = 0;
     int height_ = 0;
+    mutable bool blending_ = true;  // the blend mode last set on the handle (a cache)
 };
 
 // One textured quad. The destination rectangle is given in game pixels with a positive size; flips
@@ -37,6 +39,9 @@ struct DrawQuad {
     bool flipX = false, flipY = false;
     uint32_t tint = 0xFFFFFF;  // RGB multiplied into the texture's colours
     float alpha = 1.0f;
+    // Every pixel of the source rectangle is fully opaque: with alpha 1 it is copied without
+    // blending, which gives the same picture for much less work.
+    bool opaque = false;
 };
 
 // Where the game image lands inside a window: whole-number scale when the window is at least the
@@ -50,7 +55,7 @@ Viewport computeViewport(int windowW, int windowH, int gameW, int gameH);
 // Draws the game into a gameW x gameH image with nearest-neighbour sampling everywhere. Offscreen
 // renderers use SDL's software renderer on a surface and need no display.
 class Renderer {
-public:
+  public:
     // A software renderer drawing into memory. Returns null and sets *error on failure.
     static std::unique_ptr<Renderer> createOffscreen(int gameW, int gameH, std::string* error);
     // A renderer for an SDL_Window* (hardware when available and wanted, software otherwise).
@@ -88,7 +93,7 @@ public:
     // The viewport used by the last present(), for mapping window coordinates to game pixels.
     Viewport viewport() const { return viewport_; }
 
-private:
+  private:
     Renderer() = default;
     void* renderer_ = nullptr;  // SDL_Renderer*
     void* surface_ = nullptr;   // SDL_Surface* for offscreen renderers

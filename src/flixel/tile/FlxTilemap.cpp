@@ -66,6 +66,7 @@ FlxTilemap& FlxTilemap::loadMapFromArray(const std::vector<int>& values, int w, 
     width = static_cast<double>(widthInTiles) * tileWidth;
     height = static_cast<double>(heightInTiles) * tileHeight;
     last.set(x, y);
+    chunks_.reset();
     return *this;
 }
 
@@ -98,6 +99,7 @@ void FlxTilemap::setTile(int column, int row, int value) {
     }
     data_[static_cast<size_t>(row) * static_cast<size_t>(widthInTiles) +
           static_cast<size_t>(column)] = value;
+    chunks_.invalidate(column, row);
 }
 
 bool FlxTilemap::isSolidTile(int column, int row) const {
@@ -418,19 +420,28 @@ void FlxTilemap::update(double elapsed) {
     FlxObject::update(elapsed);
 }
 
-void FlxTilemap::draw() {
-    platform::Renderer* renderer = FlxG::renderer;
-    if (renderer == nullptr || sheet_ == nullptr || data_.empty() || !visible ||
-        sheetFrames_ <= 0) {
-        return;
-    }
-    FlxCamera* camera = FlxG::camera;
-    double ox = x;
-    double oy = y;
-    double vx = 0;
-    double vy = 0;
-    double vw = renderer->width();
-    double vh = renderer->height();
+FlxTileLayout FlxTilemap::layout() const {
+    FlxTileLayout l;
+    l.widthInTiles = widthInTiles;
+    l.heightInTiles = heightInTiles;
+    l.tileWidth = tileWidth;
+    l.tileHeight = tileHeight;
+    l.startingIndex = startingIndex_;
+    l.drawIndex = drawIndex_;
+    l.sheetColumns = sheetColumns_;
+    l.sheetFrames = sheetFrames_;
+    return l;
+}
+
+void FlxTilemap::screenPlacement(double& ox, double& oy, double& vx, double& vy, double& vw,
+                                 double& vh) const {
+    const FlxCamera* camera = FlxG::camera;
+    ox = x;
+    oy = y;
+    vx = 0;
+    vy = 0;
+    vw = FlxG::renderer != nullptr ? FlxG::renderer->width() : FlxG::width;
+    vh = FlxG::renderer != nullptr ? FlxG::renderer->height() : FlxG::height;
     if (camera != nullptr) {
         const FlxPoint shake = camera->shakeOffset();
         ox += camera->x - camera->scroll.x * scrollFactor.x + shake.x;
@@ -443,6 +454,16 @@ void FlxTilemap::draw() {
     // One rounding for the whole map keeps every tile on the same pixel grid: no seams.
     ox = snap(ox);
     oy = snap(oy);
+}
+
+void FlxTilemap::draw() {
+    platform::Renderer* renderer = FlxG::renderer;
+    if (renderer == nullptr || sheet_ == nullptr || data_.empty() || !visible ||
+        sheetFrames_ <= 0) {
+        return;
+    }
+    double ox, oy, vx, vy, vw, vh;
+    screenPlacement(ox, oy, vx, vy, vw, vh);
     int c0, r0, c1, r1;
     // cellRange works in map coordinates; express the view in them.
     const bool any =
@@ -450,32 +471,27 @@ void FlxTilemap::draw() {
     if (!any) {
         return;
     }
-    platform::Texture* texture = sheet_->texture();
-    if (texture == nullptr) {
-        return;
+    chunks_.draw(*renderer, *sheet_, data_, layout(), ox, oy, c0, r0, c1, r1);
+}
+
+bool FlxTilemap::coversOpaquely(double screenX, double screenY, double screenW, double screenH) {
+    if (sheet_ == nullptr || data_.empty() || !visible || !exists || sheetFrames_ <= 0 ||
+        screenW <= 0 || screenH <= 0) {
+        return false;
     }
-    platform::DrawQuad q;
-    q.srcW = tileWidth;
-    q.srcH = tileHeight;
-    q.dstW = static_cast<float>(tileWidth);
-    q.dstH = static_cast<float>(tileHeight);
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            const int value = getTile(c, r);
-            if (value < drawIndex_) {
-                continue;
-            }
-            const int frame = value - startingIndex_;
-            if (frame < 0 || frame >= sheetFrames_) {
-                continue;  // no such frame in the sheet: nothing to show
-            }
-            q.srcX = (frame % sheetColumns_) * tileWidth;
-            q.srcY = (frame / sheetColumns_) * tileHeight;
-            q.dstX = static_cast<float>(ox + static_cast<double>(c) * tileWidth);
-            q.dstY = static_cast<float>(oy + static_cast<double>(r) * tileHeight);
-            renderer->draw(*texture, q);
-        }
+    double ox, oy, vx, vy, vw, vh;
+    screenPlacement(ox, oy, vx, vy, vw, vh);
+    int c0, r0, c1, r1;
+    if (!cellRange(screenX - ox + x, screenY - oy + y, screenX + screenW - ox + x,
+                   screenY + screenH - oy + y, c0, r0, c1, r1)) {
+        return false;
     }
+    // The rectangle must lie inside the map: what sticks out is not covered.
+    if (screenX < ox || screenY < oy || screenX + screenW > ox + width ||
+        screenY + screenH > oy + height) {
+        return false;
+    }
+    return chunks_.opaqueOver(*sheet_, data_, layout(), c0, r0, c1, r1);
 }
 
 }  // namespace flixel

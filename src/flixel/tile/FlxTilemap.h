@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "flixel/FlxObject.h"
+#include "flixel/tile/FlxTileChunks.h"
 
 namespace flixel {
 
@@ -50,6 +51,9 @@ class FlxTilemap : public FlxObject {
     void update(double elapsed) override;
     // Draws only the tiles in view.
     void draw() override;
+    // Whether the map, drawn now, would cover the screen rectangle (game pixels, default camera)
+    // with fully opaque tiles, hiding whatever was drawn there before it.
+    bool coversOpaquely(double screenX, double screenY, double screenW, double screenH);
 
   private:
     // Inclusive cell range of the tiles a rectangle overlaps (edges touching do not count);
@@ -65,7 +69,13 @@ class FlxTilemap : public FlxObject {
     // corner of a solid tile, and if so the stop against that tile's face.
     void separateCorner(FlxObject* object, bool& hitX, bool& hitY);
 
+    // Where the map's top-left corner is drawn on screen, and the part of the screen in view.
+    void screenPlacement(double& ox, double& oy, double& vx, double& vy, double& vw,
+                         double& vh) const;
+    FlxTileLayout layout() const;
+
     std::vector<int> data_;
+    FlxTileChunks chunks_;  // the picture, composed once per chunk of cells
     FlxGraphic* sheet_ = nullptr;
     int startingIndex_ = 0;
     int drawIndex_ = 1;
