@@ -36,6 +36,24 @@ double msSince(std::chrono::steady_clock::time_point start);
 // returns the median (0 when there are none, and nothing reported).
 double reportMedian(benchmark::State& bench, std::vector<double>& frameMs);
 
+// Counts the instructions this thread runs in user space between start() and stop() (Linux perf
+// events). Far steadier than time on a shared machine; available() is false where the kernel
+// does not allow it, and then every count is 0.
+class InstructionCounter {
+  public:
+    InstructionCounter();
+    ~InstructionCounter();
+    InstructionCounter(const InstructionCounter&) = delete;
+    InstructionCounter& operator=(const InstructionCounter&) = delete;
+    bool available() const { return fd_ >= 0; }
+    void start();
+    // Instructions since start().
+    uint64_t stop();
+
+  private:
+    int fd_ = -1;
+};
+
 // The real game object (cursor, input poll, the level chosen as with --level; 0 = the title menu)
 // started headless, replaying one of the recorded runs in tests/runs frame by frame, as
 // `korvessa --headless --level L --seed S --input tests/runs/FILE` would ("" = no input).

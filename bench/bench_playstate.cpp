@@ -71,6 +71,9 @@ constexpr long kBusiestSecondEnd = 53 * 60;
 // Each iteration replays the run up to the busiest second untimed, then times its 60 frames.
 void BM_BusiestSecondOfPlay(benchmark::State& bench) {
     std::vector<double> frameMs;
+    BenchSupport::InstructionCounter counter;
+    double instructions = 0;
+    double frames = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
         BenchSupport::Replay run("level3_win.txt", 3);
@@ -82,8 +85,11 @@ void BM_BusiestSecondOfPlay(benchmark::State& bench) {
         bench.ResumeTiming();
         while (run.game().frame() < kBusiestSecondEnd) {
             const auto t0 = std::chrono::steady_clock::now();
+            counter.start();
             run.frame();
+            instructions += static_cast<double>(counter.stop());
             frameMs.push_back(BenchSupport::msSince(t0));
+            frames += 1;
         }
         bench.PauseTiming();
         auto* play = dynamic_cast<PlayState*>(flixel::FlxG::state);
@@ -103,6 +109,9 @@ void BM_BusiestSecondOfPlay(benchmark::State& bench) {
         return;
     }
     BenchSupport::reportMedian(bench, frameMs);  // sorts frameMs
+    if (counter.available() && frames > 0) {
+        bench.counters["Minstr_per_frame"] = instructions / frames / 1e6;
+    }
     bench.counters["worst_ms"] = frameMs.back();
     bench.counters["worst_pct_of_budget"] = 100.0 * frameMs.back() / BenchSupport::kFrameBudgetMs;
 }
@@ -112,6 +121,9 @@ BENCHMARK(BM_BusiestSecondOfPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_WinningRunOfLevel3(benchmark::State& bench) {
     double simulated = 0;
     double real = 0;
+    BenchSupport::InstructionCounter counter;
+    double instructions = 0;
+    double counted = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
         BenchSupport::Replay run("level3_win.txt", 3);
@@ -122,12 +134,18 @@ void BM_WinningRunOfLevel3(benchmark::State& bench) {
         bench.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         const long frames = 6480;  // the run's last event is at 6493, back at the title menu
+        counter.start();
         run.runTo(frames);
+        instructions += static_cast<double>(counter.stop());
         real += BenchSupport::msSince(t0) / 1000.0;
+        counted += static_cast<double>(frames);
         simulated += static_cast<double>(frames) / 60.0;
     }
     if (real > 0) {
         bench.counters["x_real_time"] = simulated / real;
+    }
+    if (counter.available() && counted > 0) {
+        bench.counters["Minstr_per_frame"] = instructions / counted / 1e6;
     }
 }
 BENCHMARK(BM_WinningRunOfLevel3)->Unit(benchmark::kMillisecond)->Iterations(3);

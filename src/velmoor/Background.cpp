@@ -1,6 +1,8 @@
 #include "velmoor/Background.h"
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
+#include "flixel/system/FlxDrawClip.h"
 
 namespace velmoor {
 
@@ -16,6 +18,26 @@ Background::Background(int width) : FlxTypedGroup<flixel::FlxSprite>() {
         mountains->scrollFactor.x = 0.5;
         add(mountains);
     }
+}
+
+void Background::draw() {
+    flixel::FlxRect showing(0, 0, FlxG::width, FlxG::height);
+    if (FlxG::camera != nullptr) {
+        showing = flixel::FlxRect(FlxG::camera->x, FlxG::camera->y, FlxG::camera->width,
+                                  FlxG::camera->height);
+    }
+    const flixel::FlxRect view = showing;
+    for (flixel::FlxTilemap* layer : drawnInFront) {
+        if (layer != nullptr && !layer->shrinkToSeeThrough(showing)) {
+            return;  // hidden all over
+        }
+    }
+    if (showing == view) {
+        FlxTypedGroup::draw();
+        return;
+    }
+    const flixel::FlxDrawClip clip(showing);
+    FlxTypedGroup::draw();
 }
 
 }  // namespace velmoor

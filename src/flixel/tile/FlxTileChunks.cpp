@@ -276,4 +276,42 @@ bool FlxTileChunks::opaqueOver(FlxGraphic& sheet, const std::vector<int>& data,
     return true;
 }
 
+bool FlxTileChunks::seeThroughBounds(FlxGraphic& sheet, const std::vector<int>& data,
+                                     const FlxTileLayout& layout, int c0, int r0, int c1, int r1,
+                                     int& outC0, int& outR0, int& outC1, int& outR1) {
+    c0 = std::max(c0, 0);
+    r0 = std::max(r0, 0);
+    c1 = std::min(c1, layout.widthInTiles - 1);
+    r1 = std::min(r1, layout.heightInTiles - 1);
+    if (c0 > c1 || r0 > r1 || layout.sheetFrames <= 0 ||
+        data.size() !=
+            static_cast<size_t>(layout.widthInTiles) * static_cast<size_t>(layout.heightInTiles)) {
+        // Nothing known to be opaque: all of it shows through.
+        outC0 = c0;
+        outR0 = r0;
+        outC1 = c1;
+        outR1 = r1;
+        return c0 <= c1 && r0 <= r1;
+    }
+    refreshFrames(sheet, layout);
+    bool any = false;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (lookOf(data, layout, c, r) == OPAQUE) {
+                continue;
+            }
+            if (!any) {
+                outC0 = outC1 = c;
+                outR0 = outR1 = r;
+                any = true;
+            } else {
+                outC0 = std::min(outC0, c);
+                outC1 = std::max(outC1, c);
+                outR1 = r;
+            }
+        }
+    }
+    return any;
+}
+
 }  // namespace flixel

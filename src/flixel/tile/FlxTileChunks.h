@@ -52,6 +52,11 @@ class FlxTileChunks {
     // Whether every cell of c0..c1 x r0..r1 lies in the map and shows a fully opaque tile.
     bool opaqueOver(FlxGraphic& sheet, const std::vector<int>& data, const FlxTileLayout& layout,
                     int c0, int r0, int c1, int r1);
+    // The smallest block of cells holding every cell of c0..c1 x r0..r1 (inside the map) that
+    // does not show a fully opaque tile; false when there is none.
+    bool seeThroughBounds(FlxGraphic& sheet, const std::vector<int>& data,
+                          const FlxTileLayout& layout, int c0, int r0, int c1, int r1, int& outC0,
+                          int& outR0, int& outC1, int& outR1);
 
   private:
     // A block of cells inside a chunk.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
@@ -492,6 +493,61 @@ bool FlxTilemap::coversOpaquely(double screenX, double screenY, double screenW, 
         return false;
     }
     return chunks_.opaqueOver(*sheet_, data_, layout(), c0, r0, c1, r1);
+}
+
+bool FlxTilemap::shrinkToSeeThrough(FlxRect& rect) {
+    if (!(rect.width > 0 && rect.height > 0)) {
+        rect = FlxRect(rect.x, rect.y, 0, 0);
+        return false;
+    }
+    if (sheet_ == nullptr || data_.empty() || !visible || !exists || sheetFrames_ <= 0) {
+        return true;
+    }
+    double ox, oy, vx, vy, vw, vh;
+    screenPlacement(ox, oy, vx, vy, vw, vh);
+    const double right = rect.x + rect.width;
+    const double bottom = rect.y + rect.height;
+    // Beyond the map's edges nothing is hidden: the box keeps those parts whole.
+    double left = std::numeric_limits<double>::infinity();
+    double top = left;
+    double boxRight = -left;
+    double boxBottom = -left;
+    auto include = [&](double l, double t, double r, double b) {
+        l = std::max(l, rect.x);
+        t = std::max(t, rect.y);
+        r = std::min(r, right);
+        b = std::min(b, bottom);
+        if (l < r && t < b) {
+            left = std::min(left, l);
+            top = std::min(top, t);
+            boxRight = std::max(boxRight, r);
+            boxBottom = std::max(boxBottom, b);
+        }
+    };
+    const double mapRight = ox + width;
+    const double mapBottom = oy + height;
+    include(rect.x, rect.y, ox, bottom);
+    include(mapRight, rect.y, right, bottom);
+    include(rect.x, rect.y, right, oy);
+    include(rect.x, mapBottom, right, bottom);
+    int c0, r0, c1, r1;
+    if (cellRange(rect.x - ox + x, rect.y - oy + y, right - ox + x, bottom - oy + y, c0, r0, c1,
+                  r1)) {
+        int sc0, sr0, sc1, sr1;
+        if (chunks_.seeThroughBounds(*sheet_, data_, layout(), c0, r0, c1, r1, sc0, sr0, sc1,
+                                     sr1)) {
+            include(ox + static_cast<double>(sc0) * tileWidth,
+                    oy + static_cast<double>(sr0) * tileHeight,
+                    ox + static_cast<double>(sc1 + 1) * tileWidth,
+                    oy + static_cast<double>(sr1 + 1) * tileHeight);
+        }
+    }
+    if (!(left < boxRight && top < boxBottom)) {
+        rect = FlxRect(rect.x, rect.y, 0, 0);
+        return false;
+    }
+    rect = FlxRect(left, top, boxRight - left, boxBottom - top);
+    return true;
 }
 
 }  // namespace flixel

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "flixel/FlxObject.h"
+#include "flixel/math/FlxRect.h"
 #include "flixel/tile/FlxTileChunks.h"
 
 namespace flixel {
@@ -54,6 +55,10 @@ class FlxTilemap : public FlxObject {
     // Whether the map, drawn now, would cover the screen rectangle (game pixels, default camera)
     // with fully opaque tiles, hiding whatever was drawn there before it.
     bool coversOpaquely(double screenX, double screenY, double screenW, double screenH);
+    // Shrinks a screen rectangle (game pixels) to the bounding box of its part that the map,
+    // drawn now, leaves showing: whatever lies outside the box is hidden behind opaque tiles.
+    // Returns false, with the rectangle emptied, when the map hides all of it.
+    bool shrinkToSeeThrough(FlxRect& screenRect);
 
   private:
     // Inclusive cell range of the tiles a rectangle overlaps (edges touching do not count);
