@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "AssetPaths.h"
+#include "flixel/FlxG.h"
 #include "flixel/sound/FlxMp3Info.h"
 #include "flixel/system/FlxAssets.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
 #include "platform/Image.h"
 
 namespace {
@@ -17,11 +21,13 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-void checkImage(const std::string& path, std::string_view data) {
+platform::Image checkImage(const std::string& path, std::string_view data) {
     std::string why;
-    if (!platform::Image::decode(data.data(), data.size(), &why)) {
+    std::optional<platform::Image> image = platform::Image::decode(data.data(), data.size(), &why);
+    if (!image) {
         throw flixel::AssetError(path, "cannot decode image: " + why);
     }
+    return std::move(*image);
 }
 
 void checkMap(const std::string& path, std::string_view data) {
@@ -61,6 +67,11 @@ void StartupCheck::checkFile(const std::string& path) {
     if (!data) {
         throw flixel::AssetError(path, why.empty() ? "cannot read file" : why);
     }
+    if (endsWith(path, ".png") && !data->empty()) {
+        // Decoded once: the states take the picture from the bitmap cache instead of the file.
+        flixel::FlxG::bitmap.keepDecoded(path, checkImage(path, *data));
+        return;
+    }
     checkData(path, *data);
 }
 
@@ -69,7 +80,7 @@ void StartupCheck::checkData(const std::string& path, std::string_view data) {
         throw flixel::AssetError(path, "file is empty");
     }
     if (endsWith(path, ".png")) {
-        checkImage(path, data);
+        (void)checkImage(path, data);
     } else if (endsWith(path, ".tmx")) {
         checkMap(path, data);
     } else if (endsWith(path, ".mp3")) {

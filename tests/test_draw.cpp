@@ -284,6 +284,63 @@ TEST_F(SpriteDrawTest, TintAlphaAndVisibility) {
     EXPECT_EQ(render(s).getPixel(1, 1), BACKGROUND);
 }
 
+// Pictures without a transparent pixel are copied rather than blended where that gives the same
+// result. Whatever the picture and the draw, the pixels must come out as blending gives them: a
+// see-through pixel shows the background, an opaque one covers it, and a faded draw mixes.
+TEST_F(SpriteDrawTest, OpaqueAndSeeThroughPicturesLookTheSameAsBlended) {
+    constexpr uint32_t ground = 0xFF2050A0;
+    struct Case {
+        const char* name;
+        uint32_t corner;  // pixel (0, 0) of an otherwise opaque white 8 x 8 picture
+        float alpha;
+        bool mirrored;
+        double scale;
+        uint32_t expectCorner;  // on screen, over `ground`
+        uint32_t expectInside;  // pixel (3, 3)
+    };
+    const Case cases[] = {
+        {"opaque", 0xFFFFFFFF, 1, false, 1, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"one see-through pixel", 0x00000000, 1, false, 1, ground, 0xFFFFFFFF},
+        {"opaque, mirrored", 0xFFFFFFFF, 1, true, 1, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"opaque, twice the size", 0xFFFFFFFF, 1, false, 2, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"see-through, twice the size", 0x00000000, 1, false, 2, ground, 0xFFFFFFFF},
+        {"opaque, faded to nothing", 0xFFFFFFFF, 0, false, 1, ground, ground},
+    };
+    for (const Case& c : cases) {
+        platform::Image picture(8, 8, true, 0xFFFFFFFF);
+        picture.setPixel(0, 0, c.corner);
+        const std::string key = std::string("draw-test/") + c.name + ".png";
+        flixel::FlxG::bitmap.add(picture, false, key);
+        FlxSprite s(0, 0);
+        s.loadGraphic(key);
+        s.origin.set(0, 0);
+        s.scale.set(c.scale, c.scale);
+        s.alpha = c.alpha;
+        renderer().clear(ground);
+        s.draw();
+        const platform::Image shot = renderer().readPixels();
+        const int corner = c.mirrored ? 7 : 0;
+        if (c.mirrored) {
+            s.flipX = true;
+            renderer().clear(ground);
+            s.draw();
+        }
+        const platform::Image seen = c.mirrored ? renderer().readPixels() : shot;
+        EXPECT_EQ(seen.getPixel(corner, 0), c.expectCorner) << c.name;
+        EXPECT_EQ(seen.getPixel(3, 3), c.expectInside) << c.name;
+        EXPECT_EQ(seen.getPixel(static_cast<int>(8 * c.scale), 3), ground) << c.name;
+    }
+    // Half faded: the background still shows through an opaque picture.
+    flixel::FlxG::bitmap.add(platform::Image(8, 8, true, 0xFFFFFFFF), false, "draw-test/half.png");
+    FlxSprite s(0, 0);
+    s.loadGraphic("draw-test/half.png");
+    s.alpha = 0.5;
+    renderer().clear(0xFF000000);
+    s.draw();
+    const uint32_t half = renderer().readPixels().getPixel(3, 3);
+    EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 128, 2);
+}
+
 TEST_F(SpriteDrawTest, TheCameraShakeMovesWhatIsDrawn) {
     FlxSprite s(100, 100);
     s.makeGraphic(1, 1, 0xFFFFFFFF);

@@ -11,7 +11,19 @@ namespace platform {
 
 namespace {
 
-SDL_Renderer* sdl(void* p) { return static_cast<SDL_Renderer*>(p); }
+SDL_Renderer* sdl(void* p) {
+    return static_cast<SDL_Renderer*>(p);
+}
+
+bool isOpaque(const Image& image) {
+    const uint32_t* p = image.data();
+    const size_t n = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
+    uint32_t all = 0xFF000000u;
+    for (size_t i = 0; i < n; ++i) {
+        all &= p[i];
+    }
+    return n > 0 && all == 0xFF000000u;
+}
 
 void setColor(SDL_Renderer* r, uint32_t argb) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -34,7 +46,8 @@ Viewport computeViewport(int windowW, int windowH, int gameW, int gameH) {
         v.w = gameW * whole;
         v.h = gameH * whole;
     } else {
-        v.scale = std::min(static_cast<double>(windowW) / gameW, static_cast<double>(windowH) / gameH);
+        v.scale =
+            std::min(static_cast<double>(windowW) / gameW, static_cast<double>(windowH) / gameH);
         v.w = std::max(1, static_cast<int>(std::lround(gameW * v.scale)));
         v.h = std::max(1, static_cast<int>(std::lround(gameH * v.scale)));
     }
@@ -51,7 +64,8 @@ Texture::~Texture() {
 
 std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, gameW, gameH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, gameW, gameH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         if (error) {
             *error = SDL_GetError();
@@ -145,6 +159,7 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->handle_ = tex;
     out->width_ = image.width();
     out->height_ = image.height();
+    out->opaque_ = isOpaque(image);
     return out;
 }
 
@@ -154,6 +169,7 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     }
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
+    texture.opaque_ = isOpaque(image);
 }
 
 void Renderer::clear(uint32_t argb) {
@@ -171,12 +187,8 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     auto* tex = static_cast<SDL_Texture*>(texture.handle_);
     SDL_SetTextureColorMod(tex, static_cast<Uint8>(q.tint >> 16), static_cast<Uint8>(q.tint >> 8),
                            static_cast<Uint8>(q.tint));
-    SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
-    const bool blend = !(q.opaque && q.alpha >= 1.0f);
-    if (blend != texture.blending_) {
-        SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        texture.blending_ = blend;
-    }
+    SDL_SetTextureAlphaMod(tex,
+                           static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
     const SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
     const SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
     const SDL_FPoint center{q.centerX, q.centerY};
@@ -186,6 +198,13 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     }
     if (q.flipY) {
         flip |= SDL_FLIP_VERTICAL;
+    }
+    const bool blend = !((q.opaque || texture.opaque_) && q.alpha >= 1.0f && q.angle == 0.0 &&
+                         flip == SDL_FLIP_NONE && q.dstW == static_cast<float>(q.srcW) &&
+                         q.dstH == static_cast<float>(q.srcH));
+    if (blend != texture.blending_) {
+        SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        texture.blending_ = blend;
     }
     if (q.angle == 0.0 && flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(sdl(renderer_), tex, &src, &dst);
@@ -227,14 +246,15 @@ Image Renderer::readPixels() {
         auto* s = static_cast<SDL_Surface*>(surface_);
         SDL_LockSurface(s);
         for (int y = 0; y < gameH_; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                                static_cast<ptrdiff_t>(y) * s->pitch);
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
             std::copy(row, row + gameW_, image.data() + static_cast<ptrdiff_t>(y) * gameW_);
         }
         SDL_UnlockSurface(s);
         return image;
     }
-    SDL_RenderReadPixels(sdl(renderer_), nullptr, SDL_PIXELFORMAT_ARGB8888, image.data(), gameW_ * 4);
+    SDL_RenderReadPixels(sdl(renderer_), nullptr, SDL_PIXELFORMAT_ARGB8888, image.data(),
+                         gameW_ * 4);
     return image;
 }
 

@@ -25,6 +25,7 @@ class Texture {
     void* handle_ = nullptr;  // SDL_Texture*
     int width_ = 0;
     int height_ = 0;
+    bool opaque_ = false;           // every pixel has alpha 255
     mutable bool blending_ = true;  // the blend mode last set on the handle (a cache)
 };
 
@@ -39,8 +40,9 @@ struct DrawQuad {
     bool flipX = false, flipY = false;
     uint32_t tint = 0xFFFFFF;  // RGB multiplied into the texture's colours
     float alpha = 1.0f;
-    // Every pixel of the source rectangle is fully opaque: with alpha 1 it is copied without
-    // blending, which gives the same picture for much less work.
+    // Every pixel of the source rectangle is fully opaque. A quad whose pixels are all opaque
+    // (this, or a texture without a transparent pixel) drawn unturned, unmirrored, unscaled and
+    // with alpha 1 is copied without blending: the same picture for much less work.
     bool opaque = false;
 };
 

@@ -14,12 +14,14 @@ FlxTileChunks::~FlxTileChunks() {
 
 void FlxTileChunks::dropTextures() {
     for (Chunk& c : chunks_) {
-        // Textures of a renderer that is no longer the current one may already be gone with it:
-        // only the handle is dropped then (as FlxGraphic does).
-        if (c.texture && owner_ != FlxG::renderer) {
-            (void)c.texture.release();
+        for (Part* part : {&c.opaque, &c.blended}) {
+            // Textures of a renderer that is no longer the current one may already be gone with
+            // it: only the handle is dropped then (as FlxGraphic does).
+            if (part->texture && owner_ != FlxG::renderer) {
+                (void)part->texture.release();
+            }
+            part->texture.reset();
         }
-        c.texture.reset();
         c.composed = false;
     }
     owner_ = nullptr;
@@ -146,32 +148,46 @@ void FlxTileChunks::compose(Chunk& chunk, int chunkColumn, int chunkRow,
     const int columns = std::min(CHUNK, layout.widthInTiles - col0);
     const int rows = std::min(CHUNK, layout.heightInTiles - row0);
     looks_.assign(static_cast<size_t>(columns * rows), EMPTY);
-    bool any = false;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const Look look = lookOf(data, layout, col0 + c, row0 + r);
-            looks_[static_cast<size_t>(r * columns + c)] = look;
-            any = any || look != EMPTY;
+            looks_[static_cast<size_t>(r * columns + c)] = lookOf(data, layout, col0 + c, row0 + r);
         }
     }
     chunk.composed = true;
-    coverWithBlocks(looks_, columns, rows, OPAQUE, chunk.opaque);
-    coverWithBlocks(looks_, columns, rows, BLENDED, chunk.blended);
-    if (!any) {
-        chunk.texture.reset();
+    coverWithBlocks(looks_, columns, rows, OPAQUE, chunk.opaque.blocks);
+    coverWithBlocks(looks_, columns, rows, BLENDED, chunk.blended.blocks);
+    composePart(chunk.opaque, OPAQUE, columns, col0, row0, renderer, sheet, data, layout);
+    composePart(chunk.blended, BLENDED, columns, col0, row0, renderer, sheet, data, layout);
+}
+
+void FlxTileChunks::composePart(Part& part, Look look, int columns, int col0, int row0,
+                                platform::Renderer& renderer, FlxGraphic& sheet,
+                                const std::vector<int>& data, const FlxTileLayout& layout) {
+    if (part.blocks.empty()) {
+        part.texture.reset();
         return;
     }
-    const int w = columns * layout.tileWidth;
-    const int h = rows * layout.tileHeight;
+    // The texture covers the blocks' bounding box only.
+    int c0 = CHUNK, r0 = CHUNK, c1 = -1, r1 = -1;
+    for (const Block& b : part.blocks) {
+        c0 = std::min(c0, b.column);
+        r0 = std::min(r0, b.row);
+        c1 = std::max(c1, b.column + b.columns - 1);
+        r1 = std::max(r1, b.row + b.rows - 1);
+    }
+    part.column0 = c0;
+    part.row0 = r0;
+    const int w = (c1 - c0 + 1) * layout.tileWidth;
+    const int h = (r1 - r0 + 1) * layout.tileHeight;
     if (scratch_.width() != w || scratch_.height() != h) {
         scratch_ = platform::Image(w, h, true, 0);
     } else {
         scratch_.fillRect(0, 0, w, h, 0);
     }
     const platform::Image& tiles = sheet.bitmap();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            if (looks_[static_cast<size_t>(r * columns + c)] == EMPTY) {
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (looks_[static_cast<size_t>(r * columns + c)] != look) {
                 continue;
             }
             const int frame =
@@ -180,13 +196,14 @@ void FlxTileChunks::compose(Chunk& chunk, int chunkColumn, int chunkRow,
                 layout.startingIndex;
             scratch_.copyPixels(tiles, (frame % layout.sheetColumns) * layout.tileWidth,
                                 (frame / layout.sheetColumns) * layout.tileHeight, layout.tileWidth,
-                                layout.tileHeight, c * layout.tileWidth, r * layout.tileHeight);
+                                layout.tileHeight, (c - c0) * layout.tileWidth,
+                                (r - r0) * layout.tileHeight);
         }
     }
-    if (chunk.texture && chunk.texture->width() == w && chunk.texture->height() == h) {
-        renderer.updateTexture(*chunk.texture, scratch_);
+    if (part.texture && part.texture->width() == w && part.texture->height() == h) {
+        renderer.updateTexture(*part.texture, scratch_);
     } else {
-        chunk.texture = renderer.createTexture(scratch_);
+        part.texture = renderer.createTexture(scratch_);
     }
 }
 
@@ -224,13 +241,13 @@ void FlxTileChunks::draw(platform::Renderer& renderer, FlxGraphic& sheet,
             if (!chunk.composed) {
                 compose(chunk, cc, cr, renderer, sheet, data, layout);
             }
-            if (!chunk.texture) {
-                continue;
-            }
             const int col0 = cc * CHUNK;
             const int row0 = cr * CHUNK;
-            auto drawBlocks = [&](const std::vector<Block>& blocks, bool opaque) {
-                for (const Block& b : blocks) {
+            auto drawPart = [&](const Part& part, bool opaque) {
+                if (!part.texture) {
+                    return;
+                }
+                for (const Block& b : part.blocks) {
                     // The block's part in view, in map cells.
                     const int bc0 = std::max(col0 + b.column, c0);
                     const int br0 = std::max(row0 + b.row, r0);
@@ -239,8 +256,8 @@ void FlxTileChunks::draw(platform::Renderer& renderer, FlxGraphic& sheet,
                     if (bc0 > bc1 || br0 > br1) {
                         continue;
                     }
-                    q.srcX = (bc0 - col0) * layout.tileWidth;
-                    q.srcY = (br0 - row0) * layout.tileHeight;
+                    q.srcX = (bc0 - col0 - part.column0) * layout.tileWidth;
+                    q.srcY = (br0 - row0 - part.row0) * layout.tileHeight;
                     q.srcW = (bc1 - bc0 + 1) * layout.tileWidth;
                     q.srcH = (br1 - br0 + 1) * layout.tileHeight;
                     q.dstX = static_cast<float>(ox + static_cast<double>(bc0) * layout.tileWidth);
@@ -248,11 +265,11 @@ void FlxTileChunks::draw(platform::Renderer& renderer, FlxGraphic& sheet,
                     q.dstW = static_cast<float>(q.srcW);
                     q.dstH = static_cast<float>(q.srcH);
                     q.opaque = opaque;
-                    renderer.draw(*chunk.texture, q);
+                    renderer.draw(*part.texture, q);
                 }
             };
-            drawBlocks(chunk.opaque, true);
-            drawBlocks(chunk.blended, false);
+            drawPart(chunk.opaque, true);
+            drawPart(chunk.blended, false);
         }
     }
 }

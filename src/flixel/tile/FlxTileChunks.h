@@ -26,12 +26,13 @@ struct FlxTileLayout {
     int sheetFrames = 0;
 };
 
-// The picture of a tile layer in chunks of CHUNK x CHUNK cells, each composed once into its own
-// texture together with the rectangles to copy out of it: blocks of fully opaque tiles, copied
-// without blending, and runs of the other visible tiles, blended. A frame then draws a handful of
-// rectangles per chunk in view rather than one quad per tile, and puts the same pixels where
-// drawing tile by tile would. A chunk is composed again when one of its cells changes, when the
-// sheet's pixels change, or when the renderer is a new one.
+// The picture of a tile layer in chunks of CHUNK x CHUNK cells, composed once into textures
+// together with the rectangles to copy out of them: blocks of fully opaque tiles, copied without
+// blending, and runs of the other visible tiles, blended. Each kind has its own texture, so no
+// texture ever changes blend mode. A frame then draws a handful of rectangles per chunk in view
+// rather than one quad per tile, and puts the same pixels where drawing tile by tile would. A
+// chunk is composed again when one of its cells changes, when the sheet's pixels change, or
+// when the renderer is a new one.
 class FlxTileChunks {
   public:
     static constexpr int CHUNK = 16;
@@ -63,11 +64,18 @@ class FlxTileChunks {
     struct Block {
         int column, row, columns, rows;
     };
+    // The tiles of one look in a chunk: their blocks, and a texture holding them that covers
+    // the cells column0.. and row0.. of the chunk.
+    struct Part {
+        std::unique_ptr<platform::Texture> texture;
+        std::vector<Block> blocks;
+        int column0 = 0;
+        int row0 = 0;
+    };
     struct Chunk {
         bool composed = false;
-        std::unique_ptr<platform::Texture> texture;
-        std::vector<Block> opaque;
-        std::vector<Block> blended;
+        Part opaque;
+        Part blended;
     };
     enum Look : uint8_t { EMPTY, OPAQUE, BLENDED };
 
@@ -76,6 +84,9 @@ class FlxTileChunks {
     void refreshFrames(FlxGraphic& sheet, const FlxTileLayout& layout);
     void compose(Chunk& chunk, int chunkColumn, int chunkRow, platform::Renderer& renderer,
                  FlxGraphic& sheet, const std::vector<int>& data, const FlxTileLayout& layout);
+    void composePart(Part& part, Look look, int columns, int col0, int row0,
+                     platform::Renderer& renderer, FlxGraphic& sheet, const std::vector<int>& data,
+                     const FlxTileLayout& layout);
     void dropTextures();
 
     std::vector<Chunk> chunks_;
