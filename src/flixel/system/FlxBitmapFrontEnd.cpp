@@ -42,10 +42,11 @@ FlxGraphic* FlxBitmapFrontEnd::fromFile(const std::string& path) {
     std::string error;
     std::optional<BitmapData> image;
     if (auto kept = decoded_.find(path); kept != decoded_.end()) {
+        std::string file;
         uintmax_t size = 0;
         long long modified = 0;
-        if (stampOf(path, size, modified) && size == kept->second.size &&
-            modified == kept->second.modified) {
+        if (stampOf(path, file, size, modified) && file == kept->second.file &&
+            size == kept->second.size && modified == kept->second.modified) {
             image = kept->second.image;
         } else {
             decoded_.erase(kept);  // the file changed since: read it afresh
@@ -105,9 +106,10 @@ void FlxBitmapFrontEnd::clearAll() {
     decoded_.clear();
 }
 
-bool FlxBitmapFrontEnd::stampOf(const std::string& path, uintmax_t& size, long long& modified) {
+bool FlxBitmapFrontEnd::stampOf(const std::string& path, std::string& file, uintmax_t& size,
+                                long long& modified) {
     std::error_code error;
-    const std::filesystem::path file = FlxAssets::resolve(path);
+    file = FlxAssets::resolve(path);
     size = std::filesystem::file_size(file, error);
     if (error) {
         return false;
@@ -122,7 +124,7 @@ bool FlxBitmapFrontEnd::stampOf(const std::string& path, uintmax_t& size, long l
 
 void FlxBitmapFrontEnd::keepDecoded(const std::string& path, BitmapData image) {
     Decoded kept;
-    if (image.empty() || !stampOf(path, kept.size, kept.modified)) {
+    if (image.empty() || !stampOf(path, kept.file, kept.size, kept.modified)) {
         return;
     }
     kept.image = std::move(image);

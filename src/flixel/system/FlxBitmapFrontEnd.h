@@ -38,13 +38,17 @@ class FlxBitmapFrontEnd {
     size_t size() const { return cache_.size(); }
 
   private:
+    // A kept image and the file it came from, as it was then.
     struct Decoded {
         BitmapData image;
+        std::string file;
         uintmax_t size = 0;
         long long modified = 0;
     };
-    // The size and time stamp of the file at `path`; false when it cannot be read.
-    static bool stampOf(const std::string& path, uintmax_t& size, long long& modified);
+    // Where `path` is found now, and that file's size and time stamp; false when it cannot be
+    // read.
+    static bool stampOf(const std::string& path, std::string& file, uintmax_t& size,
+                        long long& modified);
 
     std::map<std::string, std::unique_ptr<FlxGraphic>> cache_;
     std::map<std::string, Decoded> decoded_;
