@@ -64,7 +64,7 @@ int chaseAll(PlayState& play) {
     return chasing;
 }
 
-// Second 53 of the winning run: updates 3181 to 3240.
+// Second 53 of the winning run: updates 3121 to 3180.
 constexpr long kBusiestSecondStart = 52 * 60;
 constexpr long kBusiestSecondEnd = 53 * 60;
 

@@ -2,6 +2,8 @@
 // follow(), and drawing only what is in view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -582,35 +584,67 @@ TEST_F(TilemapTest, AChangedTileOrSheetShowsInTheNextDraw) {
     EXPECT_EQ(cleared.getPixel(1 + 16 * 20, 1 + 16 * 5), 0xFF10A010u);
 }
 
-TEST_F(TilemapTest, CoversOpaquelyOnlyWhereEveryCellIsAnOpaqueTile) {
-    addImage("sprites-test/mixed.png", mixedSheet());
-    FlxTilemap map;
-    // Opaque everywhere but one see-through tile at (10, 3) and one empty cell at (30, 12).
-    std::vector<int> values(50 * 20, 1);
-    values[3 * 50 + 10] = 2;
-    values[12 * 50 + 30] = 0;
-    map.loadMapFromArray(values, 50, 20, "sprites-test/mixed.png", 16, 16,
-                         flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
-    const struct {
-        double scrollX, x, y, w, h;
-        bool covered;
-    } cases[] = {
-        {0, 0, 0, 160, 48, true},      // above and left of the see-through tile
-        {0, 0, 0, 161, 49, false},     // one pixel into it
-        {0, 200, 0, 260, 320, true},   // right of it, down to the map's bottom
-        {0, 200, 0, 260, 321, false},  // past the map's bottom
-        {0, 482, 190, 10, 10, false},  // over the empty cell at x 480..496
-        {16, 482, 190, 10, 10, true},  // scrolled a tile on: the empty cell is left of it now
-        {0, -1, 0, 10, 10, false},     // left of the map
-    };
-    for (const auto& c : cases) {
-        camera().scroll.set(c.scrollX, 0);
-        EXPECT_EQ(map.coversOpaquely(c.x, c.y, c.w, c.h), c.covered)
-            << c.scrollX << ": " << c.x << "," << c.y << " " << c.w << "x" << c.h;
+// A 50 x 40 layer of the opaque tile, with empty cells where asked.
+std::unique_ptr<FlxTilemap> layerWithHoles(const std::vector<std::pair<int, int>>& holes,
+                                           bool opaque = true) {
+    std::vector<int> values(50 * 40, opaque ? 1 : 0);
+    for (const auto& [c, r] : holes) {
+        values[static_cast<size_t>(r * 50 + c)] = opaque ? 0 : 1;
     }
-    map.visible = false;
+    auto map = std::make_unique<FlxTilemap>();
+    map->loadMapFromArray(values, 50, 40, "sprites-test/mixed.png", 16, 16,
+                          flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+    return map;
+}
+
+TEST_F(TilemapTest, SeeThroughBandsHoldEveryCellNoLayerHides) {
+    addImage("sprites-test/mixed.png", mixedSheet());
+    const flixel::FlxRect view(0, 0, 640, 480);
+    std::vector<flixel::FlxRect> bands;
+    using Rect = flixel::FlxRect;
+
+    auto solid = layerWithHoles({});
+    FlxTilemap::seeThroughBands({solid.get()}, view, bands);
+    EXPECT_TRUE(bands.empty()) << "all hidden";
+
+    auto window = layerWithHoles({{3, 5}, {4, 5}, {3, 6}, {4, 6}});
+    FlxTilemap::seeThroughBands({window.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(48, 80, 32, 32)}));
+
+    // A layer in front fills the window's upper row.
+    auto front = layerWithHoles({{3, 5}, {4, 5}}, false);
+    FlxTilemap::seeThroughBands({window.get(), front.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(48, 96, 32, 16)}));
+
+    // Holes far apart: a band each; more than allowed: the closest ones are joined.
+    auto apart = layerWithHoles({{1, 2}, {30, 20}});
+    FlxTilemap::seeThroughBands({apart.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(16, 32, 16, 16), Rect(480, 320, 16, 16)}));
+    auto many = layerWithHoles({{1, 1}, {2, 4}, {3, 8}, {4, 9}, {5, 20}, {6, 25}});
+    FlxTilemap::seeThroughBands({many.get()}, view, bands, 4);
+    ASSERT_EQ(bands.size(), 4u);
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+        EXPECT_LE(bands[i].y + bands[i].height, bands[i + 1].y) << "disjoint, top to bottom";
+    }
+    for (const auto& [c, r] :
+         std::vector<std::pair<int, int>>{{1, 1}, {2, 4}, {3, 8}, {4, 9}, {5, 20}, {6, 25}}) {
+        const bool inside = std::any_of(bands.begin(), bands.end(), [&](const Rect& b) {
+            return b.x <= c * 16 && b.x + b.width >= c * 16 + 16 && b.y <= r * 16 &&
+                   b.y + b.height >= r * 16 + 16;
+        });
+        EXPECT_TRUE(inside) << c << "," << r;
+    }
+
+    // Scrolled past the map's left edge: that strip shows whatever the layer holds.
+    camera().scroll.set(-32, 0);
+    FlxTilemap::seeThroughBands({solid.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(0, 0, 32, 480)}));
     camera().scroll.set(0, 0);
-    EXPECT_FALSE(map.coversOpaquely(0, 0, 10, 10)) << "a hidden map covers nothing";
+
+    // A hidden layer hides nothing.
+    solid->visible = false;
+    FlxTilemap::seeThroughBands({solid.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{view}));
 }
 
 TEST_F(TilemapTest, DrawsWithTheCameraScrollAndScrollFactor) {

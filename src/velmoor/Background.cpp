@@ -21,23 +21,25 @@ Background::Background(int width) : FlxTypedGroup<flixel::FlxSprite>() {
 }
 
 void Background::draw() {
-    flixel::FlxRect showing(0, 0, FlxG::width, FlxG::height);
+    flixel::FlxRect view(0, 0, FlxG::width, FlxG::height);
     if (FlxG::camera != nullptr) {
-        showing = flixel::FlxRect(FlxG::camera->x, FlxG::camera->y, FlxG::camera->width,
-                                  FlxG::camera->height);
+        view = flixel::FlxRect(FlxG::camera->x, FlxG::camera->y, FlxG::camera->width,
+                               FlxG::camera->height);
     }
-    const flixel::FlxRect view = showing;
-    for (flixel::FlxTilemap* layer : drawnInFront) {
-        if (layer != nullptr && !layer->shrinkToSeeThrough(showing)) {
-            return;  // hidden all over
-        }
-    }
-    if (showing == view) {
+    if (drawnInFront.empty()) {
         FlxTypedGroup::draw();
         return;
     }
-    const flixel::FlxDrawClip clip(showing);
-    FlxTypedGroup::draw();
+    flixel::FlxTilemap::seeThroughBands(drawnInFront, view, showing_);
+    if (showing_.size() == 1 && showing_[0] == view) {
+        FlxTypedGroup::draw();
+        return;
+    }
+    // The bands never overlap, so no pixel is drawn twice.
+    for (const flixel::FlxRect& band : showing_) {
+        const flixel::FlxDrawClip clip(band);
+        FlxTypedGroup::draw();
+    }
 }
 
 }  // namespace velmoor

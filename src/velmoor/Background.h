@@ -18,6 +18,9 @@ class Background : public flixel::FlxTypedGroup<flixel::FlxSprite> {
     std::vector<flixel::FlxTilemap*> drawnInFront;
 
     void draw() override;
+
+  private:
+    std::vector<flixel::FlxRect> showing_;  // kept for its storage
 };
 
 }  // namespace velmoor

@@ -50,14 +50,14 @@ class FlxTileChunks {
     // (ox, oy) in game pixels.
     void draw(platform::Renderer& renderer, FlxGraphic& sheet, const std::vector<int>& data,
               const FlxTileLayout& layout, double ox, double oy, int c0, int r0, int c1, int r1);
-    // Whether every cell of c0..c1 x r0..r1 lies in the map and shows a fully opaque tile.
-    bool opaqueOver(FlxGraphic& sheet, const std::vector<int>& data, const FlxTileLayout& layout,
-                    int c0, int r0, int c1, int r1);
-    // The smallest block of cells holding every cell of c0..c1 x r0..r1 (inside the map) that
-    // does not show a fully opaque tile; false when there is none.
-    bool seeThroughBounds(FlxGraphic& sheet, const std::vector<int>& data,
-                          const FlxTileLayout& layout, int c0, int r0, int c1, int r1, int& outC0,
-                          int& outR0, int& outC1, int& outR1);
+    // Works out which sheet frames are fully opaque, when the sheet is new or its pixels
+    // changed; opaqueCell() relies on it having run since.
+    void prepare(FlxGraphic& sheet, const FlxTileLayout& layout) { refreshFrames(sheet, layout); }
+    // Whether the cell (inside the map) shows a fully opaque tile.
+    bool opaqueCell(const std::vector<int>& data, const FlxTileLayout& layout, int column,
+                    int row) const {
+        return lookOf(data, layout, column, row) == OPAQUE;
+    }
 
   private:
     // A block of cells inside a chunk.

@@ -475,79 +475,125 @@ void FlxTilemap::draw() {
     chunks_.draw(*renderer, *sheet_, data_, layout(), ox, oy, c0, r0, c1, r1);
 }
 
-bool FlxTilemap::coversOpaquely(double screenX, double screenY, double screenW, double screenH) {
-    if (sheet_ == nullptr || data_.empty() || !visible || !exists || sheetFrames_ <= 0 ||
-        screenW <= 0 || screenH <= 0) {
-        return false;
-    }
-    double ox, oy, vx, vy, vw, vh;
-    screenPlacement(ox, oy, vx, vy, vw, vh);
-    int c0, r0, c1, r1;
-    if (!cellRange(screenX - ox + x, screenY - oy + y, screenX + screenW - ox + x,
-                   screenY + screenH - oy + y, c0, r0, c1, r1)) {
-        return false;
-    }
-    // The rectangle must lie inside the map: what sticks out is not covered.
-    if (screenX < ox || screenY < oy || screenX + screenW > ox + width ||
-        screenY + screenH > oy + height) {
-        return false;
-    }
-    return chunks_.opaqueOver(*sheet_, data_, layout(), c0, r0, c1, r1);
-}
-
-bool FlxTilemap::shrinkToSeeThrough(FlxRect& rect) {
+void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const FlxRect& rect,
+                                 std::vector<FlxRect>& bands, size_t maxBands) {
+    bands.clear();
     if (!(rect.width > 0 && rect.height > 0)) {
-        rect = FlxRect(rect.x, rect.y, 0, 0);
-        return false;
+        return;
     }
-    if (sheet_ == nullptr || data_.empty() || !visible || !exists || sheetFrames_ <= 0) {
-        return true;
+    // The layers that hide anything, which must share one grid on screen to be read together.
+    std::vector<FlxTilemap*> hiding;
+    double ox = 0, oy = 0;
+    for (FlxTilemap* layer : layers) {
+        if (layer == nullptr || layer->sheet_ == nullptr || layer->data_.empty() ||
+            !layer->visible || !layer->exists || layer->sheetFrames_ <= 0) {
+            continue;
+        }
+        double lx, ly, vx, vy, vw, vh;
+        layer->screenPlacement(lx, ly, vx, vy, vw, vh);
+        if (hiding.empty()) {
+            ox = lx;
+            oy = ly;
+        } else {
+            const FlxTilemap& first = *hiding.front();
+            if (lx != ox || ly != oy || layer->tileWidth != first.tileWidth ||
+                layer->tileHeight != first.tileHeight ||
+                layer->widthInTiles != first.widthInTiles ||
+                layer->heightInTiles != first.heightInTiles) {
+                bands.push_back(rect);  // not one grid: nothing is known to be hidden
+                return;
+            }
+        }
+        hiding.push_back(layer);
     }
-    double ox, oy, vx, vy, vw, vh;
-    screenPlacement(ox, oy, vx, vy, vw, vh);
+    if (hiding.empty()) {
+        bands.push_back(rect);
+        return;
+    }
+    const FlxTilemap& grid = *hiding.front();
+    for (FlxTilemap* layer : hiding) {
+        layer->chunks_.prepare(*layer->sheet_, layer->layout());
+    }
     const double right = rect.x + rect.width;
     const double bottom = rect.y + rect.height;
-    // Beyond the map's edges nothing is hidden: the box keeps those parts whole.
-    double left = std::numeric_limits<double>::infinity();
-    double top = left;
-    double boxRight = -left;
-    double boxBottom = -left;
-    auto include = [&](double l, double t, double r, double b) {
+    const double mapRight = ox + grid.width;
+    const double mapBottom = oy + grid.height;
+    auto addBand = [&](double l, double t, double r, double b) {
         l = std::max(l, rect.x);
         t = std::max(t, rect.y);
         r = std::min(r, right);
         b = std::min(b, bottom);
-        if (l < r && t < b) {
-            left = std::min(left, l);
-            top = std::min(top, t);
-            boxRight = std::max(boxRight, r);
-            boxBottom = std::max(boxBottom, b);
+        if (l >= r || t >= b) {
+            return;
         }
+        if (!bands.empty() && bands.back().y + bands.back().height == t) {
+            // Rows that follow on join one band.
+            FlxRect& last = bands.back();
+            const double nl = std::min(last.x, l);
+            const double nr = std::max(last.x + last.width, r);
+            last = FlxRect(nl, last.y, nr - nl, b - last.y);
+            return;
+        }
+        bands.push_back(FlxRect(l, t, r - l, b - t));
     };
-    const double mapRight = ox + width;
-    const double mapBottom = oy + height;
-    include(rect.x, rect.y, ox, bottom);
-    include(mapRight, rect.y, right, bottom);
-    include(rect.x, rect.y, right, oy);
-    include(rect.x, mapBottom, right, bottom);
+    addBand(rect.x, rect.y, right, oy);  // above the map
     int c0, r0, c1, r1;
-    if (cellRange(rect.x - ox + x, rect.y - oy + y, right - ox + x, bottom - oy + y, c0, r0, c1,
-                  r1)) {
-        int sc0, sr0, sc1, sr1;
-        if (chunks_.seeThroughBounds(*sheet_, data_, layout(), c0, r0, c1, r1, sc0, sr0, sc1,
-                                     sr1)) {
-            include(ox + static_cast<double>(sc0) * tileWidth,
-                    oy + static_cast<double>(sr0) * tileHeight,
-                    ox + static_cast<double>(sc1 + 1) * tileWidth,
-                    oy + static_cast<double>(sr1 + 1) * tileHeight);
+    if (grid.cellRange(rect.x - ox + grid.x, rect.y - oy + grid.y, right - ox + grid.x,
+                       bottom - oy + grid.y, c0, r0, c1, r1)) {
+        const bool leftOpen = rect.x < ox;
+        const bool rightOpen = right > mapRight;
+        for (int r = r0; r <= r1; ++r) {
+            int first = -1, last = -1;
+            for (int c = c0; c <= c1; ++c) {
+                bool hidden = false;
+                for (const FlxTilemap* layer : hiding) {
+                    if (layer->chunks_.opaqueCell(layer->data_, layer->layout(), c, r)) {
+                        hidden = true;
+                        break;
+                    }
+                }
+                if (!hidden) {
+                    first = first < 0 ? c : first;
+                    last = c;
+                }
+            }
+            const double top = oy + static_cast<double>(r) * grid.tileHeight;
+            const double rowBottom = top + grid.tileHeight;
+            if (first >= 0 || leftOpen || rightOpen) {
+                const double l =
+                    leftOpen ? rect.x
+                             : (first >= 0 ? ox + static_cast<double>(first) * grid.tileWidth
+                                           : mapRight);
+                const double rr =
+                    rightOpen
+                        ? right
+                        : (last >= 0 ? ox + static_cast<double>(last + 1) * grid.tileWidth : ox);
+                addBand(l, top, rr, rowBottom);
+            }
         }
+    } else if (rect.y < mapBottom && bottom > oy) {
+        // Beside the map, level with it.
+        addBand(rect.x, std::max(rect.y, oy), right, std::min(bottom, mapBottom));
     }
-    if (!(left < boxRight && top < boxBottom)) {
-        rect = FlxRect(rect.x, rect.y, 0, 0);
-        return false;
+    addBand(rect.x, mapBottom, right, bottom);  // below the map
+    // Too many bands: the two with the smallest gap between them become one.
+    while (bands.size() > std::max<size_t>(maxBands, 1)) {
+        size_t best = 0;
+        double bestGap = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i + 1 < bands.size(); ++i) {
+            const double gap = bands[i + 1].y - (bands[i].y + bands[i].height);
+            if (gap < bestGap) {
+                bestGap = gap;
+                best = i;
+            }
+        }
+        const FlxRect a = bands[best];
+        const FlxRect b = bands[best + 1];
+        const double l = std::min(a.x, b.x);
+        const double r = std::max(a.x + a.width, b.x + b.width);
+        bands[best] = FlxRect(l, a.y, r - l, b.y + b.height - a.y);
+        bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(best) + 1);
     }
-    rect = FlxRect(left, top, boxRight - left, boxBottom - top);
-    return true;
 }
 
 }  // namespace flixel

@@ -52,13 +52,13 @@ class FlxTilemap : public FlxObject {
     void update(double elapsed) override;
     // Draws only the tiles in view.
     void draw() override;
-    // Whether the map, drawn now, would cover the screen rectangle (game pixels, default camera)
-    // with fully opaque tiles, hiding whatever was drawn there before it.
-    bool coversOpaquely(double screenX, double screenY, double screenW, double screenH);
-    // Shrinks a screen rectangle (game pixels) to the bounding box of its part that the map,
-    // drawn now, leaves showing: whatever lies outside the box is hidden behind opaque tiles.
-    // Returns false, with the rectangle emptied, when the map hides all of it.
-    bool shrinkToSeeThrough(FlxRect& screenRect);
+    // The parts of a screen rectangle (game pixels, default camera) that these tile layers,
+    // drawn now, leave showing: whatever lies outside `bands` will be hidden behind an opaque
+    // tile of one of them. The bands are disjoint boxes, top to bottom, at most `maxBands` of
+    // them; none when the layers hide the whole rectangle. Layers that are hidden or empty hide
+    // nothing.
+    static void seeThroughBands(const std::vector<FlxTilemap*>& layers, const FlxRect& screenRect,
+                                std::vector<FlxRect>& bands, size_t maxBands = 4);
 
   private:
     // Inclusive cell range of the tiles a rectangle overlaps (edges touching do not count);
