@@ -626,9 +626,11 @@ TEST_F(TilemapTest, SeeThroughBandsHoldEveryCellNoLayerHides) {
     for (size_t i = 0; i + 1 < bands.size(); ++i) {
         EXPECT_LE(bands[i].y + bands[i].height, bands[i + 1].y) << "disjoint, top to bottom";
     }
-    for (const auto& [c, r] :
+    for (const std::pair<int, int>& hole :
          std::vector<std::pair<int, int>>{{1, 1}, {2, 4}, {3, 8}, {4, 9}, {5, 20}, {6, 25}}) {
-        const bool inside = std::any_of(bands.begin(), bands.end(), [&](const Rect& b) {
+        const int c = hole.first;
+        const int r = hole.second;
+        const bool inside = std::any_of(bands.begin(), bands.end(), [c, r](const Rect& b) {
             return b.x <= c * 16 && b.x + b.width >= c * 16 + 16 && b.y <= r * 16 &&
                    b.y + b.height >= r * 16 + 16;
         });
