@@ -15,6 +15,35 @@ SDL_Renderer* sdl(void* p) {
     return static_cast<SDL_Renderer*>(p);
 }
 
+// The box (x0, y0) .. (x1, y1), end exclusive, of the pixels that are not fully transparent.
+void shownBox(const Image& image, int& x0, int& y0, int& x1, int& y1) {
+    x0 = image.width();
+    y0 = image.height();
+    x1 = 0;
+    y1 = 0;
+    const uint32_t* p = image.data();
+    for (int y = 0; y < image.height(); ++y) {
+        const uint32_t* row = p + static_cast<ptrdiff_t>(y) * image.width();
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if ((row[x] >> 24) != 0) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last + 1);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+    }
+    if (x1 <= x0 || y1 <= y0) {
+        x0 = y0 = x1 = y1 = 0;
+    }
+}
+
 bool isOpaque(const Image& image) {
     const uint32_t* p = image.data();
     const size_t n = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
@@ -160,6 +189,7 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->width_ = image.width();
     out->height_ = image.height();
     out->opaque_ = isOpaque(image);
+    shownBox(image, out->shownX0_, out->shownY0_, out->shownX1_, out->shownY1_);
     return out;
 }
 
@@ -170,6 +200,7 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
     texture.opaque_ = isOpaque(image);
+    shownBox(image, texture.shownX0_, texture.shownY0_, texture.shownX1_, texture.shownY1_);
 }
 
 void Renderer::clear(uint32_t argb) {
@@ -189,8 +220,8 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
                            static_cast<Uint8>(q.tint));
     SDL_SetTextureAlphaMod(tex,
                            static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
-    const SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
-    const SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
+    SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
+    SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
     const SDL_FPoint center{q.centerX, q.centerY};
     int flip = SDL_FLIP_NONE;
     if (q.flipX) {
@@ -199,9 +230,26 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     if (q.flipY) {
         flip |= SDL_FLIP_VERTICAL;
     }
-    const bool blend = !((q.opaque || texture.opaque_) && q.alpha >= 1.0f && q.angle == 0.0 &&
-                         flip == SDL_FLIP_NONE && q.dstW == static_cast<float>(q.srcW) &&
-                         q.dstH == static_cast<float>(q.srcH));
+    const bool straight = q.angle == 0.0 && flip == SDL_FLIP_NONE &&
+                          q.dstW == static_cast<float>(q.srcW) &&
+                          q.dstH == static_cast<float>(q.srcH);
+    if (straight && std::floor(dst.x) == dst.x && std::floor(dst.y) == dst.y) {
+        // Fully transparent pixels change nothing: leave out the rows and columns that are all
+        // such (the sky of the mountains), moving the destination by whole pixels with them.
+        const int x0 = std::max(src.x, texture.shownX0_);
+        const int y0 = std::max(src.y, texture.shownY0_);
+        const int x1 = std::min(src.x + src.w, texture.shownX1_);
+        const int y1 = std::min(src.y + src.h, texture.shownY1_);
+        if (x1 <= x0 || y1 <= y0) {
+            return;
+        }
+        dst.x += static_cast<float>(x0 - src.x);
+        dst.y += static_cast<float>(y0 - src.y);
+        dst.w = static_cast<float>(x1 - x0);
+        dst.h = static_cast<float>(y1 - y0);
+        src = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    const bool blend = !((q.opaque || texture.opaque_) && q.alpha >= 1.0f && straight);
     if (blend != texture.blending_) {
         SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         texture.blending_ = blend;

@@ -25,7 +25,9 @@ class Texture {
     void* handle_ = nullptr;  // SDL_Texture*
     int width_ = 0;
     int height_ = 0;
-    bool opaque_ = false;           // every pixel has alpha 255
+    bool opaque_ = false;  // every pixel has alpha 255
+    // The smallest box holding every pixel that is not fully transparent (empty: none is).
+    int shownX0_ = 0, shownY0_ = 0, shownX1_ = 0, shownY1_ = 0;
     mutable bool blending_ = true;  // the blend mode last set on the handle (a cache)
 };
 
