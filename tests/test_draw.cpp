@@ -2,6 +2,7 @@
 // scroll factor, origin, scale (mirrored too) and rotation; frames, tint, alpha, shake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -330,6 +331,27 @@ TEST_F(SpriteDrawTest, OpaqueAndSeeThroughPicturesLookTheSameAsBlended) {
         EXPECT_EQ(seen.getPixel(3, 3), c.expectInside) << c.name;
         EXPECT_EQ(seen.getPixel(static_cast<int>(8 * c.scale), 3), ground) << c.name;
     }
+    // A picture with a see-through border, partly off the left edge: the border leaves the
+    // background as it was, the middle lands where it belongs.
+    platform::Image framed(10, 10, true, 0x00000000);
+    framed.fillRect(2, 3, 6, 4, 0xFFFF0000);
+    flixel::FlxG::bitmap.add(framed, false, "draw-test/framed.png");
+    for (const double x : {-3.0, 20.0}) {
+        FlxSprite f(x, 5);
+        f.loadGraphic("draw-test/framed.png");
+        renderer().clear(ground);
+        f.draw();
+        const platform::Image seen = renderer().readPixels();
+        const int left = static_cast<int>(x) + 2;
+        for (int px = std::max(0, left - 2); px < left + 8; ++px) {
+            for (int py = 5; py < 15; ++py) {
+                const bool red = px >= left && px < left + 6 && py >= 8 && py < 12;
+                ASSERT_EQ(seen.getPixel(px, py), red ? 0xFFFF0000u : ground)
+                    << "at " << x << ": " << px << "," << py;
+            }
+        }
+    }
+
     // Half faded: the background still shows through an opaque picture.
     flixel::FlxG::bitmap.add(platform::Image(8, 8, true, 0xFFFFFFFF), false, "draw-test/half.png");
     FlxSprite s(0, 0);
