@@ -352,6 +352,43 @@ TEST_F(SpriteDrawTest, OpaqueAndSeeThroughPicturesLookTheSameAsBlended) {
         }
     }
 
+    // A large picture, see-through at the top and opaque below (as the mountains are), tinted
+    // and partly above the screen: each row looks as a small picture of the same pixels does.
+    platform::Image tall(160, 160, true, 0x00000000);
+    tall.fillRect(0, 40, 160, 40, 0x80FF0000);
+    tall.fillRect(0, 80, 160, 80, 0xFF3366CC);
+    flixel::FlxG::bitmap.add(tall, false, "draw-test/tall.png");
+    flixel::FlxG::bitmap.add(platform::Image(4, 4, true, 0x80FF0000), false, "draw-test/red.png");
+    flixel::FlxG::bitmap.add(platform::Image(4, 4, true, 0xFF3366CC), false, "draw-test/blue.png");
+    for (const uint32_t tint : {0xFFFFFFu, 0x80C040u}) {
+        auto small = [&](const char* key) {
+            FlxSprite p(300, 300);
+            p.loadGraphic(key);
+            p.color = tint;
+            renderer().clear(ground);
+            p.draw();
+            return renderer().readPixels().getPixel(301, 301);
+        };
+        const uint32_t red = small("draw-test/red.png");
+        const uint32_t blue = small("draw-test/blue.png");
+        FlxSprite t(10, -50);
+        t.loadGraphic("draw-test/tall.png");
+        t.color = tint;
+        renderer().clear(ground);
+        t.draw();
+        const platform::Image seen = renderer().readPixels();
+        for (int y = 0; y < 120; ++y) {
+            const int row = y + 50;
+            const uint32_t expected = row < 40    ? ground
+                                      : row < 80  ? red
+                                      : row < 160 ? blue
+                                                  : ground;
+            ASSERT_EQ(seen.getPixel(10, y), expected) << "row " << row << ", tint " << tint;
+            ASSERT_EQ(seen.getPixel(169, y), expected) << "row " << row << ", tint " << tint;
+            ASSERT_EQ(seen.getPixel(170, y), ground) << "row " << row;
+        }
+    }
+
     // Half faded: the background still shows through an opaque picture.
     flixel::FlxG::bitmap.add(platform::Image(8, 8, true, 0xFFFFFFFF), false, "draw-test/half.png");
     FlxSprite s(0, 0);

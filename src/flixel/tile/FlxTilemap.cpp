@@ -1,6 +1,7 @@
 #include "flixel/tile/FlxTilemap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -482,7 +483,10 @@ void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const F
         return;
     }
     // The layers that hide anything, which must share one grid on screen to be read together.
-    std::vector<FlxTilemap*> hiding;
+    constexpr size_t kMostLayers = 8;
+    std::array<const FlxTilemap*, kMostLayers> hiding{};
+    std::array<FlxTileLayout, kMostLayers> layouts{};
+    size_t count = 0;
     double ox = 0, oy = 0;
     for (FlxTilemap* layer : layers) {
         if (layer == nullptr || layer->sheet_ == nullptr || layer->data_.empty() ||
@@ -491,29 +495,28 @@ void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const F
         }
         double lx, ly, vx, vy, vw, vh;
         layer->screenPlacement(lx, ly, vx, vy, vw, vh);
-        if (hiding.empty()) {
+        if (count == 0) {
             ox = lx;
             oy = ly;
         } else {
-            const FlxTilemap& first = *hiding.front();
-            if (lx != ox || ly != oy || layer->tileWidth != first.tileWidth ||
-                layer->tileHeight != first.tileHeight ||
+            const FlxTilemap& first = *hiding[0];
+            if (count == kMostLayers || lx != ox || ly != oy ||
+                layer->tileWidth != first.tileWidth || layer->tileHeight != first.tileHeight ||
                 layer->widthInTiles != first.widthInTiles ||
                 layer->heightInTiles != first.heightInTiles) {
                 bands.push_back(rect);  // not one grid: nothing is known to be hidden
                 return;
             }
         }
-        hiding.push_back(layer);
+        layer->chunks_.prepare(*layer->sheet_, layer->layout());
+        layouts[count] = layer->layout();
+        hiding[count++] = layer;
     }
-    if (hiding.empty()) {
+    if (count == 0) {
         bands.push_back(rect);
         return;
     }
-    const FlxTilemap& grid = *hiding.front();
-    for (FlxTilemap* layer : hiding) {
-        layer->chunks_.prepare(*layer->sheet_, layer->layout());
-    }
+    const FlxTilemap& grid = *hiding[0];
     const double right = rect.x + rect.width;
     const double bottom = rect.y + rect.height;
     const double mapRight = ox + grid.width;
@@ -546,11 +549,8 @@ void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const F
             int first = -1, last = -1;
             for (int c = c0; c <= c1; ++c) {
                 bool hidden = false;
-                for (const FlxTilemap* layer : hiding) {
-                    if (layer->chunks_.opaqueCell(layer->data_, layer->layout(), c, r)) {
-                        hidden = true;
-                        break;
-                    }
+                for (size_t i = 0; i < count && !hidden; ++i) {
+                    hidden = hiding[i]->chunks_.opaqueCell(hiding[i]->data_, layouts[i], c, r);
                 }
                 if (!hidden) {
                     first = first < 0 ? c : first;
