@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
@@ -65,8 +66,27 @@ class Controls {
     static double readStickPush();
     // Turns aimAngle toward stickAngle (snaps on the first push after mouse use).
     static void updateAim(double push);
-    // The per-frame bookkeeping: device switching, stick reading, cursor visibility.
+    // The per-frame bookkeeping: forgetting ignored inputs that were let go, device switching,
+    // stick reading, cursor visibility.
     static void poll();
+
+    // Of the listed inputs, those held right now read as not pressed until they are let go: a
+    // screen that begins while a confirm is still held from the last one must not act on it.
+    static void ignoreUntilReleased(Keys keys, Buttons buttons);
+    static void ignoreUntilReleased(std::initializer_list<flixel::FlxKey> keys,
+                                    std::initializer_list<flixel::FlxGamepadInputID> buttons) {
+        ignoreUntilReleased(Keys(keys.begin(), keys.size()),
+                            Buttons(buttons.begin(), buttons.size()));
+    }
+    // True while the key or pad input is being ignored that way.
+    static bool ignored(flixel::FlxKey key);
+    static bool ignored(flixel::FlxGamepadInputID button);
+    // Forgets every ignored input (a new run).
+    static void clearIgnored();
+
+  private:
+    static std::vector<flixel::FlxKey> ignoredKeys;
+    static std::vector<flixel::FlxGamepadInputID> ignoredButtons;
 };
 
 }  // namespace velmoor
