@@ -275,10 +275,15 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         return;
     }
     auto* tex = static_cast<SDL_Texture*>(texture.handle_);
-    SDL_SetTextureColorMod(tex, static_cast<Uint8>(q.tint >> 16), static_cast<Uint8>(q.tint >> 8),
-                           static_cast<Uint8>(q.tint));
-    SDL_SetTextureAlphaMod(tex,
-                           static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
+    const auto alphaByte =
+        static_cast<uint32_t>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255));
+    const uint32_t mod = (alphaByte << 24) | (q.tint & 0xFFFFFFu);
+    if (mod != texture.mod_) {
+        SDL_SetTextureColorMod(tex, static_cast<Uint8>(q.tint >> 16),
+                               static_cast<Uint8>(q.tint >> 8), static_cast<Uint8>(q.tint));
+        SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(alphaByte));
+        texture.mod_ = mod;
+    }
     SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
     SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
     const SDL_FPoint center{q.centerX, q.centerY};

@@ -32,7 +32,8 @@ class Texture {
     // mountains) keeps a copy of those rows, bandY0_ .. bandY1_, always drawn without blending.
     void* band_ = nullptr;  // SDL_Texture*
     int bandY0_ = 0, bandY1_ = 0;
-    mutable bool blending_ = true;  // the blend mode last set on the handle (a cache)
+    mutable bool blending_ = true;        // the blend mode last set on the handle (a cache)
+    mutable uint32_t mod_ = 0xFFFFFFFFu;  // the colour (RGB) and alpha last set on it, ARGB
 };
 
 // One textured quad. The destination rectangle is given in game pixels with a positive size; flips
