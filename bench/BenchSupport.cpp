@@ -1,8 +1,15 @@
 #include "BenchSupport.h"
 
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "GameOptions.h"
 #include "InitState.h"
 #include "flixel/system/FlxAssets.h"
 
@@ -44,6 +51,80 @@ double reportMedian(benchmark::State& bench, std::vector<double>& frameMs) {
     bench.counters["median_ms"] = median;
     bench.counters["median_pct_of_budget"] = 100.0 * median / FRAME_BUDGET_MS;
     return median;
+}
+
+InstructionCounter::InstructionCounter() {
+    perf_event_attr attr;
+    std::memset(&attr, 0, sizeof attr);
+    attr.size = sizeof attr;
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.disabled = 1;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+}
+
+InstructionCounter::~InstructionCounter() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+void InstructionCounter::start() {
+    if (fd_ >= 0) {
+        ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+        ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+    }
+}
+
+uint64_t InstructionCounter::stop() {
+    if (fd_ < 0) {
+        return 0;
+    }
+    ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+    uint64_t count = 0;
+    if (read(fd_, &count, sizeof count) != static_cast<ssize_t>(sizeof count)) {
+        return 0;
+    }
+    return count;
+}
+
+Replay::Replay(const std::string& runFile, int level, uint64_t seed) {
+    flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
+    if (!runFile.empty()) {
+        const std::string path = std::string(KORVESSA_SOURCE_DIR) + "/tests/runs/" + runFile;
+        script_ = flixel::InputScript::load(path, &error_);
+        if (!script_) {
+            return;
+        }
+    }
+    // Each replay is a game of its own: its run begins fresh with it.
+    GameOptions start;
+    start.startLevel = level;
+    game_ = std::make_unique<InitState>(start);
+    if (script_) {
+        game_->eventSource = [this](long frame, std::vector<flixel::FlxInputEvent>& events) {
+            script_->eventsFor(frame, events);
+        };
+    }
+    flixel::FlxGameOptions options;
+    options.app = InitState::appInfo();
+    options.headless = true;
+    options.seed = seed;
+    if (!game_->init(options, &error_) && error_.empty()) {
+        error_ = "the game did not start";
+    }
+}
+
+Replay::~Replay() {
+    game_.reset();
+}
+
+void Replay::runTo(long update) {
+    while (game_->frame() < update) {
+        frame();
+    }
 }
 
 }  // namespace BenchSupport

@@ -2,11 +2,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "InitState.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
+#include "flixel/system/InputScript.h"
 
 // What the frame benchmarks share: a headless game on the built data, the warm-up, and the
 // figures against the time one frame may take.
@@ -30,5 +35,47 @@ double msSince(std::chrono::steady_clock::time_point start);
 // Sorts the frame times and reports the median as "median_ms" and "median_pct_of_budget";
 // returns the median (0 when there are none, and nothing reported).
 double reportMedian(benchmark::State& bench, std::vector<double>& frameMs);
+
+// Counts the instructions this thread runs in user space between start() and stop() (Linux perf
+// events). Far steadier than time on a shared machine; available() is false where the kernel
+// does not allow it, and then every count is 0.
+class InstructionCounter {
+  public:
+    InstructionCounter();
+    ~InstructionCounter();
+    InstructionCounter(const InstructionCounter&) = delete;
+    InstructionCounter& operator=(const InstructionCounter&) = delete;
+    bool available() const { return fd_ >= 0; }
+    void start();
+    // Instructions since start().
+    uint64_t stop();
+
+  private:
+    int fd_ = -1;
+};
+
+// The real game object (cursor, input poll, the level chosen as with --level; 0 = the title menu)
+// started headless, replaying one of the recorded runs in tests/runs frame by frame, as
+// `korvessa --headless --level L --seed S --input tests/runs/FILE` would ("" = no input).
+class Replay {
+  public:
+    // An empty error() means it started.
+    Replay(const std::string& runFile, int level, uint64_t seed = 1);
+    ~Replay();
+    const std::string& error() const { return error_; }
+    flixel::FlxGame& game() { return *game_; }
+    // One update and the draw after it, as a headless run does them.
+    void frame() {
+        game_->step();
+        game_->draw();
+    }
+    // Frames until update `update` has run and been drawn.
+    void runTo(long update);
+
+  private:
+    std::optional<flixel::InputScript> script_;
+    std::unique_ptr<InitState> game_;
+    std::string error_;
+};
 
 }  // namespace BenchSupport

@@ -1,7 +1,8 @@
-// One whole frame (update and draw, headless, software renderer) of the busiest level, with every
-// guard chasing and the bow's full pool of 50 arrows in the air, against the 16.7 ms a frame may
-// take at 60 per second. Reported: the median frame, the share of the budget it uses, and the
-// frames per second such a headless run reaches.
+// Whole frames (update and draw, headless, software renderer) of real play against the 16.7 ms a
+// frame may take at 60 per second: the busiest second of level 3's recorded winning run (the
+// castle interior, guards chasing, arrows flying), that whole run as a multiple of real time, and
+// two made-up scenes at the level's start (the bow's full pool of 50 arrows in the air, and the
+// level left alone).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -63,7 +64,94 @@ int chaseAll(PlayState& play) {
     return chasing;
 }
 
-void BM_BusyPlayFrame(benchmark::State& bench) {
+// Second 53 of the winning run: updates 3121 to 3180.
+constexpr long kBusiestSecondStart = 52 * 60;
+constexpr long kBusiestSecondEnd = 53 * 60;
+
+// Each iteration replays the run up to the busiest second untimed, then times its 60 frames.
+void BM_BusiestSecondOfPlay(benchmark::State& bench) {
+    std::vector<double> frameMs;
+    BenchSupport::InstructionCounter counter;
+    double instructions = 0;
+    double frames = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        BenchSupport::Replay run("level3_win.txt", 3);
+        if (!run.error().empty()) {
+            bench.SkipWithError(run.error().c_str());
+            return;
+        }
+        run.runTo(kBusiestSecondStart);
+        bench.ResumeTiming();
+        while (run.game().frame() < kBusiestSecondEnd) {
+            const auto t0 = std::chrono::steady_clock::now();
+            counter.start();
+            run.frame();
+            instructions += static_cast<double>(counter.stop());
+            frameMs.push_back(BenchSupport::msSince(t0));
+            frames += 1;
+        }
+        bench.PauseTiming();
+        auto* play = dynamic_cast<PlayState*>(flixel::FlxG::state);
+        if (play == nullptr) {
+            bench.SkipWithError("the replay left level 3 before its busiest second");
+            return;
+        }
+        int chasing = 0;
+        for (flixel::FlxBasic* b : play->characters->members) {
+            const auto* e = dynamic_cast<const velmoor::Enemy*>(b);
+            chasing += (e != nullptr && e->detected) ? 1 : 0;
+        }
+        bench.counters["guards_chasing_at_end"] = chasing;
+        bench.ResumeTiming();
+    }
+    if (frameMs.empty()) {
+        return;
+    }
+    BenchSupport::reportMedian(bench, frameMs);  // sorts frameMs
+    if (counter.available() && frames > 0) {
+        bench.counters["Minstr_per_frame"] = instructions / frames / 1e6;
+    }
+    bench.counters["worst_ms"] = frameMs.back();
+    bench.counters["worst_pct_of_budget"] = 100.0 * frameMs.back() / BenchSupport::kFrameBudgetMs;
+}
+BENCHMARK(BM_BusiestSecondOfPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole winning run of level 3, start-up left out: simulated seconds per real second.
+void BM_WinningRunOfLevel3(benchmark::State& bench) {
+    double simulated = 0;
+    double real = 0;
+    BenchSupport::InstructionCounter counter;
+    double instructions = 0;
+    double counted = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        BenchSupport::Replay run("level3_win.txt", 3);
+        if (!run.error().empty()) {
+            bench.SkipWithError(run.error().c_str());
+            return;
+        }
+        bench.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const long frames = 6480;  // the run's last event is at 6493, back at the title menu
+        counter.start();
+        run.runTo(frames);
+        instructions += static_cast<double>(counter.stop());
+        real += BenchSupport::msSince(t0) / 1000.0;
+        counted += static_cast<double>(frames);
+        simulated += static_cast<double>(frames) / 60.0;
+    }
+    if (real > 0) {
+        bench.counters["x_real_time"] = simulated / real;
+    }
+    if (counter.available() && counted > 0) {
+        bench.counters["Minstr_per_frame"] = instructions / counted / 1e6;
+    }
+}
+BENCHMARK(BM_WinningRunOfLevel3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The arrows all fly near the start, where the camera begins: the guards stand off screen.
+void BM_FullQuiverAtTheStart(benchmark::State& bench) {
     const auto started = BenchSupport::startHeadless(
         bench, [] { return std::make_unique<PlayState>(BUSIEST_LEVEL); });
     if (started == nullptr) {
@@ -123,7 +211,7 @@ void BM_BusyPlayFrame(benchmark::State& bench) {
     }
     bench.counters["guards_moving_at_end"] = moving;
 }
-BENCHMARK(BM_BusyPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_FullQuiverAtTheStart)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // The same level left alone (guards waiting, no arrows), for comparison.
 void BM_QuietPlayFrame(benchmark::State& bench) {

@@ -1,7 +1,9 @@
 // The sprite world under load: N animated sprites moving and colliding with a tilemap, updated
-// and drawn offscreen, against the same N quads moved and drawn directly through
-// platform::Renderer (a thin wrapper over SDL_RenderCopy). Also the update alone, and the
-// group-against-group broad phase, to show that costs grow linearly with N.
+// and drawn offscreen, against the same N quads moved the same way and drawn with SDL_RenderCopy
+// straight into an SDL software renderer of the same size, the two taking turns in rounds. Also
+// the update alone, and the group-against-group broad phase, to show that costs grow linearly
+// with N.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -192,6 +194,75 @@ struct BareScene {
     }
 };
 
+// SDL alone: a software renderer on a W x H surface with the two pictures uploaded as textures.
+class RawSdl {
+  public:
+    RawSdl() {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = surface_ != nullptr ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        if (renderer_ != nullptr) {
+            strip_ = upload(flixel::FlxG::bitmap.get("bench/strip.png")->bitmap());
+            sheet_ = upload(flixel::FlxG::bitmap.get("bench/tiles.png")->bitmap());
+        }
+    }
+    ~RawSdl() {
+        for (SDL_Texture* t : {strip_, sheet_}) {
+            if (t != nullptr) {
+                SDL_DestroyTexture(t);
+            }
+        }
+        if (renderer_ != nullptr) {
+            SDL_DestroyRenderer(renderer_);
+        }
+        if (surface_ != nullptr) {
+            SDL_FreeSurface(surface_);
+        }
+    }
+    RawSdl(const RawSdl&) = delete;
+    RawSdl& operator=(const RawSdl&) = delete;
+    bool ok() const { return strip_ != nullptr && sheet_ != nullptr; }
+
+    // The bare scene's quads, each one SDL_RenderCopy.
+    void draw(const BareScene& scene) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect src{0, 0, 16, 16};
+        SDL_Rect dst{0, 0, 16, 16};
+        for (int row = 0; row < ROWS; ++row) {
+            for (int c = 0; c < COLS; ++c) {
+                if (scene.tiles[static_cast<size_t>(row * COLS + c)] != 0) {
+                    dst.x = c * 16;
+                    dst.y = row * 16;
+                    SDL_RenderCopy(renderer_, sheet_, &src, &dst);
+                }
+            }
+        }
+        src.w = src.h = dst.w = dst.h = 8;
+        for (size_t i = 0; i < scene.boxes.size(); ++i) {
+            src.x = scene.frame[i] * 8;
+            dst.x = static_cast<int>(scene.boxes[i].x + 0.5);
+            dst.y = static_cast<int>(scene.boxes[i].y + 0.5);
+            SDL_RenderCopy(renderer_, strip_, &src, &dst);
+        }
+        SDL_RenderFlush(renderer_);
+    }
+
+  private:
+    SDL_Texture* upload(const platform::Image& image) {
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, image.width(), image.height());
+        if (t != nullptr) {
+            SDL_UpdateTexture(t, nullptr, image.data(), image.width() * 4);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        }
+        return t;
+    }
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* strip_ = nullptr;
+    SDL_Texture* sheet_ = nullptr;
+};
+
 template <typename F>
 double msPerFrame(int frames, F&& frame) {
     const auto start = std::chrono::steady_clock::now();
@@ -203,42 +274,59 @@ double msPerFrame(int frames, F&& frame) {
            frames;
 }
 
-// A whole frame, update and draw, with the bare loop's cost alongside for the ratio.
+// A whole frame, update and draw, against the bare loop's, in alternating rounds; the figures
+// are the medians of the rounds.
 void BM_SpritesFrame(benchmark::State& state) {
     World world;
     if (!world.ok()) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
+    RawSdl raw;
+    if (!raw.ok()) {
+        state.SkipWithError("no SDL software renderer");
+        return;
+    }
     const int n = static_cast<int>(state.range(0));
+    const int framesPerRound = std::max(3, 200000 / n);
     BareScene bare(n);
-    for (int i = 0; i < 5; ++i) {  // warm up: textures, caches
-        bare.update();
-        bare.draw(world.renderer());
-    }
-    const double bareMs = msPerFrame(30, [&] {
-        bare.update();
-        bare.draw(world.renderer());
-    });
     Scene scene(n);
-    for (int i = 0; i < 5; ++i) {
+    auto bareFrame = [&] {
+        bare.update();
+        raw.draw(bare);
+    };
+    auto sceneFrame = [&] {
         scene.update();
         scene.draw(world.renderer());
+    };
+    for (int i = 0; i < 5; ++i) {  // warm up: textures, caches
+        bareFrame();
+        sceneFrame();
     }
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> ours;
+    std::vector<double> bares;
     for (auto _ : state) {
-        scene.update();
-        scene.draw(world.renderer());
+        ours.push_back(msPerFrame(framesPerRound, sceneFrame));
+        state.PauseTiming();
+        bares.push_back(msPerFrame(framesPerRound, bareFrame));
+        state.ResumeTiming();
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count() /
-        static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double ms = median(ours);
+    const double bareMs = median(bares);
     state.counters["ms_per_frame"] = ms;
     state.counters["bare_ms_per_frame"] = bareMs;
     state.counters["ratio_to_bare"] = bareMs > 0 ? ms / bareMs : 0;
 }
-BENCHMARK(BM_SpritesFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 // The update alone (motion, animation, collision with the map): the cost per sprite should stay
 // flat as N grows.

@@ -135,6 +135,10 @@ void PlayState::loadMap(int level) {
     add(levelMid);
     add(levelFront);
     add(levelCollide);
+    // Inside the castle its back wall hides the mountains: no need to draw them there.
+    if (sceneBackground != nullptr) {
+        sceneBackground->drawnInFront = {levelBack, levelMid, levelFront, levelCollide};
+    }
 
     std::string mapPath;
     std::string sheetPath;

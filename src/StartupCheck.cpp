@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "AssetPaths.h"
+#include "flixel/FlxG.h"
 #include "flixel/sound/FlxMp3Info.h"
 #include "flixel/system/FlxAssets.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/tiled/TiledMap.h"
 #include "platform/Image.h"
 
@@ -16,11 +20,13 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-void checkImage(const std::string& path, std::string_view data) {
+platform::Image checkImage(const std::string& path, std::string_view data) {
     std::string why;
-    if (!platform::Image::decode(data.data(), data.size(), &why)) {
+    std::optional<platform::Image> image = platform::Image::decode(data.data(), data.size(), &why);
+    if (!image) {
         throw flixel::AssetError(path, "cannot decode image: " + why);
     }
+    return std::move(*image);
 }
 
 void checkMap(const std::string& path, std::string_view data) {
@@ -53,6 +59,11 @@ void StartupCheck::checkFile(const std::string& path) {
     if (!data) {
         throw flixel::AssetError(path, why.empty() ? "cannot read file" : why);
     }
+    if (endsWith(path, ".png") && !data->empty()) {
+        // Decoded once: the states take the picture from the bitmap cache instead of the file.
+        flixel::FlxG::bitmap.keepDecoded(path, checkImage(path, *data));
+        return;
+    }
     checkData(path, *data);
 }
 
@@ -61,7 +72,7 @@ void StartupCheck::checkData(const std::string& path, std::string_view data) {
         throw flixel::AssetError(path, "file is empty");
     }
     if (endsWith(path, ".png")) {
-        checkImage(path, data);
+        (void)checkImage(path, data);
     } else if (endsWith(path, ".tmx")) {
         checkMap(path, data);
     } else if (endsWith(path, ".mp3")) {

@@ -47,6 +47,39 @@ TEST_F(BitmapCacheTest, AFileIsDecodedOnceAndShared) {
     EXPECT_EQ(FlxG::bitmap.size(), 1u);
 }
 
+// The start-up check hands over the pictures it decoded: loading the file then takes the kept
+// picture instead of decoding again, until the file changes or the cache is cleared for good.
+TEST_F(BitmapCacheTest, AKeptDecodedPictureStandsInForItsFileUntilTheFileChanges) {
+    const std::string path = file("kept.png");
+    const platform::Image onDisk(3, 2, true, 0xFF00FF00);
+    std::string error;
+    ASSERT_TRUE(onDisk.savePng(path, &error)) << error;
+    // Not what the file holds, so that the test can tell which one a load gave.
+    platform::Image kept(3, 2, true, 0xFF0000FF);
+    FlxG::bitmap.keepDecoded(path, kept);
+    EXPECT_EQ(FlxG::bitmap.fromFile(path)->bitmap(), kept);
+
+    // A state switch drops the cached graphic, not the kept picture.
+    FlxG::bitmap.clearNonPersistent();
+    EXPECT_EQ(FlxG::bitmap.fromFile(path)->bitmap(), kept);
+
+    // The file is written again: it is read afresh.
+    FlxG::bitmap.clearNonPersistent();
+    const platform::Image rewritten(4, 4, true, 0xFFFF0000);
+    ASSERT_TRUE(rewritten.savePng(path, &error)) << error;
+    EXPECT_EQ(FlxG::bitmap.fromFile(path)->bitmap(), rewritten);
+
+    // Cleared for good: kept pictures go too.
+    FlxG::bitmap.keepDecoded(path, kept);
+    FlxG::bitmap.clearAll();
+    EXPECT_EQ(FlxG::bitmap.fromFile(path)->bitmap(), rewritten);
+
+    // A file that is not there keeps nothing.
+    FlxG::bitmap.clearAll();
+    FlxG::bitmap.keepDecoded(file("never_written.png"), kept);
+    EXPECT_THROW(FlxG::bitmap.fromFile(file("never_written.png")), flixel::AssetError);
+}
+
 TEST_F(BitmapCacheTest, MissingAndBrokenFilesAreAssetErrorsNamingThePath) {
     const std::string missing = file("not_there.png");
     const std::string broken = file("broken.png");

@@ -2,6 +2,7 @@
 // scroll factor, origin, scale (mirrored too) and rotation; frames, tint, alpha, shake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -282,6 +283,121 @@ TEST_F(SpriteDrawTest, TintAlphaAndVisibility) {
     s.alpha = 1;
     s.visible = false;
     EXPECT_EQ(render(s).getPixel(1, 1), BACKGROUND);
+}
+
+// Pictures without a transparent pixel are copied rather than blended where that gives the same
+// result. Whatever the picture and the draw, the pixels must come out as blending gives them: a
+// see-through pixel shows the background, an opaque one covers it, and a faded draw mixes.
+TEST_F(SpriteDrawTest, OpaqueAndSeeThroughPicturesLookTheSameAsBlended) {
+    constexpr uint32_t ground = 0xFF2050A0;
+    struct Case {
+        const char* name;
+        uint32_t corner;  // pixel (0, 0) of an otherwise opaque white 8 x 8 picture
+        float alpha;
+        bool mirrored;
+        double scale;
+        uint32_t expectCorner;  // on screen, over `ground`
+        uint32_t expectInside;  // pixel (3, 3)
+    };
+    const Case cases[] = {
+        {"opaque", 0xFFFFFFFF, 1, false, 1, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"one see-through pixel", 0x00000000, 1, false, 1, ground, 0xFFFFFFFF},
+        {"opaque, mirrored", 0xFFFFFFFF, 1, true, 1, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"opaque, twice the size", 0xFFFFFFFF, 1, false, 2, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"see-through, twice the size", 0x00000000, 1, false, 2, ground, 0xFFFFFFFF},
+        {"opaque, faded to nothing", 0xFFFFFFFF, 0, false, 1, ground, ground},
+    };
+    for (const Case& c : cases) {
+        platform::Image picture(8, 8, true, 0xFFFFFFFF);
+        picture.setPixel(0, 0, c.corner);
+        const std::string key = std::string("draw-test/") + c.name + ".png";
+        flixel::FlxG::bitmap.add(picture, false, key);
+        FlxSprite s(0, 0);
+        s.loadGraphic(key);
+        s.origin.set(0, 0);
+        s.scale.set(c.scale, c.scale);
+        s.alpha = c.alpha;
+        renderer().clear(ground);
+        s.draw();
+        const platform::Image shot = renderer().readPixels();
+        const int corner = c.mirrored ? 7 : 0;
+        if (c.mirrored) {
+            s.flipX = true;
+            renderer().clear(ground);
+            s.draw();
+        }
+        const platform::Image seen = c.mirrored ? renderer().readPixels() : shot;
+        EXPECT_EQ(seen.getPixel(corner, 0), c.expectCorner) << c.name;
+        EXPECT_EQ(seen.getPixel(3, 3), c.expectInside) << c.name;
+        EXPECT_EQ(seen.getPixel(static_cast<int>(8 * c.scale), 3), ground) << c.name;
+    }
+    // A picture with a see-through border, partly off the left edge: the border leaves the
+    // background as it was, the middle lands where it belongs.
+    platform::Image framed(10, 10, true, 0x00000000);
+    framed.fillRect(2, 3, 6, 4, 0xFFFF0000);
+    flixel::FlxG::bitmap.add(framed, false, "draw-test/framed.png");
+    for (const double x : {-3.0, 20.0}) {
+        FlxSprite f(x, 5);
+        f.loadGraphic("draw-test/framed.png");
+        renderer().clear(ground);
+        f.draw();
+        const platform::Image seen = renderer().readPixels();
+        const int left = static_cast<int>(x) + 2;
+        for (int px = std::max(0, left - 2); px < left + 8; ++px) {
+            for (int py = 5; py < 15; ++py) {
+                const bool red = px >= left && px < left + 6 && py >= 8 && py < 12;
+                ASSERT_EQ(seen.getPixel(px, py), red ? 0xFFFF0000u : ground)
+                    << "at " << x << ": " << px << "," << py;
+            }
+        }
+    }
+
+    // A large picture, see-through at the top and opaque below (as the mountains are), tinted
+    // and partly above the screen: each row looks as a small picture of the same pixels does.
+    platform::Image tall(160, 160, true, 0x00000000);
+    tall.fillRect(0, 40, 160, 40, 0x80FF0000);
+    tall.fillRect(0, 80, 160, 80, 0xFF3366CC);
+    flixel::FlxG::bitmap.add(tall, false, "draw-test/tall.png");
+    flixel::FlxG::bitmap.add(platform::Image(4, 4, true, 0x80FF0000), false, "draw-test/red.png");
+    flixel::FlxG::bitmap.add(platform::Image(4, 4, true, 0xFF3366CC), false, "draw-test/blue.png");
+    for (const uint32_t tint : {0xFFFFFFu, 0x80C040u}) {
+        auto small = [&](const char* key) {
+            FlxSprite p(300, 300);
+            p.loadGraphic(key);
+            p.color = tint;
+            renderer().clear(ground);
+            p.draw();
+            return renderer().readPixels().getPixel(301, 301);
+        };
+        const uint32_t red = small("draw-test/red.png");
+        const uint32_t blue = small("draw-test/blue.png");
+        FlxSprite t(10, -50);
+        t.loadGraphic("draw-test/tall.png");
+        t.color = tint;
+        renderer().clear(ground);
+        t.draw();
+        const platform::Image seen = renderer().readPixels();
+        for (int y = 0; y < 120; ++y) {
+            const int row = y + 50;
+            const uint32_t expected = row < 40    ? ground
+                                      : row < 80  ? red
+                                      : row < 160 ? blue
+                                                  : ground;
+            ASSERT_EQ(seen.getPixel(10, y), expected) << "row " << row << ", tint " << tint;
+            ASSERT_EQ(seen.getPixel(169, y), expected) << "row " << row << ", tint " << tint;
+            ASSERT_EQ(seen.getPixel(170, y), ground) << "row " << row;
+        }
+    }
+
+    // Half faded: the background still shows through an opaque picture.
+    flixel::FlxG::bitmap.add(platform::Image(8, 8, true, 0xFFFFFFFF), false, "draw-test/half.png");
+    FlxSprite s(0, 0);
+    s.loadGraphic("draw-test/half.png");
+    s.alpha = 0.5;
+    renderer().clear(0xFF000000);
+    s.draw();
+    const uint32_t half = renderer().readPixels().getPixel(3, 3);
+    EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 128, 2);
 }
 
 TEST_F(SpriteDrawTest, TheCameraShakeMovesWhatIsDrawn) {

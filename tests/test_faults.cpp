@@ -250,10 +250,19 @@ class FakeClockGame {
         ok_ = game_->init(flixel::FlxGameOptions{}, &error);
         error_ = error;
         game_->clockSource = [this] {
+            ++clockReads_;
             advance(0.0001);
             return now_;
         };
-        game_->sleeper = [this](int ms) { advance(std::max(ms, 0) / 1000.0); };
+        game_->sleeper = [this](int ms) {
+            ++sleeps_;
+            advance(std::max(ms, 0) / 1000.0);
+        };
+        game_->shortSleeper = [this](double seconds) {
+            ++sleeps_;
+            shortestSleep_ = std::min(shortestSleep_, seconds);
+            advance(std::max(seconds, 0.0));
+        };
         game_->afterDraw = [this](long frame) { turns_.push_back({now_, frame}); };
     }
 
@@ -262,6 +271,11 @@ class FakeClockGame {
     flixel::FlxGame& game() { return *game_; }
     void at(double time, std::function<void()> what) { schedule_.push_back({time, what}); }
     const std::vector<Turn>& turns() const { return turns_; }
+    // Loop turns so far (the loop reads the clock once a turn), sleeps of either kind, and the
+    // shortest fractional sleep asked for.
+    long clockReads() const { return clockReads_; }
+    long sleeps() const { return sleeps_; }
+    double shortestSleep() const { return shortestSleep_; }
 
     // Updates drawn in turns that ended between `from` and `to`.
     long updatesBetween(double from, double to) const {
@@ -310,6 +324,9 @@ class FakeClockGame {
     bool ok_ = false;
     std::string error_;
     double now_ = 0;
+    long clockReads_ = 0;
+    long sleeps_ = 0;
+    double shortestSleep_ = 1.0;
     std::vector<Scheduled> schedule_;
     std::vector<Turn> turns_;
 };
@@ -393,6 +410,34 @@ TEST(WindowPause, KeysHeldWhenFocusGoesAreLetGo) {
     EXPECT_TRUE(heldBefore);
     // The key-up happened while another window had the keyboard; it never reached us.
     EXPECT_FALSE(heldAfter);
+}
+
+// Between updates the loop sleeps the wait out (whole milliseconds, then the last fraction) rather
+// than turning round and polling the window again and again.
+TEST(WindowLoop, WaitsAreSleptNotSpun) {
+    FakeClockGame g;
+    ASSERT_TRUE(g.ok()) << g.error();
+    flixel::FlxGame& game = g.game();
+    long framesAtOne = 0;
+    long readsAtOne = 0;
+    long sleepsAtOne = 0;
+    g.at(1.0, [&] {
+        framesAtOne = game.frame();
+        readsAtOne = g.clockReads();
+        sleepsAtOne = g.sleeps();
+    });
+    g.at(3.0, [&] { game.requestQuit(0); });
+    EXPECT_EQ(game.run(), 0);
+
+    const long updates = game.frame() - framesAtOne;
+    const long turns = g.clockReads() - readsAtOne;
+    const long sleeps = g.sleeps() - sleepsAtOne;
+    EXPECT_NEAR(static_cast<double>(updates), 120, 2.0);
+    // A turn either runs the due updates or sleeps: never a turn that does neither.
+    EXPECT_GE(sleeps + updates, turns - 1);
+    // A millisecond sleep, the remainder, and the update itself: a few turns per update.
+    EXPECT_LE(turns, 4 * updates);
+    EXPECT_GE(g.shortestSleep(), flixel::FlxGame::kShortestNap);
 }
 
 }  // namespace

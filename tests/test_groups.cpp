@@ -1,6 +1,8 @@
 // Groups: recycling with and without a size limit, add/remove, counting, and sprite groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -96,6 +98,51 @@ TEST(Group, AddIgnoresNullDuplicatesAndOverflowAndReusesHoles) {
     EXPECT_EQ(group.remove(a, true), a);  // closes the gap
     EXPECT_EQ(group.members, (std::vector<Probe*>{d, c}));
     EXPECT_EQ(group.remove(b, true), nullptr) << "not a member";
+}
+
+// Long runs of adds and removes, both kinds, over a large group: after every step each object is
+// a member exactly when it sits in the list, and an add lands in the first emptied slot.
+TEST(Group, MembershipStaysTrueThroughManyAddsAndRemoves) {
+    Pool pool;
+    std::vector<Probe*> objects;
+    for (int i = 0; i < 300; ++i) {
+        objects.push_back(pool.make());
+    }
+    FlxTypedGroup<Probe> group;
+    uint32_t seed = 12345;
+    auto roll = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 5000; ++step) {
+        Probe* o = objects[roll(static_cast<uint32_t>(objects.size()))];
+        const bool wasMember = group.contains(o);
+        const auto firstHole = std::find(group.members.begin(), group.members.end(), nullptr);
+        const auto holeAt = firstHole - group.members.begin();
+        switch (roll(3)) {
+            case 0:
+                EXPECT_EQ(group.add(o), o);
+                if (!wasMember && firstHole != group.members.end()) {
+                    ASSERT_EQ(group.members[static_cast<size_t>(holeAt)], o) << "step " << step;
+                }
+                break;
+            case 1:
+                EXPECT_EQ(group.remove(o, false), wasMember ? o : nullptr);
+                break;
+            default:
+                EXPECT_EQ(group.remove(o, true), wasMember ? o : nullptr);
+                break;
+        }
+        for (Probe* p : objects) {
+            const auto n = std::count(group.members.begin(), group.members.end(), p);
+            ASSERT_EQ(n, group.contains(p) ? 1 : 0) << "step " << step;
+        }
+    }
+    EXPECT_GT(group.countLiving(), 0);
+    group.clear();
+    EXPECT_FALSE(group.contains(objects[0]));
+    group.add(objects[0]);
+    EXPECT_EQ(group.members, (std::vector<Probe*>{objects[0]}));
 }
 
 TEST(Group, UpdatesAndDrawsOnlyWhatExistsInOrderAndCountsTheLiving) {

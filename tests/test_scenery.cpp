@@ -7,6 +7,10 @@
 #include "flixel/FlxG.h"
 #include "flixel/group/FlxGroup.h"
 #include "flixel/math/FlxRandom.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/tile/FlxTilemap.h"
+#include "platform/Image.h"
+#include "platform/Renderer.h"
 #include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "support/RandomRolls.h"
@@ -55,6 +59,86 @@ TEST_F(SceneryTest, TheMountainsScrollAtHalfTheCamerasSpeedSideways) {
     const flixel::FlxPoint p = second->getScreenPosition(FlxG::camera);
     EXPECT_DOUBLE_EQ(p.x, 640 - 150);
     EXPECT_DOUBLE_EQ(p.y, -40);
+}
+
+// A tile layer in front of the mountains: opaque everywhere but a window of empty cells.
+flixel::FlxTilemap* wallWithWindow(int windowColumn, int windowRow, int windowColumns,
+                                   int windowRows) {
+    FlxG::bitmap.add(platform::Image(16, 16, true, 0xFF556070), false, "scenery-test/wall.png");
+    const int w = 60, h = 40;
+    std::vector<int> values(static_cast<size_t>(w * h), 1);
+    for (int r = windowRow; r < windowRow + windowRows; ++r) {
+        for (int c = windowColumn; c < windowColumn + windowColumns; ++c) {
+            values[static_cast<size_t>(r * w + c)] = 0;
+        }
+    }
+    auto* map = FlxG::make<flixel::FlxTilemap>();
+    map->loadMapFromArray(values, w, h, "scenery-test/wall.png", 16, 16,
+                          flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+    return map;
+}
+
+// Behind an opaque wall the mountains are left out where the wall hides them, and the picture
+// stays what it is when they are drawn in full.
+TEST_F(SceneryTest, MountainsHiddenBehindAWallAreNotDrawnAndThePictureIsUnchanged) {
+    struct Case {
+        const char* name;
+        int windowColumn, windowRow, windowColumns, windowRows;
+        double scrollX, scrollY;
+    };
+    const Case cases[] = {
+        {"no window in view", 50, 35, 2, 2, 0, 0},
+        {"a window in view", 10, 20, 6, 5, 0, 0},
+        {"a window, scrolled", 20, 24, 4, 4, 170, 60},
+        {"the map's left edge in view", 50, 35, 2, 2, -100, 0},
+    };
+    platform::Renderer* renderer = harness->game().renderer();
+    ASSERT_NE(renderer, nullptr);
+    for (const Case& c : cases) {
+        auto* mountains = FlxG::make<Background>(5000);
+        flixel::FlxTilemap* wall =
+            wallWithWindow(c.windowColumn, c.windowRow, c.windowColumns, c.windowRows);
+        FlxG::camera->scroll.set(c.scrollX, c.scrollY);
+
+        renderer->clear(0xFF000000);
+        mountains->draw();
+        wall->draw();
+        const platform::Image full = renderer->readPixels();
+        renderer->clear(0xFF000000);
+        mountains->draw();
+        const platform::Image mountainsAlone = renderer->readPixels();
+
+        mountains->drawnInFront = {wall};
+        renderer->clear(0xFF000000);
+        mountains->draw();
+        const platform::Image behindAlone = renderer->readPixels();
+        renderer->clear(0xFF000000);
+        mountains->draw();
+        wall->draw();
+        EXPECT_TRUE(renderer->readPixels() == full) << c.name;
+
+        // What was left out: every pixel the wall hides, and nothing the window shows.
+        long shown = 0;
+        long drawnAlone = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const bool drawn = behindAlone.getPixel(x, y) != 0xFF000000u;
+                drawnAlone += mountainsAlone.getPixel(x, y) != 0xFF000000u ? 1 : 0;
+                shown += drawn ? 1 : 0;
+            }
+        }
+        const double wx = c.windowColumn * 16 - c.scrollX;
+        const double wy = c.windowRow * 16 - c.scrollY;
+        const bool windowInView =
+            wx < 640 && wy < 480 && wx + c.windowColumns * 16 > 0 && wy + c.windowRows * 16 > 0;
+        const bool edgeInView = c.scrollX < 0 || c.scrollY < 0;
+        if (!windowInView && !edgeInView) {
+            EXPECT_EQ(shown, 0) << c.name << ": all hidden, nothing drawn";
+        } else {
+            EXPECT_GT(shown, 0) << c.name;
+            EXPECT_LT(shown, drawnAlone) << c.name << ": only around what shows through";
+        }
+    }
 }
 
 TEST_F(SceneryTest, ACloudSpawnsWithARandomSpeedAndStretch) {

@@ -2,6 +2,8 @@
 // follow(), and drawing only what is in view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -473,6 +475,178 @@ TEST_F(TilemapTest, DrawsFramesByValueAndNothingForValuesWithoutAFrame) {
     EXPECT_EQ(img.getPixel(72, 8), 0xFF000000u);
     EXPECT_EQ(img.getPixel(88, 8), green);
     EXPECT_EQ(img.getPixel(8, 16), 0xFF000000u) << "nothing below the map";
+}
+
+// A sheet of four kinds of tile: fully opaque, see-through, with a cut-out hole, and one whose
+// every pixel has its own colour (an off-by-one in where a tile is copied from shows in it).
+platform::Image mixedSheet() {
+    platform::Image sheet(4 * 16, 16, true, 0);
+    sheet.fillRect(0, 0, 16, 16, 0xFF2040C0);
+    sheet.fillRect(16, 0, 16, 16, 0x80FF8000);
+    sheet.fillRect(32, 0, 16, 16, 0xFF10A010);
+    sheet.fillRect(36, 4, 8, 8, 0x00000000);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            sheet.setPixel(48 + x, y,
+                           0xFF000000u | static_cast<uint32_t>(x * 16) << 16 |
+                               static_cast<uint32_t>(y * 16) << 8 | 0x33u);
+        }
+    }
+    return sheet;
+}
+
+// The picture of a map drawn the plain way, one quad per tile in view, over `background`.
+platform::Image tileByTile(platform::Renderer& renderer, const platform::Image& sheetImage,
+                           const std::vector<int>& values, int w, int h, int ox, int oy,
+                           uint32_t background) {
+    const auto sheet = renderer.createTexture(sheetImage);
+    renderer.clear(background);
+    platform::DrawQuad q;
+    q.srcW = q.srcH = 16;
+    q.dstW = q.dstH = 16;
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            const int frame = values[static_cast<size_t>(r * w + c)] - 1;
+            if (frame < 0 || frame >= 4) {
+                continue;
+            }
+            q.srcX = frame * 16;
+            q.srcY = 0;
+            q.dstX = static_cast<float>(ox + c * 16);
+            q.dstY = static_cast<float>(oy + r * 16);
+            renderer.draw(*sheet, q);
+        }
+    }
+    return renderer.readPixels();
+}
+
+// Larger than several chunks, every kind of tile, empty cells and values without a frame, seen
+// through camera positions that cut chunks and tiles at odd places.
+TEST_F(TilemapTest, AMapDrawsTheSamePictureAsTileByTile) {
+    const platform::Image sheet = mixedSheet();
+    addImage("sprites-test/mixed.png", sheet);
+    const int w = 70, h = 45;
+    std::vector<int> values(static_cast<size_t>(w * h));
+    uint32_t seed = 99;
+    for (int& v : values) {
+        seed = seed * 1664525u + 1013904223u;
+        // Mostly opaque runs, some of each other kind.
+        const uint32_t roll = (seed >> 10) % 16;
+        v = roll < 8 ? 1 : roll < 10 ? 2 : roll < 12 ? 3 : roll < 13 ? 4 : roll < 15 ? 0 : 9;
+    }
+    FlxTilemap map;
+    map.loadMapFromArray(values, w, h, "sprites-test/mixed.png", 16, 16,
+                         flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+    const uint32_t background = 0xFF604020;
+    const struct {
+        double scrollX, scrollY;
+    } views[] = {{0, 0}, {123, 77}, {-40, -30}, {700, 300}, {1000, 500}, {255, 255}};
+    for (const auto& v : views) {
+        camera().scroll.set(v.scrollX, v.scrollY);
+        renderer().clear(background);
+        map.draw();
+        const platform::Image drawn = renderer().readPixels();
+        const int ox = static_cast<int>(-v.scrollX);
+        const int oy = static_cast<int>(-v.scrollY);
+        const platform::Image expected =
+            tileByTile(renderer(), sheet, values, w, h, ox, oy, background);
+        ASSERT_TRUE(drawn == expected) << "camera at " << v.scrollX << "," << v.scrollY;
+    }
+}
+
+TEST_F(TilemapTest, AChangedTileOrSheetShowsInTheNextDraw) {
+    addImage("sprites-test/mixed.png", mixedSheet());
+    FlxTilemap map;
+    std::vector<int> values(40 * 20, 1);
+    map.loadMapFromArray(values, 40, 20, "sprites-test/mixed.png", 16, 16,
+                         flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+    renderer().clear(0xFF000000);
+    map.draw();
+    EXPECT_EQ(renderer().readPixels().getPixel(8 + 16 * 20, 8 + 16 * 5), 0xFF2040C0u);
+
+    map.setTile(20, 5, 3);  // the tile with the hole: the background shows through it
+    renderer().clear(0xFF000000);
+    map.draw();
+    const platform::Image changed = renderer().readPixels();
+    EXPECT_EQ(changed.getPixel(8 + 16 * 20, 8 + 16 * 5), 0xFF000000u);
+    EXPECT_EQ(changed.getPixel(1 + 16 * 20, 1 + 16 * 5), 0xFF10A010u);
+    EXPECT_EQ(changed.getPixel(8 + 16 * 21, 8 + 16 * 5), 0xFF2040C0u);
+
+    // New pixels for the sheet: the opaque tile becomes see-through.
+    flixel::FlxGraphic* graphic = FlxG::bitmap.get("sprites-test/mixed.png");
+    ASSERT_NE(graphic, nullptr);
+    graphic->mutableBitmap().fillRect(0, 0, 16, 16, 0x00000000);
+    renderer().clear(0xFF445566);
+    map.draw();
+    const platform::Image cleared = renderer().readPixels();
+    EXPECT_EQ(cleared.getPixel(8, 8), 0xFF445566u);
+    EXPECT_EQ(cleared.getPixel(8 + 16 * 20, 8 + 16 * 5), 0xFF445566u) << "the hole";
+    EXPECT_EQ(cleared.getPixel(1 + 16 * 20, 1 + 16 * 5), 0xFF10A010u);
+}
+
+// A 50 x 40 layer of the opaque tile, with empty cells where asked.
+std::unique_ptr<FlxTilemap> layerWithHoles(const std::vector<std::pair<int, int>>& holes,
+                                           bool opaque = true) {
+    std::vector<int> values(50 * 40, opaque ? 1 : 0);
+    for (const auto& [c, r] : holes) {
+        values[static_cast<size_t>(r * 50 + c)] = opaque ? 0 : 1;
+    }
+    auto map = std::make_unique<FlxTilemap>();
+    map->loadMapFromArray(values, 50, 40, "sprites-test/mixed.png", 16, 16,
+                          flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+    return map;
+}
+
+TEST_F(TilemapTest, SeeThroughBandsHoldEveryCellNoLayerHides) {
+    addImage("sprites-test/mixed.png", mixedSheet());
+    const flixel::FlxRect view(0, 0, 640, 480);
+    std::vector<flixel::FlxRect> bands;
+    using Rect = flixel::FlxRect;
+
+    auto solid = layerWithHoles({});
+    FlxTilemap::seeThroughBands({solid.get()}, view, bands);
+    EXPECT_TRUE(bands.empty()) << "all hidden";
+
+    auto window = layerWithHoles({{3, 5}, {4, 5}, {3, 6}, {4, 6}});
+    FlxTilemap::seeThroughBands({window.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(48, 80, 32, 32)}));
+
+    // A layer in front fills the window's upper row.
+    auto front = layerWithHoles({{3, 5}, {4, 5}}, false);
+    FlxTilemap::seeThroughBands({window.get(), front.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(48, 96, 32, 16)}));
+
+    // Holes far apart: a band each; more than allowed: the closest ones are joined.
+    auto apart = layerWithHoles({{1, 2}, {30, 20}});
+    FlxTilemap::seeThroughBands({apart.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(16, 32, 16, 16), Rect(480, 320, 16, 16)}));
+    auto many = layerWithHoles({{1, 1}, {2, 4}, {3, 8}, {4, 9}, {5, 20}, {6, 25}});
+    FlxTilemap::seeThroughBands({many.get()}, view, bands, 4);
+    ASSERT_EQ(bands.size(), 4u);
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+        EXPECT_LE(bands[i].y + bands[i].height, bands[i + 1].y) << "disjoint, top to bottom";
+    }
+    for (const std::pair<int, int>& hole :
+         std::vector<std::pair<int, int>>{{1, 1}, {2, 4}, {3, 8}, {4, 9}, {5, 20}, {6, 25}}) {
+        const int c = hole.first;
+        const int r = hole.second;
+        const bool inside = std::any_of(bands.begin(), bands.end(), [c, r](const Rect& b) {
+            return b.x <= c * 16 && b.x + b.width >= c * 16 + 16 && b.y <= r * 16 &&
+                   b.y + b.height >= r * 16 + 16;
+        });
+        EXPECT_TRUE(inside) << c << "," << r;
+    }
+
+    // Scrolled past the map's left edge: that strip shows whatever the layer holds.
+    camera().scroll.set(-32, 0);
+    FlxTilemap::seeThroughBands({solid.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(0, 0, 32, 480)}));
+    camera().scroll.set(0, 0);
+
+    // A hidden layer hides nothing.
+    solid->visible = false;
+    FlxTilemap::seeThroughBands({solid.get()}, view, bands);
+    EXPECT_EQ(bands, (std::vector<Rect>{view}));
 }
 
 TEST_F(TilemapTest, DrawsWithTheCameraScrollAndScrollFactor) {

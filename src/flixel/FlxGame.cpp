@@ -1,10 +1,12 @@
 #include "flixel/FlxGame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "flixel/FlxCamera.h"
@@ -222,14 +224,17 @@ void FlxGame::applyEvents() {
     FlxG::keys.advance();
     FlxG::mouse.advance();
     FlxG::gamepads.advance();
-    std::vector<FlxInputEvent> events;
+    // The two event lists trade places every update, so neither is allocated again.
+    std::vector<FlxInputEvent>& events = applying_;
+    events.clear();
     events.swap(queued_);
     if (eventSource) {
         eventSource(frame_, events);
     }
     // A key or button pressed and released within one update would otherwise never be seen
     // as pressed (a quick tap or click); its release waits for the next update instead.
-    std::vector<std::pair<FlxInputEvent::Type, long long>> wentDown;
+    auto& wentDown = wentDown_;
+    wentDown.clear();
     for (const FlxInputEvent& e : events) {
         const auto press = pressIdentity(e);
         if (press && isRelease(e.type) &&
@@ -353,7 +358,8 @@ void FlxGame::pollDevices() {
     if (!window_) {
         return;
     }
-    std::vector<platform::WindowChange> changes;
+    std::vector<platform::WindowChange>& changes = windowChanges_;
+    changes.clear();
     window_->pollEvents(renderer_->viewport(), FlxG::width, FlxG::height, queued_, changes);
     for (platform::WindowChange c : changes) {
         switch (c) {
@@ -422,6 +428,13 @@ int FlxGame::run() {
     }
     auto clock = [this] { return clockSource ? clockSource() : platform::monotonicSeconds(); };
     auto sleep = [this](int ms) { sleeper ? sleeper(ms) : platform::sleepMilliseconds(ms); };
+    auto nap = [this](double seconds) {
+        if (shortSleeper) {
+            shortSleeper(seconds);
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        }
+    };
     double last = clock();
     while (!quit_) {
         pollDevices();
@@ -446,9 +459,16 @@ int FlxGame::run() {
             }
             continue;
         }
-        // Idle until the next update is due, waking about a millisecond early.
-        const int ms = static_cast<int>((timeUntilNextUpdate() - 0.001) * 1000.0);
-        sleep(ms);
+        // Idle until the next update is due: the whole milliseconds first (a millisecond sleep
+        // may run a little long), then what is left in one short precise sleep. Every turn that
+        // runs no update sleeps, so the loop never spins on the event queue.
+        const double wait = timeUntilNextUpdate();
+        const int ms = static_cast<int>(wait * 1000.0);
+        if (ms >= 1) {
+            sleep(ms);
+        } else {
+            nap(std::max(wait, kShortestNap));
+        }
     }
     return exitCode_;
 }

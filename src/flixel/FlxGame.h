@@ -12,6 +12,7 @@
 namespace platform {
 class Renderer;
 class Window;
+enum class WindowChange;
 }  // namespace platform
 
 namespace flixel {
@@ -129,6 +130,10 @@ class FlxGame {
     // the platform's clock and sleep. Tests put a fake clock here to drive pauses exactly.
     std::function<double()> clockSource;
     std::function<void(int milliseconds)> sleeper;
+    // How the loop waits out the last fraction of a millisecond before an update (seconds, never
+    // less than kShortestNap); empty = the standard library's precise sleep.
+    std::function<void(double seconds)> shortSleeper;
+    static constexpr double kShortestNap = 0.0001;
 
   private:
     void switchTo(const FlxStateFactory& factory);
@@ -147,6 +152,10 @@ class FlxGame {
     FlxStateFactory pending_;
     std::unique_ptr<FlxState> state_;
     std::vector<FlxInputEvent> queued_;  // device and injected events for the next update
+    // Kept between updates only for their storage.
+    std::vector<FlxInputEvent> applying_;
+    std::vector<std::pair<FlxInputEvent::Type, long long>> wentDown_;
+    std::vector<platform::WindowChange> windowChanges_;
     bool initialised_ = false;
     bool paused_ = false;
     bool quit_ = false;

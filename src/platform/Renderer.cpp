@@ -15,6 +15,67 @@ SDL_Renderer* sdl(void* p) {
     return static_cast<SDL_Renderer*>(p);
 }
 
+// The box (x0, y0) .. (x1, y1), end exclusive, of the pixels that are not fully transparent.
+void shownBox(const Image& image, int& x0, int& y0, int& x1, int& y1) {
+    x0 = image.width();
+    y0 = image.height();
+    x1 = 0;
+    y1 = 0;
+    const uint32_t* p = image.data();
+    for (int y = 0; y < image.height(); ++y) {
+        const uint32_t* row = p + static_cast<ptrdiff_t>(y) * image.width();
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if ((row[x] >> 24) != 0) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last + 1);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+    }
+    if (x1 <= x0 || y1 <= y0) {
+        x0 = y0 = x1 = y1 = 0;
+    }
+}
+
+// The longest run of fully opaque rows, y0 .. y1 (end exclusive).
+void opaqueRows(const Image& image, int& y0, int& y1) {
+    y0 = y1 = 0;
+    int start = -1;
+    for (int y = 0; y <= image.height(); ++y) {
+        bool opaque = y < image.height();
+        const uint32_t* row = image.data() + static_cast<ptrdiff_t>(y) * image.width();
+        for (int x = 0; opaque && x < image.width(); ++x) {
+            opaque = (row[x] >> 24) == 0xFFu;
+        }
+        if (opaque && start < 0) {
+            start = y;
+        } else if (!opaque && start >= 0) {
+            if (y - start > y1 - y0) {
+                y0 = start;
+                y1 = y;
+            }
+            start = -1;
+        }
+    }
+}
+
+bool isOpaque(const Image& image) {
+    const uint32_t* p = image.data();
+    const size_t n = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
+    uint32_t all = 0xFF000000u;
+    for (size_t i = 0; i < n; ++i) {
+        all &= p[i];
+    }
+    return n > 0 && all == 0xFF000000u;
+}
+
 void setColor(SDL_Renderer* r, uint32_t argb) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
@@ -49,6 +110,9 @@ Viewport computeViewport(int windowW, int windowH, int gameW, int gameH) {
 Texture::~Texture() {
     if (handle_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
+    }
+    if (band_ != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(band_));
     }
 }
 
@@ -149,7 +213,42 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->handle_ = tex;
     out->width_ = image.width();
     out->height_ = image.height();
+    out->opaque_ = isOpaque(image);
+    shownBox(image, out->shownX0_, out->shownY0_, out->shownX1_, out->shownY1_);
+    updateBand(*out, image);
     return out;
+}
+
+void Renderer::updateBand(Texture& texture, const Image& image) {
+    int y0 = 0, y1 = 0;
+    if (!texture.opaque_ && image.width() * image.height() >= kBandMinPixels) {
+        opaqueRows(image, y0, y1);
+    }
+    if (y1 - y0 < kBandMinRows) {
+        y0 = y1 = 0;
+    }
+    if (texture.band_ != nullptr && (y1 - y0 != texture.bandY1_ - texture.bandY0_ || y1 == y0)) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.band_));
+        texture.band_ = nullptr;
+    }
+    texture.bandY0_ = y0;
+    texture.bandY1_ = y1;
+    if (y1 == y0) {
+        return;
+    }
+    if (texture.band_ == nullptr) {
+        SDL_Texture* band = SDL_CreateTexture(sdl(renderer_), SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STATIC, image.width(), y1 - y0);
+        if (band == nullptr) {
+            texture.bandY0_ = texture.bandY1_ = 0;
+            return;  // drawn blended as a whole, as before
+        }
+        SDL_SetTextureBlendMode(band, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(band, SDL_ScaleModeNearest);
+        texture.band_ = band;
+    }
+    SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.band_), nullptr,
+                      image.data() + static_cast<ptrdiff_t>(y0) * image.width(), image.width() * 4);
 }
 
 void Renderer::updateTexture(Texture& texture, const Image& image) {
@@ -158,6 +257,9 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     }
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
+    texture.opaque_ = isOpaque(image);
+    shownBox(image, texture.shownX0_, texture.shownY0_, texture.shownX1_, texture.shownY1_);
+    updateBand(texture, image);
 }
 
 void Renderer::clear(uint32_t argb) {
@@ -173,12 +275,17 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         return;
     }
     auto* tex = static_cast<SDL_Texture*>(texture.handle_);
-    SDL_SetTextureColorMod(tex, static_cast<Uint8>(q.tint >> 16), static_cast<Uint8>(q.tint >> 8),
-                           static_cast<Uint8>(q.tint));
-    SDL_SetTextureAlphaMod(tex,
-                           static_cast<Uint8>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255)));
-    const SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
-    const SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
+    const auto alphaByte =
+        static_cast<uint32_t>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255));
+    const uint32_t mod = (alphaByte << 24) | (q.tint & 0xFFFFFFu);
+    if (mod != texture.mod_) {
+        SDL_SetTextureColorMod(tex, static_cast<Uint8>(q.tint >> 16),
+                               static_cast<Uint8>(q.tint >> 8), static_cast<Uint8>(q.tint));
+        SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(alphaByte));
+        texture.mod_ = mod;
+    }
+    SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
+    SDL_FRect dst{q.dstX, q.dstY, q.dstW, q.dstH};
     const SDL_FPoint center{q.centerX, q.centerY};
     int flip = SDL_FLIP_NONE;
     if (q.flipX) {
@@ -187,12 +294,70 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     if (q.flipY) {
         flip |= SDL_FLIP_VERTICAL;
     }
+    const bool straight = q.angle == 0.0 && flip == SDL_FLIP_NONE &&
+                          q.dstW == static_cast<float>(q.srcW) &&
+                          q.dstH == static_cast<float>(q.srcH);
+    bool trimmed = false;
+    if (straight && std::floor(dst.x) == dst.x && std::floor(dst.y) == dst.y) {
+        trimmed = true;
+        // Fully transparent pixels change nothing: leave out the rows and columns that are all
+        // such (the sky of the mountains), moving the destination by whole pixels with them.
+        const int x0 = std::max(src.x, texture.shownX0_);
+        const int y0 = std::max(src.y, texture.shownY0_);
+        const int x1 = std::min(src.x + src.w, texture.shownX1_);
+        const int y1 = std::min(src.y + src.h, texture.shownY1_);
+        if (x1 <= x0 || y1 <= y0) {
+            return;
+        }
+        dst.x += static_cast<float>(x0 - src.x);
+        dst.y += static_cast<float>(y0 - src.y);
+        dst.w = static_cast<float>(x1 - x0);
+        dst.h = static_cast<float>(y1 - y0);
+        src = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    if (trimmed && texture.band_ != nullptr && q.alpha >= 1.0f && src.y < texture.bandY1_ &&
+        src.y + src.h > texture.bandY0_) {
+        // The opaque rows from their copy without blending, the rest above and below blended.
+        auto* band = static_cast<SDL_Texture*>(texture.band_);
+        SDL_SetTextureColorMod(band, static_cast<Uint8>(q.tint >> 16),
+                               static_cast<Uint8>(q.tint >> 8), static_cast<Uint8>(q.tint));
+        const int y0 = std::max(src.y, texture.bandY0_);
+        const int y1 = std::min(src.y + src.h, texture.bandY1_);
+        const SDL_Rect bandSrc{src.x, y0 - texture.bandY0_, src.w, y1 - y0};
+        const SDL_FRect bandDst{dst.x, dst.y + static_cast<float>(y0 - src.y), dst.w,
+                                static_cast<float>(y1 - y0)};
+        SDL_RenderCopyF(sdl(renderer_), band, &bandSrc, &bandDst);
+        copyRows(texture, src.x, src.y, src.w, dst.x, dst.y, src.y, y0);
+        copyRows(texture, src.x, src.y, src.w, dst.x, dst.y, y1, src.y + src.h);
+        return;
+    }
+    const bool blend = !((q.opaque || texture.opaque_) && q.alpha >= 1.0f && straight);
+    if (blend != texture.blending_) {
+        SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        texture.blending_ = blend;
+    }
     if (q.angle == 0.0 && flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(sdl(renderer_), tex, &src, &dst);
     } else {
         SDL_RenderCopyExF(sdl(renderer_), tex, &src, &dst, q.angle, &center,
                           static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+void Renderer::copyRows(const Texture& texture, int srcX, int srcY, int srcW, float dstX,
+                        float dstY, int y0, int y1) {
+    if (y1 <= y0) {
+        return;
+    }
+    auto* tex = static_cast<SDL_Texture*>(texture.handle_);
+    if (!texture.blending_) {
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        texture.blending_ = true;
+    }
+    const SDL_Rect part{srcX, y0, srcW, y1 - y0};
+    const SDL_FRect to{dstX, dstY + static_cast<float>(y0 - srcY), static_cast<float>(srcW),
+                       static_cast<float>(y1 - y0)};
+    SDL_RenderCopyF(sdl(renderer_), tex, &part, &to);
 }
 
 void Renderer::fillRect(float x, float y, float w, float h, uint32_t argb) {

@@ -25,6 +25,15 @@ class Texture {
     void* handle_ = nullptr;  // SDL_Texture*
     int width_ = 0;
     int height_ = 0;
+    bool opaque_ = false;  // every pixel has alpha 255
+    // The smallest box holding every pixel that is not fully transparent (empty: none is).
+    int shownX0_ = 0, shownY0_ = 0, shownX1_ = 0, shownY1_ = 0;
+    // A large picture that is partly see-through but has a deep run of fully opaque rows (the
+    // mountains) keeps a copy of those rows, bandY0_ .. bandY1_, always drawn without blending.
+    void* band_ = nullptr;  // SDL_Texture*
+    int bandY0_ = 0, bandY1_ = 0;
+    mutable bool blending_ = true;        // the blend mode last set on the handle (a cache)
+    mutable uint32_t mod_ = 0xFFFFFFFFu;  // the colour (RGB) and alpha last set on it, ARGB
 };
 
 // One textured quad. The destination rectangle is given in game pixels with a positive size; flips
@@ -38,6 +47,10 @@ struct DrawQuad {
     bool flipX = false, flipY = false;
     uint32_t tint = 0xFFFFFF;  // RGB multiplied into the texture's colours
     float alpha = 1.0f;
+    // Every pixel of the source rectangle is fully opaque. A quad whose pixels are all opaque
+    // (this, or a texture without a transparent pixel) drawn unturned, unmirrored, unscaled and
+    // with alpha 1 is copied without blending: the same picture for much less work.
+    bool opaque = false;
 };
 
 // Where the game image lands inside a window: whole-number scale when the window is at least the
@@ -91,6 +104,14 @@ class Renderer {
 
   private:
     Renderer() = default;
+    // Pictures at least this large with at least this many opaque rows in a run get a band.
+    static constexpr int kBandMinPixels = 128 * 128;
+    static constexpr int kBandMinRows = 32;
+    void updateBand(Texture& texture, const Image& image);
+    // Rows y0 .. y1 of a straight draw whose source rectangle starts at (srcX, srcY), srcW
+    // wide, and lands at (dstX, dstY), blended.
+    void copyRows(const Texture& texture, int srcX, int srcY, int srcW, float dstX, float dstY,
+                  int y0, int y1);
     void* renderer_ = nullptr;  // SDL_Renderer*
     void* surface_ = nullptr;   // SDL_Surface* for offscreen renderers
     void* target_ = nullptr;    // SDL_Texture* render target for window renderers

@@ -1,6 +1,8 @@
 #include "velmoor/Background.h"
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
+#include "flixel/system/FlxDrawClip.h"
 
 namespace velmoor {
 
@@ -15,6 +17,28 @@ Background::Background(int width) : FlxTypedGroup<flixel::FlxSprite>() {
         auto* mountains = FlxG::make<flixel::FlxSprite>(i, 0, "assets/images/mountains.png");
         mountains->scrollFactor.x = 0.5;
         add(mountains);
+    }
+}
+
+void Background::draw() {
+    flixel::FlxRect view(0, 0, FlxG::width, FlxG::height);
+    if (FlxG::camera != nullptr) {
+        view = flixel::FlxRect(FlxG::camera->x, FlxG::camera->y, FlxG::camera->width,
+                               FlxG::camera->height);
+    }
+    if (drawnInFront.empty()) {
+        FlxTypedGroup::draw();
+        return;
+    }
+    flixel::FlxTilemap::seeThroughBands(drawnInFront, view, showing_);
+    if (showing_.size() == 1 && showing_[0] == view) {
+        FlxTypedGroup::draw();
+        return;
+    }
+    // The bands never overlap, so no pixel is drawn twice.
+    for (const flixel::FlxRect& band : showing_) {
+        const flixel::FlxDrawClip clip(band);
+        FlxTypedGroup::draw();
     }
 }
 

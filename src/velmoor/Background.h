@@ -2,6 +2,9 @@
 
 #include "flixel/FlxSprite.h"
 #include "flixel/group/FlxGroup.h"
+#include "flixel/tile/FlxTilemap.h"
+
+#include <vector>
 
 namespace velmoor {
 
@@ -9,6 +12,15 @@ namespace velmoor {
 class Background : public flixel::FlxTypedGroup<flixel::FlxSprite> {
   public:
     explicit Background(int width);
+
+    // Tile layers drawn over the mountains later in the same frame. Where their opaque tiles
+    // will hide the mountains (a castle's back wall), the mountains are not drawn at all.
+    std::vector<flixel::FlxTilemap*> drawnInFront;
+
+    void draw() override;
+
+  private:
+    std::vector<flixel::FlxRect> showing_;  // kept for its storage
 };
 
 }  // namespace velmoor

@@ -17,7 +17,29 @@ using flixel::FlxKey;
 
 namespace {
 
-bool anyPadHas(const Controls::Buttons& buttons, FlxInputState state) {
+// The bindings, fixed for the whole game.
+constexpr FlxKey kLeftKeys[] = {FlxKey::A};
+constexpr FlxGamepadInputID kLeftButtons[] = {FlxGamepadInputID::DPAD_LEFT,
+                                              FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT};
+constexpr FlxKey kRightKeys[] = {FlxKey::D};
+constexpr FlxGamepadInputID kRightButtons[] = {FlxGamepadInputID::DPAD_RIGHT,
+                                               FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT};
+constexpr FlxKey kUpKeys[] = {FlxKey::W};
+constexpr FlxGamepadInputID kUpButtons[] = {FlxGamepadInputID::DPAD_UP,
+                                            FlxGamepadInputID::LEFT_STICK_DIGITAL_UP};
+constexpr FlxKey kDownKeys[] = {FlxKey::S};
+constexpr FlxGamepadInputID kDownButtons[] = {FlxGamepadInputID::DPAD_DOWN,
+                                              FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN};
+constexpr FlxKey kJumpKeys[] = {FlxKey::SPACE};
+constexpr FlxGamepadInputID kJumpButtons[] = {FlxGamepadInputID::A,
+                                              FlxGamepadInputID::LEFT_TRIGGER};
+constexpr FlxKey kMenuKeys[] = {FlxKey::ESCAPE};
+constexpr FlxGamepadInputID kMenuButtons[] = {FlxGamepadInputID::START};
+constexpr FlxKey kSuicideKeys[] = {FlxKey::K};
+constexpr FlxGamepadInputID kSuicideButtons[] = {FlxGamepadInputID::BACK};
+constexpr FlxGamepadInputID kFireButtons[] = {FlxGamepadInputID::RIGHT_TRIGGER};
+
+bool anyPadHas(Controls::Buttons buttons, FlxInputState state) {
     for (FlxGamepadInputID id : buttons) {
         if (FlxG::gamepads.anyHasState(id, state) && !Controls::ignored(id)) {
             return true;
@@ -26,7 +48,7 @@ bool anyPadHas(const Controls::Buttons& buttons, FlxInputState state) {
     return false;
 }
 
-bool anyKeyHas(const Controls::Keys& keys, FlxInputState state) {
+bool anyKeyHas(Controls::Keys keys, FlxInputState state) {
     for (FlxKey k : keys) {
         const bool has =
             state == FlxInputState::PRESSED ? FlxG::keys.pressed(k) : FlxG::keys.justPressed(k);
@@ -43,16 +65,16 @@ bool padHolds(FlxGamepadInputID id) {
 
 }  // namespace
 
-bool Controls::pressed(const Keys& keys, const Buttons& buttons) {
+bool Controls::pressed(Keys keys, Buttons buttons) {
     return anyKeyHas(keys, FlxInputState::PRESSED) || anyPadHas(buttons, FlxInputState::PRESSED);
 }
 
-bool Controls::justPressed(const Keys& keys, const Buttons& buttons) {
+bool Controls::justPressed(Keys keys, Buttons buttons) {
     return anyKeyHas(keys, FlxInputState::JUST_PRESSED) ||
            anyPadHas(buttons, FlxInputState::JUST_PRESSED);
 }
 
-void Controls::ignoreUntilReleased(const Keys& keys, const Buttons& buttons) {
+void Controls::ignoreUntilReleased(Keys keys, Buttons buttons) {
     for (FlxKey k : keys) {
         if (FlxG::keys.pressed(k) && !ignored(k)) {
             ignoredKeys.push_back(k);
@@ -74,42 +96,38 @@ bool Controls::ignored(FlxGamepadInputID button) {
 }
 
 bool Controls::left() {
-    return pressed({FlxKey::A},
-                   {FlxGamepadInputID::DPAD_LEFT, FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT});
+    return pressed(kLeftKeys, kLeftButtons);
 }
 
 bool Controls::right() {
-    return pressed({FlxKey::D},
-                   {FlxGamepadInputID::DPAD_RIGHT, FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT});
+    return pressed(kRightKeys, kRightButtons);
 }
 
 bool Controls::up() {
-    return pressed({FlxKey::W},
-                   {FlxGamepadInputID::DPAD_UP, FlxGamepadInputID::LEFT_STICK_DIGITAL_UP});
+    return pressed(kUpKeys, kUpButtons);
 }
 
 bool Controls::down() {
-    return pressed({FlxKey::S},
-                   {FlxGamepadInputID::DPAD_DOWN, FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN});
+    return pressed(kDownKeys, kDownButtons);
 }
 
 bool Controls::jump() {
-    return pressed({FlxKey::SPACE}, {FlxGamepadInputID::A, FlxGamepadInputID::LEFT_TRIGGER});
+    return pressed(kJumpKeys, kJumpButtons);
 }
 
 bool Controls::menu() {
-    return pressed({FlxKey::ESCAPE}, {FlxGamepadInputID::START});
+    return pressed(kMenuKeys, kMenuButtons);
 }
 
 bool Controls::suicide() {
-    return pressed({FlxKey::K}, {FlxGamepadInputID::BACK});
+    return pressed(kSuicideKeys, kSuicideButtons);
 }
 
 bool Controls::fireJustPressed() {
     if (FlxG::mouse.justPressed()) {
         return true;
     }
-    return justPressed({}, {FlxGamepadInputID::RIGHT_TRIGGER});
+    return justPressed(Keys(), kFireButtons);
 }
 
 bool Controls::fireJustReleased() {

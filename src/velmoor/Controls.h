@@ -1,5 +1,7 @@
 #pragma once
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "flixel/input/FlxGamepad.h"
@@ -12,8 +14,10 @@ namespace velmoor {
 // frame before the state update (registered on FlxG::signals.preUpdate at start-up).
 class Controls {
   public:
-    using Keys = std::vector<flixel::FlxKey>;
-    using Buttons = std::vector<flixel::FlxGamepadInputID>;
+    // A binding: the keys and pad inputs that mean one thing, usually one of the tables in
+    // Controls.cpp or MenuNav.cpp.
+    using Keys = std::span<const flixel::FlxKey>;
+    using Buttons = std::span<const flixel::FlxGamepadInputID>;
 
     static constexpr double AIM_DEADZONE = 0.2;
     static constexpr double AIM_OUTER_DEADZONE = 0.95;
@@ -31,9 +35,19 @@ class Controls {
     static bool& usingGamepad;     // the gamepad is the device in use
 
     // True if any listed key is held, or failing that any connected pad holds a listed input.
-    static bool pressed(const Keys& keys, const Buttons& buttons);
+    static bool pressed(Keys keys, Buttons buttons);
     // The same for inputs that went down this frame.
-    static bool justPressed(const Keys& keys, const Buttons& buttons);
+    static bool justPressed(Keys keys, Buttons buttons);
+    // The same with the lists written out in place.
+    static bool pressed(std::initializer_list<flixel::FlxKey> keys,
+                        std::initializer_list<flixel::FlxGamepadInputID> buttons) {
+        return pressed(Keys(keys.begin(), keys.size()), Buttons(buttons.begin(), buttons.size()));
+    }
+    static bool justPressed(std::initializer_list<flixel::FlxKey> keys,
+                            std::initializer_list<flixel::FlxGamepadInputID> buttons) {
+        return justPressed(Keys(keys.begin(), keys.size()),
+                           Buttons(buttons.begin(), buttons.size()));
+    }
 
     static bool left();
     static bool right();
@@ -58,7 +72,12 @@ class Controls {
 
     // Of the listed inputs, those held right now read as not pressed until they are let go: a
     // screen that begins while a confirm is still held from the last one must not act on it.
-    static void ignoreUntilReleased(const Keys& keys, const Buttons& buttons);
+    static void ignoreUntilReleased(Keys keys, Buttons buttons);
+    static void ignoreUntilReleased(std::initializer_list<flixel::FlxKey> keys,
+                                    std::initializer_list<flixel::FlxGamepadInputID> buttons) {
+        ignoreUntilReleased(Keys(keys.begin(), keys.size()),
+                            Buttons(buttons.begin(), buttons.size()));
+    }
     // True while the key or pad input is being ignored that way.
     static bool ignored(flixel::FlxKey key);
     static bool ignored(flixel::FlxGamepadInputID button);

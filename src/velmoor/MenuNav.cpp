@@ -25,38 +25,53 @@ MenuNav::MenuNav(std::vector<Button*> navButtons, std::function<void()> back) {
     }
 }
 
+namespace {
+
+// The navigation bindings. Confirm and back together are what must be let go before the menu
+// listens (waitForRelease).
+constexpr FlxKey kHeldKeys[] = {FlxKey::ENTER, FlxKey::SPACE, FlxKey::ESCAPE, FlxKey::BACKSPACE};
+constexpr FlxGamepadInputID kHeldButtons[] = {FlxGamepadInputID::ACCEPT, FlxGamepadInputID::START,
+                                              FlxGamepadInputID::CANCEL};
+constexpr FlxKey kUpKeys[] = {FlxKey::UP, FlxKey::W};
+constexpr FlxGamepadInputID kUpButtons[] = {FlxGamepadInputID::DPAD_UP,
+                                            FlxGamepadInputID::LEFT_STICK_DIGITAL_UP};
+constexpr FlxKey kDownKeys[] = {FlxKey::DOWN, FlxKey::S};
+constexpr FlxGamepadInputID kDownButtons[] = {FlxGamepadInputID::DPAD_DOWN,
+                                              FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN};
+constexpr FlxKey kLeftKeys[] = {FlxKey::LEFT, FlxKey::A};
+constexpr FlxGamepadInputID kLeftButtons[] = {FlxGamepadInputID::DPAD_LEFT,
+                                              FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT};
+constexpr FlxKey kRightKeys[] = {FlxKey::RIGHT, FlxKey::D};
+constexpr FlxGamepadInputID kRightButtons[] = {FlxGamepadInputID::DPAD_RIGHT,
+                                               FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT};
+constexpr FlxKey kConfirmKeys[] = {FlxKey::ENTER, FlxKey::SPACE};
+constexpr FlxGamepadInputID kConfirmButtons[] = {FlxGamepadInputID::ACCEPT,
+                                                 FlxGamepadInputID::START};
+constexpr FlxKey kBackKeys[] = {FlxKey::ESCAPE, FlxKey::BACKSPACE};
+constexpr FlxGamepadInputID kBackButtons[] = {FlxGamepadInputID::CANCEL};
+
+}  // namespace
+
 void MenuNav::update(double /*elapsed*/) {
     if (buttons.empty()) {
         return;
     }
     if (waitForRelease) {
-        waitForRelease = Controls::pressed(
-            {FlxKey::ENTER, FlxKey::SPACE, FlxKey::ESCAPE, FlxKey::BACKSPACE},
-            {FlxGamepadInputID::ACCEPT, FlxGamepadInputID::START, FlxGamepadInputID::CANCEL});
+        waitForRelease = Controls::pressed(kHeldKeys, kHeldButtons);
         return;
     }
     // One row acts per frame, in this order.
-    if (Controls::justPressed(
-            {FlxKey::UP, FlxKey::W},
-            {FlxGamepadInputID::DPAD_UP, FlxGamepadInputID::LEFT_STICK_DIGITAL_UP})) {
+    if (Controls::justPressed(kUpKeys, kUpButtons)) {
         move(0, -1);
-    } else if (Controls::justPressed(
-                   {FlxKey::DOWN, FlxKey::S},
-                   {FlxGamepadInputID::DPAD_DOWN, FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN})) {
+    } else if (Controls::justPressed(kDownKeys, kDownButtons)) {
         move(0, 1);
-    } else if (Controls::justPressed(
-                   {FlxKey::LEFT, FlxKey::A},
-                   {FlxGamepadInputID::DPAD_LEFT, FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT})) {
+    } else if (Controls::justPressed(kLeftKeys, kLeftButtons)) {
         move(-1, 0);
-    } else if (Controls::justPressed(
-                   {FlxKey::RIGHT, FlxKey::D},
-                   {FlxGamepadInputID::DPAD_RIGHT, FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT})) {
+    } else if (Controls::justPressed(kRightKeys, kRightButtons)) {
         move(1, 0);
-    } else if (Controls::justPressed({FlxKey::ENTER, FlxKey::SPACE},
-                                     {FlxGamepadInputID::ACCEPT, FlxGamepadInputID::START})) {
+    } else if (Controls::justPressed(kConfirmKeys, kConfirmButtons)) {
         buttons[static_cast<size_t>(selected)]->press();
-    } else if (onBack && Controls::justPressed({FlxKey::ESCAPE, FlxKey::BACKSPACE},
-                                               {FlxGamepadInputID::CANCEL})) {
+    } else if (onBack && Controls::justPressed(kBackKeys, kBackButtons)) {
         onBack();
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flixel/FlxBasic.h"
+#include "flixel/group/FlxMemberIndex.h"
 
 namespace flixel {
 
@@ -38,44 +39,59 @@ class FlxTypedGroup : public FlxGroupBase {
     }
 
     // Adds an object unless it is null, already a member, or the group is full. Returns it.
+    // Constant time while the list has no emptied slot; the first emptied slot is reused.
     T* add(T* object) {
         if (object == nullptr) {
             return nullptr;
         }
-        if (std::find(members.begin(), members.end(), object) != members.end()) {
+        if (index_.contains(object)) {
             return object;
         }
-        auto hole = std::find(members.begin(), members.end(), nullptr);
-        if (hole != members.end()) {
-            *hole = object;
+        if (holes_ > 0) {
+            while (members[firstHole_] != nullptr) {
+                ++firstHole_;
+            }
+            members[firstHole_] = object;
+            index_.set(object, firstHole_);
+            --holes_;
+            ++firstHole_;
             return object;
         }
         if (maxSize > 0 && length() >= maxSize) {
             return object;
         }
         members.push_back(object);
+        index_.set(object, members.size() - 1);
         return object;
     }
 
     // Takes an object out. With splice the list closes the gap; without, the slot becomes null.
     // Returns the object, or null when it was not a member.
     T* remove(T* object, bool splice = false) {
-        auto it = std::find(members.begin(), members.end(), object);
-        if (object == nullptr || it == members.end()) {
+        const size_t slot = index_.find(object);
+        if (slot == FlxMemberIndex::npos) {
             return nullptr;
         }
+        index_.erase(object);
         if (splice) {
-            members.erase(it);
+            members.erase(members.begin() + static_cast<std::ptrdiff_t>(slot));
+            for (size_t i = slot; i < members.size(); ++i) {
+                if (members[i] != nullptr) {
+                    index_.set(members[i], i);
+                }
+            }
         } else {
-            *it = nullptr;
+            members[slot] = nullptr;
+            ++holes_;
+        }
+        if (holes_ > 0 && slot < firstHole_) {
+            firstHole_ = slot;
         }
         return object;
     }
 
-    bool contains(const FlxBasic* object) const {
-        return object != nullptr &&
-               std::find(members.begin(), members.end(), object) != members.end();
-    }
+    // Constant time.
+    bool contains(const FlxBasic* object) const { return index_.contains(object); }
 
     // The first member that does not exist (optionally of type U), or null.
     template <typename U = T>
@@ -149,6 +165,9 @@ class FlxTypedGroup : public FlxGroupBase {
     // Empties the list without killing or destroying anything.
     void clear() {
         members.clear();
+        index_.clear();
+        holes_ = 0;
+        firstHole_ = 0;
         marker_ = 0;
     }
 
@@ -181,6 +200,12 @@ class FlxTypedGroup : public FlxGroupBase {
 
   private:
     int marker_ = 0;
+    // `members` is read freely but changed only through add, remove and clear, which keep these
+    // in step with it: where each member sits, how many slots are emptied, and a slot at or
+    // before the first emptied one.
+    FlxMemberIndex index_;
+    size_t holes_ = 0;
+    size_t firstHole_ = 0;
 };
 
 using FlxGroup = FlxTypedGroup<FlxBasic>;

@@ -34,7 +34,7 @@ bool FlxKeyboard::checkStatus(FlxKey key, FlxInputState wanted) const {
     return inRange(key) && matches(states_[static_cast<size_t>(key)], wanted);
 }
 
-bool FlxKeyboard::anyPressed(const std::vector<FlxKey>& keys) const {
+bool FlxKeyboard::anyPressed(std::span<const FlxKey> keys) const {
     for (FlxKey k : keys) {
         if (pressed(k)) {
             return true;
@@ -43,7 +43,7 @@ bool FlxKeyboard::anyPressed(const std::vector<FlxKey>& keys) const {
     return false;
 }
 
-bool FlxKeyboard::anyJustPressed(const std::vector<FlxKey>& keys) const {
+bool FlxKeyboard::anyJustPressed(std::span<const FlxKey> keys) const {
     for (FlxKey k : keys) {
         if (justPressed(k)) {
             return true;
@@ -52,7 +52,7 @@ bool FlxKeyboard::anyJustPressed(const std::vector<FlxKey>& keys) const {
     return false;
 }
 
-bool FlxKeyboard::anyJustReleased(const std::vector<FlxKey>& keys) const {
+bool FlxKeyboard::anyJustReleased(std::span<const FlxKey> keys) const {
     for (FlxKey k : keys) {
         if (justReleased(k)) {
             return true;

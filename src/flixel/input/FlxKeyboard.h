@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 #include <initializer_list>
-#include <vector>
+#include <span>
 
 #include "flixel/input/FlxInput.h"
 #include "flixel/input/FlxKey.h"
@@ -18,9 +18,16 @@ class FlxKeyboard {
     bool justPressed(FlxKey key) const { return checkStatus(key, FlxInputState::JUST_PRESSED); }
     bool justReleased(FlxKey key) const { return checkStatus(key, FlxInputState::JUST_RELEASED); }
     // Whole-list queries: true if any listed key has the state.
-    bool anyPressed(const std::vector<FlxKey>& keys) const;
-    bool anyJustPressed(const std::vector<FlxKey>& keys) const;
-    bool anyJustReleased(const std::vector<FlxKey>& keys) const;
+    bool anyPressed(std::span<const FlxKey> keys) const;
+    bool anyJustPressed(std::span<const FlxKey> keys) const;
+    bool anyJustReleased(std::span<const FlxKey> keys) const;
+    bool anyPressed(std::initializer_list<FlxKey> keys) const { return anyPressed(asSpan(keys)); }
+    bool anyJustPressed(std::initializer_list<FlxKey> keys) const {
+        return anyJustPressed(asSpan(keys));
+    }
+    bool anyJustReleased(std::initializer_list<FlxKey> keys) const {
+        return anyJustReleased(asSpan(keys));
+    }
     bool checkStatus(FlxKey key, FlxInputState status) const;
     FlxInputState status(FlxKey key) const;
 
@@ -33,6 +40,9 @@ class FlxKeyboard {
     void reset();
 
   private:
+    static std::span<const FlxKey> asSpan(std::initializer_list<FlxKey> keys) {
+        return {keys.begin(), keys.size()};
+    }
     std::array<FlxInputState, 256> states_{};
 };
 

@@ -1,7 +1,9 @@
 #include "flixel/system/FlxBitmapFrontEnd.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "flixel/system/FlxAssets.h"
@@ -38,7 +40,21 @@ FlxGraphic* FlxBitmapFrontEnd::fromFile(const std::string& path) {
         return cached;
     }
     std::string error;
-    std::optional<BitmapData> image = BitmapData::load(FlxAssets::resolve(path), &error);
+    std::optional<BitmapData> image;
+    if (auto kept = decoded_.find(path); kept != decoded_.end()) {
+        std::string file;
+        uintmax_t size = 0;
+        long long modified = 0;
+        if (stampOf(path, file, size, modified) && file == kept->second.file &&
+            size == kept->second.size && modified == kept->second.modified) {
+            image = kept->second.image;
+        } else {
+            decoded_.erase(kept);  // the file changed since: read it afresh
+        }
+    }
+    if (!image) {
+        image = BitmapData::load(FlxAssets::resolve(path), &error);
+    }
     if (!image) {
         throw AssetError(path, error.empty() ? "cannot be decoded" : error);
     }
@@ -87,6 +103,32 @@ void FlxBitmapFrontEnd::clearNonPersistent() {
 
 void FlxBitmapFrontEnd::clearAll() {
     cache_.clear();
+    decoded_.clear();
+}
+
+bool FlxBitmapFrontEnd::stampOf(const std::string& path, std::string& file, uintmax_t& size,
+                                long long& modified) {
+    std::error_code error;
+    file = FlxAssets::resolve(path);
+    size = std::filesystem::file_size(file, error);
+    if (error) {
+        return false;
+    }
+    const auto time = std::filesystem::last_write_time(file, error);
+    if (error) {
+        return false;
+    }
+    modified = static_cast<long long>(time.time_since_epoch().count());
+    return true;
+}
+
+void FlxBitmapFrontEnd::keepDecoded(const std::string& path, BitmapData image) {
+    Decoded kept;
+    if (image.empty() || !stampOf(path, kept.file, kept.size, kept.modified)) {
+        return;
+    }
+    kept.image = std::move(image);
+    decoded_[path] = std::move(kept);
 }
 
 void FlxBitmapFrontEnd::releaseTextures() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,11 @@ class FlxBitmapFrontEnd {
     // Loads an image file through the asset library, once per path. Throws AssetError naming the
     // file when it is missing or cannot be decoded.
     FlxGraphic* fromFile(const std::string& path);
+    // Keeps an image already decoded from the file at `path` (the start-up check decodes every
+    // image once), so that fromFile(path) takes a copy of it instead of decoding the file again,
+    // for as long as the file's size and time stamp stay what they are now. Kept until
+    // clearAll().
+    void keepDecoded(const std::string& path, BitmapData image);
     // A solid-colour graphic, cached by size and colour unless unique.
     FlxGraphic* create(int width, int height, uint32_t color, bool unique = false,
                        const std::string& key = "");
@@ -32,7 +38,20 @@ class FlxBitmapFrontEnd {
     size_t size() const { return cache_.size(); }
 
   private:
+    // A kept image and the file it came from, as it was then.
+    struct Decoded {
+        BitmapData image;
+        std::string file;
+        uintmax_t size = 0;
+        long long modified = 0;
+    };
+    // Where `path` is found now, and that file's size and time stamp; false when it cannot be
+    // read.
+    static bool stampOf(const std::string& path, std::string& file, uintmax_t& size,
+                        long long& modified);
+
     std::map<std::string, std::unique_ptr<FlxGraphic>> cache_;
+    std::map<std::string, Decoded> decoded_;
     int uniqueCounter_ = 0;
 };
 

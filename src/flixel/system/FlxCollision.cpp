@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "flixel/FlxG.h"
@@ -78,9 +79,13 @@ void gather(FlxBasic* basic, std::vector<Leaf>& out, int depth) {
 }
 
 // A uniform grid over one side's objects, stored as a sorted list of (cell, index) entries.
+// Its lists are kept between calls, so a grid built every frame allocates nothing once warm.
 class Grid {
   public:
-    explicit Grid(const std::vector<Leaf>& leaves) : leaves_(leaves) {
+    void build(const std::vector<Leaf>& leaves) {
+        leaves_ = &leaves;
+        entries_.clear();
+        big_.clear();
         double sum = 0;
         size_t counted = 0;
         for (const Leaf& l : leaves) {
@@ -116,7 +121,7 @@ class Grid {
         const long long cells = static_cast<long long>(c1 - c0 + 1) * (r1 - r0 + 1);
         if (cells > static_cast<long long>(entries_.size()) + 64) {
             // A huge query box: walking every object is cheaper than every cell.
-            for (size_t i = 0; i < leaves_.size(); ++i) {
+            for (size_t i = 0; i < leaves_->size(); ++i) {
                 out.push_back(static_cast<int>(i));
             }
             return;
@@ -157,11 +162,44 @@ class Grid {
         return (static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32) | static_cast<uint32_t>(r);
     }
 
-    const std::vector<Leaf>& leaves_;
+    const std::vector<Leaf>* leaves_ = nullptr;
     double cell_ = 64;
     std::vector<std::pair<uint64_t, int>> entries_;
     std::vector<int> big_;
     std::vector<int> stamp_;
+};
+
+// The lists one overlap() call works in. The play state overlaps and collides a dozen times a
+// frame; keeping these between calls spares it the same allocations every time.
+struct Scratch {
+    std::vector<Leaf> left;
+    std::vector<Leaf> right;
+    std::vector<int> candidates;
+    Grid grid;
+};
+
+// A callback may call overlap() again while its caller's lists are in use: every nesting level
+// has its own.
+class ScratchLease {
+  public:
+    ScratchLease() {
+        static std::vector<std::unique_ptr<Scratch>> pool;
+        if (pool.size() <= depth_) {
+            pool.push_back(std::make_unique<Scratch>());
+        }
+        scratch_ = pool[depth_].get();
+        ++depth_;
+        scratch_->left.clear();
+        scratch_->right.clear();
+    }
+    ~ScratchLease() { --depth_; }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    Scratch& operator*() const { return *scratch_; }
+
+  private:
+    static inline size_t depth_ = 0;
+    Scratch* scratch_ = nullptr;
 };
 
 // Hulls that share area, or touch, since a resting body's hull meets the floor at its edge.
@@ -184,8 +222,9 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
         return false;
     }
     const bool sameSide = a == b;
-    std::vector<Leaf> left;
-    std::vector<Leaf> right;
+    const ScratchLease lease;
+    std::vector<Leaf>& left = (*lease).left;
+    std::vector<Leaf>& right = (*lease).right;
     gather(a, left, 0);
     if (!sameSide) {
         gather(b, right, 0);
@@ -236,8 +275,9 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
         return any;
     }
 
-    Grid grid(other);
-    std::vector<int> candidates;
+    Grid& grid = (*lease).grid;
+    grid.build(other);
+    std::vector<int>& candidates = (*lease).candidates;
     for (size_t i = 0; i < left.size(); ++i) {
         grid.query(hullOf(*left[i].object), static_cast<int>(i), candidates);
         for (int j : candidates) {

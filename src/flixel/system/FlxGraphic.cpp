@@ -20,6 +20,7 @@ FlxGraphic::~FlxGraphic() {
 
 BitmapData& FlxGraphic::mutableBitmap() {
     dirty_ = true;
+    ++revision_;
     return bitmap_;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ class FlxGraphic {
     const BitmapData& bitmap() const { return bitmap_; }
     // Changes the pixels (the texture is refreshed before the next draw).
     BitmapData& mutableBitmap();
+    // Goes up with every mutableBitmap(), so that what is worked out from the pixels can tell
+    // when to work it out again.
+    uint64_t revision() const { return revision_; }
     // The GPU copy, created on first use by the current renderer. Null when there is no renderer.
     platform::Texture* texture();
 
@@ -41,6 +45,7 @@ class FlxGraphic {
     std::unique_ptr<platform::Texture> texture_;
     platform::Renderer* owner_ = nullptr;  // the renderer texture_ belongs to
     bool dirty_ = true;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace flixel

@@ -1,7 +1,9 @@
 #include "flixel/tile/FlxTilemap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
@@ -66,6 +68,7 @@ FlxTilemap& FlxTilemap::loadMapFromArray(const std::vector<int>& values, int w, 
     width = static_cast<double>(widthInTiles) * tileWidth;
     height = static_cast<double>(heightInTiles) * tileHeight;
     last.set(x, y);
+    chunks_.reset();
     return *this;
 }
 
@@ -98,6 +101,7 @@ void FlxTilemap::setTile(int column, int row, int value) {
     }
     data_[static_cast<size_t>(row) * static_cast<size_t>(widthInTiles) +
           static_cast<size_t>(column)] = value;
+    chunks_.invalidate(column, row);
 }
 
 bool FlxTilemap::isSolidTile(int column, int row) const {
@@ -539,19 +543,28 @@ void FlxTilemap::update(double elapsed) {
     FlxObject::update(elapsed);
 }
 
-void FlxTilemap::draw() {
-    platform::Renderer* renderer = FlxG::renderer;
-    if (renderer == nullptr || sheet_ == nullptr || data_.empty() || !visible ||
-        sheetFrames_ <= 0) {
-        return;
-    }
-    FlxCamera* camera = FlxG::camera;
-    double ox = x;
-    double oy = y;
-    double vx = 0;
-    double vy = 0;
-    double vw = renderer->width();
-    double vh = renderer->height();
+FlxTileLayout FlxTilemap::layout() const {
+    FlxTileLayout l;
+    l.widthInTiles = widthInTiles;
+    l.heightInTiles = heightInTiles;
+    l.tileWidth = tileWidth;
+    l.tileHeight = tileHeight;
+    l.startingIndex = startingIndex_;
+    l.drawIndex = drawIndex_;
+    l.sheetColumns = sheetColumns_;
+    l.sheetFrames = sheetFrames_;
+    return l;
+}
+
+void FlxTilemap::screenPlacement(double& ox, double& oy, double& vx, double& vy, double& vw,
+                                 double& vh) const {
+    const FlxCamera* camera = FlxG::camera;
+    ox = x;
+    oy = y;
+    vx = 0;
+    vy = 0;
+    vw = FlxG::renderer != nullptr ? FlxG::renderer->width() : FlxG::width;
+    vh = FlxG::renderer != nullptr ? FlxG::renderer->height() : FlxG::height;
     if (camera != nullptr) {
         const FlxPoint shake = camera->shakeOffset();
         ox += camera->x - camera->scroll.x * scrollFactor.x + shake.x;
@@ -564,6 +577,16 @@ void FlxTilemap::draw() {
     // One rounding for the whole map keeps every tile on the same pixel grid: no seams.
     ox = snap(ox);
     oy = snap(oy);
+}
+
+void FlxTilemap::draw() {
+    platform::Renderer* renderer = FlxG::renderer;
+    if (renderer == nullptr || sheet_ == nullptr || data_.empty() || !visible ||
+        sheetFrames_ <= 0) {
+        return;
+    }
+    double ox, oy, vx, vy, vw, vh;
+    screenPlacement(ox, oy, vx, vy, vw, vh);
     int c0, r0, c1, r1;
     // cellRange works in map coordinates; express the view in them.
     const bool any =
@@ -571,31 +594,126 @@ void FlxTilemap::draw() {
     if (!any) {
         return;
     }
-    platform::Texture* texture = sheet_->texture();
-    if (texture == nullptr) {
+    chunks_.draw(*renderer, *sheet_, data_, layout(), ox, oy, c0, r0, c1, r1);
+}
+
+void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const FlxRect& rect,
+                                 std::vector<FlxRect>& bands, size_t maxBands) {
+    bands.clear();
+    if (!(rect.width > 0 && rect.height > 0)) {
         return;
     }
-    platform::DrawQuad q;
-    q.srcW = tileWidth;
-    q.srcH = tileHeight;
-    q.dstW = static_cast<float>(tileWidth);
-    q.dstH = static_cast<float>(tileHeight);
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            const int value = getTile(c, r);
-            if (value < drawIndex_) {
-                continue;
-            }
-            const int frame = value - startingIndex_;
-            if (frame < 0 || frame >= sheetFrames_) {
-                continue;  // no such frame in the sheet: nothing to show
-            }
-            q.srcX = (frame % sheetColumns_) * tileWidth;
-            q.srcY = (frame / sheetColumns_) * tileHeight;
-            q.dstX = static_cast<float>(ox + static_cast<double>(c) * tileWidth);
-            q.dstY = static_cast<float>(oy + static_cast<double>(r) * tileHeight);
-            renderer->draw(*texture, q);
+    // The layers that hide anything, which must share one grid on screen to be read together.
+    constexpr size_t kMostLayers = 8;
+    std::array<const FlxTilemap*, kMostLayers> hiding{};
+    std::array<FlxTileLayout, kMostLayers> layouts{};
+    size_t count = 0;
+    double ox = 0, oy = 0;
+    for (FlxTilemap* layer : layers) {
+        if (layer == nullptr || layer->sheet_ == nullptr || layer->data_.empty() ||
+            !layer->visible || !layer->exists || layer->sheetFrames_ <= 0) {
+            continue;
         }
+        double lx, ly, vx, vy, vw, vh;
+        layer->screenPlacement(lx, ly, vx, vy, vw, vh);
+        if (count == 0) {
+            ox = lx;
+            oy = ly;
+        } else {
+            const FlxTilemap& first = *hiding[0];
+            if (count == kMostLayers || lx != ox || ly != oy ||
+                layer->tileWidth != first.tileWidth || layer->tileHeight != first.tileHeight ||
+                layer->widthInTiles != first.widthInTiles ||
+                layer->heightInTiles != first.heightInTiles) {
+                bands.push_back(rect);  // not one grid: nothing is known to be hidden
+                return;
+            }
+        }
+        layer->chunks_.prepare(*layer->sheet_, layer->layout());
+        layouts[count] = layer->layout();
+        hiding[count++] = layer;
+    }
+    if (count == 0) {
+        bands.push_back(rect);
+        return;
+    }
+    const FlxTilemap& grid = *hiding[0];
+    const double right = rect.x + rect.width;
+    const double bottom = rect.y + rect.height;
+    const double mapRight = ox + grid.width;
+    const double mapBottom = oy + grid.height;
+    auto addBand = [&](double l, double t, double r, double b) {
+        l = std::max(l, rect.x);
+        t = std::max(t, rect.y);
+        r = std::min(r, right);
+        b = std::min(b, bottom);
+        if (l >= r || t >= b) {
+            return;
+        }
+        if (!bands.empty() && bands.back().y + bands.back().height == t) {
+            // Rows that follow on join one band.
+            FlxRect& last = bands.back();
+            const double nl = std::min(last.x, l);
+            const double nr = std::max(last.x + last.width, r);
+            last = FlxRect(nl, last.y, nr - nl, b - last.y);
+            return;
+        }
+        bands.push_back(FlxRect(l, t, r - l, b - t));
+    };
+    addBand(rect.x, rect.y, right, oy);  // above the map
+    int c0, r0, c1, r1;
+    if (grid.cellRange(rect.x - ox + grid.x, rect.y - oy + grid.y, right - ox + grid.x,
+                       bottom - oy + grid.y, c0, r0, c1, r1)) {
+        const bool leftOpen = rect.x < ox;
+        const bool rightOpen = right > mapRight;
+        for (int r = r0; r <= r1; ++r) {
+            int first = -1, last = -1;
+            for (int c = c0; c <= c1; ++c) {
+                bool hidden = false;
+                for (size_t i = 0; i < count && !hidden; ++i) {
+                    hidden = hiding[i]->chunks_.opaqueCell(hiding[i]->data_, layouts[i], c, r);
+                }
+                if (!hidden) {
+                    first = first < 0 ? c : first;
+                    last = c;
+                }
+            }
+            const double top = oy + static_cast<double>(r) * grid.tileHeight;
+            const double rowBottom = top + grid.tileHeight;
+            if (first >= 0 || leftOpen || rightOpen) {
+                const double l =
+                    leftOpen ? rect.x
+                             : (first >= 0 ? ox + static_cast<double>(first) * grid.tileWidth
+                                           : mapRight);
+                const double rr =
+                    rightOpen
+                        ? right
+                        : (last >= 0 ? ox + static_cast<double>(last + 1) * grid.tileWidth : ox);
+                addBand(l, top, rr, rowBottom);
+            }
+        }
+    } else if (rect.y < mapBottom && bottom > oy) {
+        // Beside the map, level with it.
+        addBand(rect.x, std::max(rect.y, oy), right, std::min(bottom, mapBottom));
+    }
+    addBand(rect.x, mapBottom, right, bottom);  // below the map
+    // Too many bands: the two with the smallest gap between them become one.
+    while (bands.size() > std::max<size_t>(maxBands, 1)) {
+        size_t best = 0;
+        double bestGap = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i + 1 < bands.size(); ++i) {
+            const double gap = bands[i + 1].y - (bands[i].y + bands[i].height);
+            if (gap < bestGap) {
+                bestGap = gap;
+                best = i;
+            }
+        }
+        const FlxRect a = bands[best];
+        const FlxRect b = bands[best + 1];
+        const double l = std::min(a.x, b.x);
+        const double r = std::max(a.x + a.width, b.x + b.width);
+        bands[best] = FlxRect(l, a.y, r - l, b.y + b.height - a.y);
+        bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(best) + 1);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "flixel/FlxObject.h"
+#include "flixel/math/FlxRect.h"
+#include "flixel/tile/FlxTileChunks.h"
 
 namespace flixel {
 
@@ -52,6 +54,13 @@ class FlxTilemap : public FlxObject {
     void update(double elapsed) override;
     // Draws only the tiles in view.
     void draw() override;
+    // The parts of a screen rectangle (game pixels, default camera) that these tile layers,
+    // drawn now, leave showing: whatever lies outside `bands` will be hidden behind an opaque
+    // tile of one of them. The bands are disjoint boxes, top to bottom, at most `maxBands` of
+    // them; none when the layers hide the whole rectangle. Layers that are hidden or empty hide
+    // nothing.
+    static void seeThroughBands(const std::vector<FlxTilemap*>& layers, const FlxRect& screenRect,
+                                std::vector<FlxRect>& bands, size_t maxBands = 4);
 
   private:
     // Inclusive cell range of the tiles a rectangle overlaps (edges touching do not count);
@@ -67,7 +76,13 @@ class FlxTilemap : public FlxObject {
     // corner of a solid tile, and if so the stop against that tile's face.
     void separateCorner(FlxObject* object, bool& hitX, bool& hitY);
 
+    // Where the map's top-left corner is drawn on screen, and the part of the screen in view.
+    void screenPlacement(double& ox, double& oy, double& vx, double& vy, double& vw,
+                         double& vh) const;
+    FlxTileLayout layout() const;
+
     std::vector<int> data_;
+    FlxTileChunks chunks_;  // the picture, composed once per chunk of cells
     FlxGraphic* sheet_ = nullptr;
     int startingIndex_ = 0;
     int drawIndex_ = 1;

@@ -1,6 +1,6 @@
 #pragma once
+#include <deque>
 #include <functional>
-#include <vector>
 
 namespace flixel {
 
@@ -9,18 +9,37 @@ class FlxSignal {
   public:
     using Listener = std::function<void()>;
     void add(Listener listener) { listeners_.push_back(std::move(listener)); }
-    void removeAll() { listeners_.clear(); }
-    void dispatch() const {
-        // Copy so that a listener may add listeners without invalidating the loop.
-        const auto snapshot = listeners_;
-        for (const auto& l : snapshot) {
-            l();
+    // Inside a dispatch the listeners still to come are skipped and the list empties after it.
+    void removeAll() {
+        if (dispatching_) {
+            clearAfterDispatch_ = true;
+        } else {
+            listeners_.clear();
         }
     }
-    size_t size() const { return listeners_.size(); }
+    void dispatch() {
+        // Listeners added meanwhile wait for the next dispatch. A deque keeps every listener where
+        // it is while the list grows, so the one running stays valid without copying the list.
+        const bool outer = !dispatching_;
+        dispatching_ = true;
+        const size_t count = listeners_.size();
+        for (size_t i = 0; i < count && !clearAfterDispatch_; ++i) {
+            listeners_[i]();
+        }
+        if (outer) {
+            dispatching_ = false;
+            if (clearAfterDispatch_) {
+                clearAfterDispatch_ = false;
+                listeners_.clear();
+            }
+        }
+    }
+    size_t size() const { return clearAfterDispatch_ ? 0 : listeners_.size(); }
 
   private:
-    std::vector<Listener> listeners_;
+    std::deque<Listener> listeners_;
+    bool dispatching_ = false;
+    bool clearAfterDispatch_ = false;
 };
 
 // The framework's global signals.
