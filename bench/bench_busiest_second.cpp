@@ -46,7 +46,7 @@ int main() {
     std::printf(
         "level 3, second 53 of the winning run: %zu frames, median %.3f ms (%.1f %% of "
         "the budget), worst %.3f ms (%.1f %%)\n",
-        frameMs.size(), median, 100 * median / BenchSupport::kFrameBudgetMs, worst,
-        100 * worst / BenchSupport::kFrameBudgetMs);
+        frameMs.size(), median, 100 * median / BenchSupport::FRAME_BUDGET_MS, worst,
+        100 * worst / BenchSupport::FRAME_BUDGET_MS);
     return 0;
 }

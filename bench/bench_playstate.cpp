@@ -65,7 +65,7 @@ int chaseAll(PlayState& play) {
 }
 
 // Second 53 of the winning run: updates 3121 to 3180.
-constexpr long kBusiestSecondStart = 52 * 60;
+constexpr long BUSIEST_SECOND_START = 52 * 60;
 constexpr long kBusiestSecondEnd = 53 * 60;
 
 // Each iteration replays the run up to the busiest second untimed, then times its 60 frames.
@@ -81,7 +81,7 @@ void BM_BusiestSecondOfPlay(benchmark::State& bench) {
             bench.SkipWithError(run.error().c_str());
             return;
         }
-        run.runTo(kBusiestSecondStart);
+        run.runTo(BUSIEST_SECOND_START);
         bench.ResumeTiming();
         while (run.game().frame() < kBusiestSecondEnd) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -113,7 +113,7 @@ void BM_BusiestSecondOfPlay(benchmark::State& bench) {
         bench.counters["Minstr_per_frame"] = instructions / frames / 1e6;
     }
     bench.counters["worst_ms"] = frameMs.back();
-    bench.counters["worst_pct_of_budget"] = 100.0 * frameMs.back() / BenchSupport::kFrameBudgetMs;
+    bench.counters["worst_pct_of_budget"] = 100.0 * frameMs.back() / BenchSupport::FRAME_BUDGET_MS;
 }
 BENCHMARK(BM_BusiestSecondOfPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
 

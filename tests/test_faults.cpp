@@ -437,7 +437,7 @@ TEST(WindowLoop, WaitsAreSleptNotSpun) {
     EXPECT_GE(sleeps + updates, turns - 1);
     // A millisecond sleep, the remainder, and the update itself: a few turns per update.
     EXPECT_LE(turns, 4 * updates);
-    EXPECT_GE(g.shortestSleep(), flixel::FlxGame::kShortestNap);
+    EXPECT_GE(g.shortestSleep(), flixel::FlxGame::SHORTEST_NAP);
 }
 
 }  // namespace

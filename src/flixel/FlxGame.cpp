@@ -467,7 +467,7 @@ int FlxGame::run() {
         if (ms >= 1) {
             sleep(ms);
         } else {
-            nap(std::max(wait, kShortestNap));
+            nap(std::max(wait, SHORTEST_NAP));
         }
     }
     return exitCode_;

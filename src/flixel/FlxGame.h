@@ -131,9 +131,9 @@ class FlxGame {
     std::function<double()> clockSource;
     std::function<void(int milliseconds)> sleeper;
     // How the loop waits out the last fraction of a millisecond before an update (seconds, never
-    // less than kShortestNap); empty = the standard library's precise sleep.
+    // less than SHORTEST_NAP); empty = the standard library's precise sleep.
     std::function<void(double seconds)> shortSleeper;
-    static constexpr double kShortestNap = 0.0001;
+    static constexpr double SHORTEST_NAP = 0.0001;
 
   private:
     void switchTo(const FlxStateFactory& factory);

@@ -221,10 +221,10 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
 
 void Renderer::updateBand(Texture& texture, const Image& image) {
     int y0 = 0, y1 = 0;
-    if (!texture.opaque_ && image.width() * image.height() >= kBandMinPixels) {
+    if (!texture.opaque_ && image.width() * image.height() >= BAND_MIN_PIXELS) {
         opaqueRows(image, y0, y1);
     }
-    if (y1 - y0 < kBandMinRows) {
+    if (y1 - y0 < BAND_MIN_ROWS) {
         y0 = y1 = 0;
     }
     if (texture.band_ != nullptr && (y1 - y0 != texture.bandY1_ - texture.bandY0_ || y1 == y0)) {

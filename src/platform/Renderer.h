@@ -105,8 +105,8 @@ class Renderer {
   private:
     Renderer() = default;
     // Pictures at least this large with at least this many opaque rows in a run get a band.
-    static constexpr int kBandMinPixels = 128 * 128;
-    static constexpr int kBandMinRows = 32;
+    static constexpr int BAND_MIN_PIXELS = 128 * 128;
+    static constexpr int BAND_MIN_ROWS = 32;
     void updateBand(Texture& texture, const Image& image);
     // Rows y0 .. y1 of a straight draw whose source rectangle starts at (srcX, srcY), srcW
     // wide, and lands at (dstX, dstY), blended.

@@ -604,9 +604,9 @@ void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const F
         return;
     }
     // The layers that hide anything, which must share one grid on screen to be read together.
-    constexpr size_t kMostLayers = 8;
-    std::array<const FlxTilemap*, kMostLayers> hiding{};
-    std::array<FlxTileLayout, kMostLayers> layouts{};
+    constexpr size_t MOST_LAYERS = 8;
+    std::array<const FlxTilemap*, MOST_LAYERS> hiding{};
+    std::array<FlxTileLayout, MOST_LAYERS> layouts{};
     size_t count = 0;
     double ox = 0, oy = 0;
     for (FlxTilemap* layer : layers) {
@@ -621,7 +621,7 @@ void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const F
             oy = ly;
         } else {
             const FlxTilemap& first = *hiding[0];
-            if (count == kMostLayers || lx != ox || ly != oy ||
+            if (count == MOST_LAYERS || lx != ox || ly != oy ||
                 layer->tileWidth != first.tileWidth || layer->tileHeight != first.tileHeight ||
                 layer->widthInTiles != first.widthInTiles ||
                 layer->heightInTiles != first.heightInTiles) {
