@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -11,6 +10,7 @@
 
 #include "flixel/system/FlxAssets.h"
 #include "flixel/tiled/TiledMap.h"
+#include "flixel/util/FlxStringUtil.h"
 
 namespace {
 
@@ -55,12 +55,7 @@ std::string_view caseMatch(const std::array<std::string_view, N>& names, const s
 
 // A map coordinate as the level maker typed it: whole numbers without decimals.
 std::string number(double v) {
-    if (v == 0) {
-        v = 0;  // no "-0"
-    }
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+    return flixel::FlxStringUtil::formatNumber(v);
 }
 
 std::string point(double x, double y) {

@@ -21,7 +21,7 @@ int FlxG::height = 480;
 FlxRect FlxG::worldBounds(-10, -10, 640 + 20, 480 + 20);
 int FlxG::updateFramerate = 60;
 int FlxG::drawFramerate = 60;
-long FlxG::frameCount = 0;
+long long FlxG::frameCount = 0;
 
 FlxKeyboard FlxG::keys;
 FlxMouse FlxG::mouse;

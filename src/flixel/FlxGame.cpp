@@ -19,6 +19,7 @@
 #include "flixel/system/FlxDebugDraw.h"
 #include "flixel/util/FlxSignal.h"
 #include "flixel/util/FlxTimer.h"
+#include "platform/Browser.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "platform/Window.h"
@@ -452,37 +453,51 @@ int FlxGame::run() {
         }
         return exitCode_;
     }
-    auto clock = [this] { return clockSource ? clockSource() : platform::monotonicSeconds(); };
+    lastClock_ = clockNow();
+    // In a web page the browser calls each turn once per display frame, and this returns at once.
+    if (platform::runBrowserLoop([this] {
+            windowTurn();
+            return !quit_;
+        })) {
+        return exitCode_;
+    }
     auto sleep = [this](int ms) { sleeper ? sleeper(ms) : platform::sleepMilliseconds(ms); };
-    double last = clock();
     while (!quit_) {
-        pollDevices();
-        const double now = clock();
-        const double real = now - last;
-        last = now;
-        if (paused_) {
-            // Nothing runs; wake now and then to notice the focus coming back.
-            sleep(10);
-            continue;
+        if (const std::optional<int> ms = windowTurn()) {
+            sleep(*ms);
         }
-        const int due = advanceClock(real);
-        int ran = 0;
-        for (; ran < due && !quit_; ++ran) {
-            step();
-        }
-        if (ran > 0) {
-            draw();
-            renderer_->present();
-            if (afterDraw) {
-                afterDraw(frame_);
-            }
-            continue;
-        }
-        // Idle until the next update is due, waking about a millisecond early.
-        const int ms = static_cast<int>((timeUntilNextUpdate() - 0.001) * 1000.0);
-        sleep(ms);
     }
     return exitCode_;
+}
+
+double FlxGame::clockNow() const {
+    return clockSource ? clockSource() : platform::monotonicSeconds();
+}
+
+std::optional<int> FlxGame::windowTurn() {
+    pollDevices();
+    const double now = clockNow();
+    const double real = now - lastClock_;
+    lastClock_ = now;
+    if (paused_) {
+        // Nothing runs; wake now and then to notice the focus coming back.
+        return 10;
+    }
+    const int due = advanceClock(real);
+    int ran = 0;
+    for (; ran < due && !quit_; ++ran) {
+        step();
+    }
+    if (ran > 0) {
+        draw();
+        renderer_->present();
+        if (afterDraw) {
+            afterDraw(frame_);
+        }
+        return std::nullopt;
+    }
+    // Idle until the next update is due, waking about a millisecond early.
+    return static_cast<int>((timeUntilNextUpdate() - 0.001) * 1000.0);
 }
 
 }  // namespace flixel

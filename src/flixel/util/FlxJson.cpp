@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "flixel/util/FlxStringUtil.h"
+
 namespace flixel {
 
 void JsonWriter::beforeValue() {
@@ -63,18 +65,17 @@ JsonWriter& JsonWriter::value(double v) {
         out_ += "null";
         return *this;
     }
-    if (v == 0.0) {
-        v = 0.0;  // no "-0"
-    }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), v);
-    out_.append(buf, res.ptr);
+    out_ += FlxStringUtil::formatNumber(v);
     return *this;
 }
 
-JsonWriter& JsonWriter::value(int v) { return value(static_cast<int64_t>(v)); }
+JsonWriter& JsonWriter::value(int v) {
+    return value(static_cast<int64_t>(v));
+}
 
-JsonWriter& JsonWriter::value(uint32_t v) { return value(static_cast<int64_t>(v)); }
+JsonWriter& JsonWriter::value(uint32_t v) {
+    return value(static_cast<int64_t>(v));
+}
 
 JsonWriter& JsonWriter::value(int64_t v) {
     beforeValue();
@@ -98,11 +99,21 @@ void JsonWriter::writeString(std::string_view v) {
     out_ += '"';
     for (const char c : v) {
         switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];
