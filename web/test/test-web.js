@@ -317,6 +317,32 @@ async function runAddressOptions(browser, base, references) {
             shown.text === "error: --level: '7' is not a level number (1 to 3)",
         `"${shown.text}"`);
   await bad.close();
+
+  // A browser that cannot run the game says why, instead of a black page.
+  const lacking = [
+    ['without WebAssembly', () => { delete window.WebAssembly; }, /cannot run WebAssembly/],
+    ['without WebGL or a 2D canvas', () => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    }, /cannot draw on a canvas/],
+  ];
+  for (const [what, takeAway, expected] of lacking) {
+    const p = await browser.newPage({ viewport: { width: 640, height: 480 } });
+    await p.addInitScript(takeAway);
+    let fetchedGame = false;
+    p.on('request', (req) => {
+      fetchedGame ||= /korvessa\.(js|wasm|data)$/.test(req.url());
+    });
+    await p.goto(`${base}/korvessa.html`);
+    await p.waitForTimeout(1000);
+    const seen = await p.evaluate(() => {
+      const box = document.getElementById('message');
+      return { visible: getComputedStyle(box).display !== 'none', text: box.textContent };
+    });
+    check(`a browser ${what} gets a clear message`,
+          seen.visible && expected.test(seen.text) && !fetchedGame,
+          `"${seen.text}"${fetchedGame ? ', and the game was fetched all the same' : ''}`);
+    await p.close();
+  }
 }
 
 main().then(() => {
