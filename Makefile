@@ -28,7 +28,7 @@ WEB_PORT   ?= 8000
 WEB_DEPS   := emscripten cmake ninja-build dpkg-dev nodejs
 WEB_TEST_DEPS := chromium
 # Debian's emscripten keeps its JS tools where its nodejs does not look by itself.
-WEB_ENV    := NODE_PATH=/usr/share/nodejs EM_FROZEN_CACHE=
+WEB_ENV    := NODE_PATH=/usr/share/nodejs
 
 # Installs the Debian packages of a list that are missing (through sudo when not root).
 define install_missing
@@ -109,7 +109,7 @@ web-deps:
 # built once per version (web/build-deps.sh) and kept in ~/.cache/korvessa-web.
 web: web-deps
 	@deps=$$(JOBS=$(WEB_JOBS) bash web/build-deps.sh $(WEB_BUILD)) && \
-	export $(WEB_ENV) EM_CACHE=$$deps/em-cache && \
+	export $(WEB_ENV) && \
 	if [ "$$(cat $(WEB_BUILD)/game/.deps 2>/dev/null)" != "$$deps" ]; then \
 	  rm -rf $(WEB_BUILD)/game && \
 	  emcmake cmake -S . -B $(WEB_BUILD)/game -G Ninja -DCMAKE_BUILD_TYPE=Release \

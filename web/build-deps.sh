@@ -14,7 +14,8 @@ set -euo pipefail
 build_dir=$(realpath -m "${1:?usage: build-deps.sh BUILD_DIR}")
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${JOBS:-6}
-cache_root=${KORVESSA_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvessa-web}
+# (Without a HOME, as in some CI runners, the cache lives in the build folder.)
+cache_root=${KORVESSA_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-$build_dir}/.cache}/korvessa-web}
 sources=(libsdl2 libsdl2-image libsdl2-mixer zlib libzstd pugixml)
 
 log() { echo "build-deps: $*" >&2; }
@@ -108,13 +109,8 @@ prefix=$out/prefix
 work=$(mktemp -d "$cache_root/work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Debian's emscripten cache is read-only and frozen: the build uses a writable copy, so the few
-# system libraries not built there can be. Any non-empty EM_FROZEN_CACHE counts as frozen.
-log "copying emscripten's cache"
-cp -a /usr/share/emscripten/cache "$out/em-cache"
-rm -f "$out/em-cache/cache.lock"
-export EM_CACHE=$out/em-cache
-export EM_FROZEN_CACHE=
+# Debian's emscripten cache is frozen (nothing can be built into it, so its ports cannot be
+# used), but it holds every system library these builds and the game link: they use it as it is.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # --- the sources: signed, hash-checked Debian source packages, unpacked with their patches ---
