@@ -318,6 +318,33 @@ async function runAddressOptions(browser, base, references) {
         `"${shown.text}"`);
   await bad.close();
 
+  // On a slow line the progress bar fills as the data comes in, and goes once the game starts.
+  const slow = await browser.newPage({ viewport: { width: 640, height: 480 } });
+  const cdp = await slow.context().newCDPSession(slow);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+                 { offline: false, latency: 20, downloadThroughput: 1.5e6, uploadThroughput: 1e6 });
+  const readings = [];
+  await slow.exposeFunction('reportProgress', (value, max) => readings.push([value, max]));
+  await slow.addInitScript(() => {
+    setInterval(() => {
+      const bar = document.getElementById('progress');
+      if (bar && window.reportProgress) {
+        window.reportProgress(bar.value, bar.max);
+      }
+    }, 50);
+  });
+  await slow.goto(`${base}/korvessa.html`);
+  await slow.waitForFunction(() => window.korvessa && window.korvessa.running, null,
+                             { timeout: LOAD_TIMEOUT_MS, polling: 100 });
+  const dataSize = fs.statSync(path.join(pageDir, 'korvessa.data')).size;
+  const partial = readings.filter(([v, m]) => m === dataSize && v > 0 && v < m).length;
+  const gone = await slow.evaluate(() => getComputedStyle(document.getElementById('loading')).display);
+  check('a progress bar fills while the data downloads, then goes',
+        partial >= 2 && gone === 'none',
+        `${partial} readings part-way to ${dataSize} bytes; the bar's panel: ${gone}`);
+  await slow.close();
+
   // A browser that cannot run the game says why, instead of a black page.
   const lacking = [
     ['without WebAssembly', () => { delete window.WebAssembly; }, /cannot run WebAssembly/],
