@@ -80,6 +80,7 @@ async function main() {
     title: nativePicture('title', 120, []),
     level1: nativePicture('level1', 90, ['--level', '1']),
     level2: nativePicture('level2', 90, ['--level', '2']),
+    level3: nativePicture('level3', 90, ['--level', '3']),
     black: null,  // a black 160x480 picture, made below
   };
 
@@ -286,21 +287,23 @@ async function run(browser, base, references) {
 
 // The page's address carries --level: a good level starts, a bad one is a clear message.
 async function runAddressOptions(browser, base, references) {
-  const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
-  await page.goto(`${base}/korvessa.html?level=2`);
-  await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
-                             { timeout: LOAD_TIMEOUT_MS, polling: 100 });
-  await page.waitForTimeout(SETTLE_MS);
-  await page.mouse.click(4, 4);
-  await page.waitForTimeout(300);
-  const png = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
-  fs.writeFileSync(path.join(outDir, 'web-level2.png'), png);
-  const two = await compare(browser, png, references.level2);
-  const notOne = await compare(browser, png, references.level1);
-  check('?level=2 starts in level 2, matching the native picture',
-        two.fraction < MATCH_FRACTION && notOne.fraction > MATCH_FRACTION,
-        `${pct(two.fraction)}; against level 1 ${pct(notOne.fraction)}`);
-  await page.close();
+  for (const n of [2, 3]) {
+    const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
+    await page.goto(`${base}/korvessa.html?level=${n}`);
+    await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
+                               { timeout: LOAD_TIMEOUT_MS, polling: 100 });
+    await page.waitForTimeout(SETTLE_MS);
+    await page.mouse.click(4, 4);
+    await page.waitForTimeout(300);
+    const png = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
+    fs.writeFileSync(path.join(outDir, `web-level${n}.png`), png);
+    const same = await compare(browser, png, references[`level${n}`]);
+    const notOne = await compare(browser, png, references.level1);
+    check(`?level=${n} starts in level ${n}, matching the native picture`,
+          same.fraction < MATCH_FRACTION && notOne.fraction > MATCH_FRACTION,
+          `${pct(same.fraction)}; against level 1 ${pct(notOne.fraction)}`);
+    await page.close();
+  }
 
   const bad = await browser.newPage({ viewport: { width: 640, height: 480 } });
   bad.on('console', () => {});  // the error is expected here
