@@ -66,8 +66,14 @@ function findChromium() {
   throw new Error('no chromium on PATH (install Debian\'s chromium or set CHROMIUM)');
 }
 
-// The native game's picture after update `frame`, headless, with extra options.
-function nativePicture(name, frame, extra) {
+// The native game's picture after update `frame`, headless, with extra options; `script` is
+// the text of an input script to replay, if any.
+function nativePicture(name, frame, extra, script) {
+  if (script) {
+    const scriptFile = path.join(outDir, `native-${name}.txt`);
+    fs.writeFileSync(scriptFile, script);
+    extra = [...extra, '--input', scriptFile];
+  }
   const file = path.join(outDir, `native-${name}.png`);
   fs.rmSync(file, { force: true });
   execFileSync(nativeGame, ['--headless', '--frames', String(frame + 1), '--screenshot',
@@ -78,6 +84,9 @@ function nativePicture(name, frame, extra) {
 async function main() {
   const references = {
     title: nativePicture('title', 120, []),
+    levelSelect: nativePicture('level-select', 40, [], '10 key down ENTER\n11 key up ENTER\n'),
+    help: nativePicture('help', 50, [],
+                        '10 key down DOWN\n11 key up DOWN\n20 key down ENTER\n21 key up ENTER\n'),
     level1: nativePicture('level1', 90, ['--level', '1']),
     level2: nativePicture('level2', 90, ['--level', '2']),
     level3: nativePicture('level3', 90, ['--level', '3']),
@@ -235,7 +244,13 @@ async function run(browser, base, references) {
 
   // 4. ENTER twice: the level select, then level 1.
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(800);
+  await page.waitForTimeout(SETTLE_MS);
+  const select = await shot('level-select');
+  const selectVsNative = await compare(browser, select, references.levelSelect);
+  const selectVsTitle = await compare(browser, select, references.title);
+  check('ENTER on the title opens the level select, matching the native picture',
+        selectVsNative.fraction < MATCH_FRACTION && selectVsTitle.fraction > MATCH_FRACTION,
+        `${pct(selectVsNative.fraction)}; against the title ${pct(selectVsTitle.fraction)}`);
   await page.keyboard.press('Enter');
   await page.waitForTimeout(SETTLE_MS);
   const level = await shot('level1');
@@ -287,6 +302,28 @@ async function run(browser, base, references) {
 
 // The page's address carries --level: a good level starts, a bad one is a clear message.
 async function runAddressOptions(browser, base, references) {
+  // DOWN and ENTER on the title: the instructions.
+  {
+    const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
+    await page.goto(`${base}/korvessa.html`);
+    await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
+                               { timeout: LOAD_TIMEOUT_MS, polling: 100 });
+    await page.waitForTimeout(SETTLE_MS);
+    await page.mouse.click(4, 4);
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(500);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(SETTLE_MS);
+    const png = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
+    fs.writeFileSync(path.join(outDir, 'web-help.png'), png);
+    const same = await compare(browser, png, references.help);
+    const notTitle = await compare(browser, png, references.title);
+    check('DOWN and ENTER open the instructions, matching the native picture',
+          same.fraction < MATCH_FRACTION && notTitle.fraction > MATCH_FRACTION,
+          `${pct(same.fraction)}; against the title ${pct(notTitle.fraction)}`);
+    await page.close();
+  }
+
   for (const n of [2, 3]) {
     const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
     await page.goto(`${base}/korvessa.html?level=${n}`);
