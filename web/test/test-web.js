@@ -87,6 +87,9 @@ async function main() {
     levelSelect: nativePicture('level-select', 40, [], '10 key down ENTER\n11 key up ENTER\n'),
     help: nativePicture('help', 50, [],
                         '10 key down DOWN\n11 key up DOWN\n20 key down ENTER\n21 key up ENTER\n'),
+    helpGamepad: nativePicture('help-gamepad', 50, [],
+                               '10 key down DOWN\n11 key up DOWN\n20 key down ENTER\n' +
+                                   '21 key up ENTER\n40 pad connect\n41 pad down X\n42 pad up X\n'),
     level1: nativePicture('level1', 90, ['--level', '1']),
     level2: nativePicture('level2', 90, ['--level', '2']),
     level3: nativePicture('level3', 90, ['--level', '3']),
@@ -302,9 +305,31 @@ async function run(browser, base, references) {
 
 // The page's address carries --level: a good level starts, a bad one is a clear message.
 async function runAddressOptions(browser, base, references) {
-  // DOWN and ENTER on the title: the instructions.
+  // DOWN and ENTER on the title: the instructions; then a gamepad comes and its X is pressed,
+  // and the controller's panel shows. The pad is the browser's Gamepad API with a standard
+  // mapping, played by the page's script as a real pad's driver would.
   {
     const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
+    await page.addInitScript(() => {
+      const pad = { id: 'Test pad (standard mapping)', index: 0, connected: true,
+                    mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
+                    buttons: Array.from({ length: 17 },
+                                        () => ({ pressed: false, touched: false, value: 0 })) };
+      let plugged = false;
+      navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+      window.testPad = {
+        connect() {
+          plugged = true;
+          const ev = new Event('gamepadconnected');
+          Object.defineProperty(ev, 'gamepad', { value: pad });
+          window.dispatchEvent(ev);
+        },
+        button(i, down) {
+          pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
+          pad.timestamp++;
+        },
+      };
+    });
     await page.goto(`${base}/korvessa.html`);
     await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
                                { timeout: LOAD_TIMEOUT_MS, polling: 100 });
@@ -321,6 +346,22 @@ async function runAddressOptions(browser, base, references) {
     check('DOWN and ENTER open the instructions, matching the native picture',
           same.fraction < MATCH_FRACTION && notTitle.fraction > MATCH_FRACTION,
           `${pct(same.fraction)}; against the title ${pct(notTitle.fraction)}`);
+
+    const X = 2;  // the standard mapping's left face button
+    await page.evaluate(() => window.testPad.connect());
+    await page.waitForTimeout(300);
+    await page.evaluate((b) => window.testPad.button(b, true), X);
+    await page.waitForTimeout(200);
+    await page.evaluate((b) => window.testPad.button(b, false), X);
+    await page.waitForTimeout(1000);
+    const padPng = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
+    fs.writeFileSync(path.join(outDir, 'web-help-gamepad.png'), padPng);
+    const withPad = await compare(browser, padPng, references.helpGamepad);
+    const withoutPad = await compare(browser, padPng, references.help);
+    check('a gamepad in use adds the controller panel, matching the native picture',
+          withPad.fraction < MATCH_FRACTION && withoutPad.fraction > MATCH_FRACTION,
+          `${pct(withPad.fraction)}; against the screen without a pad ` +
+              `${pct(withoutPad.fraction)}`);
     await page.close();
   }
 
