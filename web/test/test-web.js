@@ -365,6 +365,28 @@ async function runAddressOptions(browser, base, references) {
     await page.close();
   }
 
+  // The mouse, through the scaling: in a window twice the game's size, a click on the title's
+  // "Instructions" button (80x20 at 280,420 in game pixels) opens them.
+  {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 960 } });
+    await page.goto(`${base}/korvessa.html`);
+    await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
+                               { timeout: LOAD_TIMEOUT_MS, polling: 100 });
+    await page.waitForTimeout(SETTLE_MS);
+    await page.mouse.click(2 * 320, 2 * 430);
+    await page.waitForTimeout(SETTLE_MS);
+    await page.setViewportSize({ width: 640, height: 480 });
+    await page.waitForTimeout(SETTLE_MS);
+    const png = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
+    fs.writeFileSync(path.join(outDir, 'web-help-by-mouse.png'), png);
+    const same = await compare(browser, png, references.help);
+    const notTitle = await compare(browser, png, references.title);
+    check('a click on "Instructions" in a window twice the size opens them',
+          same.fraction < MATCH_FRACTION && notTitle.fraction > MATCH_FRACTION,
+          `${pct(same.fraction)}; against the title ${pct(notTitle.fraction)}`);
+    await page.close();
+  }
+
   for (const n of [2, 3]) {
     const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
     await page.goto(`${base}/korvessa.html?level=${n}`);
