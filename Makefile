@@ -84,12 +84,15 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
-# A million updates (about 4.6 hours of play) of the release build under the seeded random player;
-# prints what it did and the memory it used, and fails if memory grows over 2 MB after warm-up.
+# A million updates (about 4.6 hours of play) of the release build under the seeded random player,
+# every level in turn, with the referee checking the world after every update; prints what it did
+# and the memory it used. Fails on a referee fault (its replay script goes to soak-replay.txt), on
+# a level or drawbridge never played, or if memory grows over 2 MB after warm-up.
 SOAK_FRAMES ?= 1000000
 SOAK_SEED   ?= 1
 soak: build
-	./$(BUILD)/korvessa_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --max-growth-mb 2
+	./$(BUILD)/korvessa_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --max-growth-mb 2 \
+	    --every-level --replay soak-replay.txt
 
 assets: asset-deps
 	/usr/bin/python3 tools/make_assets.py

@@ -134,7 +134,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
                             std::to_string(UINT64_MAX));
             }
             cl.options.seed = n;
-        } else if (opt == "--input" || opt == "--record" || opt == "--trace" || opt == "--map") {
+        } else if (opt == "--input" || opt == "--record" || opt == "--trace" || opt == "--map" ||
+                   opt == "--referee") {
             if (!value(&v) || v.empty()) {
                 return fail(opt + " needs a file name");
             }
@@ -144,6 +145,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
                 cl.options.recordFile = v;
             } else if (opt == "--trace") {
                 cl.options.traceFile = v;
+            } else if (opt == "--referee") {
+                cl.game.refereeFile = v;
             } else {
                 cl.game.mapFile = v;
             }
@@ -191,7 +194,7 @@ std::string CommandLine::usage() {
     return "usage: korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE]\n"
            "                [--trace FILE] [--screenshot N:FILE.png]... [--level N] "
            "[--map FILE.tmx]\n"
-           "                [--debug] [--help]\n"
+           "                [--referee FILE] [--debug] [--help]\n"
            "       korvessa --check-map FILE.tmx\n"
            "\n"
            "  --headless               no window, no audio, no waiting: run as fast as possible\n"
@@ -203,6 +206,8 @@ std::string CommandLine::usage() {
            "  --screenshot N:FILE.png  save the picture drawn after update N (repeatable)\n"
            "  --level N                start in level N (1 to 3) instead of the title menu\n"
            "  --map FILE.tmx           play this Tiled map\n"
+           "  --referee FILE           check the world after every update; on the first fault\n"
+           "                           write a script replaying it to FILE and exit with 3\n"
            "  --debug                  show hitboxes, ladders, the spawn zone, world bounds,\n"
            "                           the camera's dead zone and a frame-time graph (F3)\n"
            "  --check-map FILE.tmx     check a Tiled map for problems and exit (0 = clean)\n"

@@ -18,6 +18,7 @@ InitState::InitState() : flixel::FlxGame(640, 480, firstState(), 60, 60, true) {
     flixel::FlxG::mouse.load("assets/images/cursor.png", 1, -7, -7);
     // The states (and Controls) show the cursor when it is wanted.
     flixel::FlxG::mouse.visible = false;
+    velmoor::Controls::clearIgnored();
     flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
 }
 

@@ -1,6 +1,8 @@
 #include "Main.h"
 
+#include "GameOptions.h"
 #include "InitState.h"
+#include "Referee.h"
 #include "flixel/FlxG.h"
 #include "flixel/math/FlxRandom.h"
 #include "flixel/util/FlxJson.h"
@@ -68,6 +70,16 @@ bool Main::prepare(int* exitCode) {
         registerTraceKeys();
         game_->afterUpdate = [this](long long frame) { trace_.writeFrame(frame); };
     }
+    refereeFile_ = GameOptions::current.refereeFile;
+    if (!refereeFile_.empty()) {
+        referee_ = std::make_unique<Referee>(*game_, options_.seed);
+        if (!referee_->recordTo(refereeFile_ + ".part", &error)) {
+            platform::logError(error);
+            *exitCode = 1;
+            return false;
+        }
+        referee_->onFault = [this](const Referee::Fault&) { game_->requestQuit(3); };
+    }
     screenshotTaken_.assign(options_.screenshots.size(), false);
     if (!options_.screenshots.empty()) {
         game_->afterDraw = [this](long long frame) { takeScreenshots(frame); };
@@ -109,6 +121,15 @@ void Main::takeScreenshots(long long frame) {
 
 int Main::finish(int exitCode) {
     std::string error;
+    if (referee_ && referee_->fault()) {
+        platform::logError("referee: " + referee_->fault()->line());
+        if (!referee_->writeReplay(refereeFile_, &error)) {
+            platform::logError(error);
+        }
+        exitCode = 3;
+    } else if (referee_) {
+        referee_->discard();
+    }
     if (!trace_.close(&error) || !recorder_.close(&error)) {
         platform::logError(error);
         if (exitCode == 0) {

@@ -10,6 +10,7 @@
 #include "flixel/system/InputScript.h"
 
 class InitState;
+class Referee;
 
 // The root object: builds the game object and wires the run's extras (replayed input, recording,
 // trace, screenshots) into its frame loop. The asset library must be registered and checked
@@ -22,7 +23,8 @@ class Main {
     Main& operator=(const Main&) = delete;
 
     // Opens the window (or the offscreen renderer) and runs the game. Returns the exit code:
-    // 0 normally, 1 when the display or an output file cannot be used, 2 for a bad input script.
+    // 0 normally, 1 when the display or an output file cannot be used, 2 for a bad input script,
+    // 3 when the referee (--referee) found a fault.
     int run();
 
     InitState& game() { return *game_; }
@@ -41,4 +43,6 @@ class Main {
     flixel::InputRecorder recorder_;
     flixel::FlxTrace trace_;
     std::vector<bool> screenshotTaken_;
+    std::unique_ptr<Referee> referee_;
+    std::string refereeFile_;
 };

@@ -67,6 +67,12 @@ PlayState::PlayState(int level) : FlxState() {
 }
 
 void PlayState::create() {
+    // A confirm, menu or jump input still held from the level select (START, SPACE, pad A, the
+    // left trigger) would leave the level or jump at once; it counts once it has been let go.
+    Controls::ignoreUntilReleased(
+        {flixel::FlxKey::SPACE, flixel::FlxKey::ENTER, flixel::FlxKey::ESCAPE},
+        {flixel::FlxGamepadInputID::A, flixel::FlxGamepadInputID::ACCEPT,
+         flixel::FlxGamepadInputID::LEFT_TRIGGER, flixel::FlxGamepadInputID::START});
     FlxG::mouse.visible = true;
     tobb = FlxG::make<Player>(0, 0);
     characters = FlxG::make<flixel::FlxGroup>();
@@ -84,6 +90,7 @@ void PlayState::create() {
     gameSpawn = FlxG::make<Spawn>(-100, -100, 0, 0);
 
     loadMap(levelOn);
+    gameDrawbridge->onFlat = [this] { settleOnBridge(); };
 
     powerText = PixelText::create("");
     add(powerText);
@@ -292,6 +299,47 @@ void PlayState::update(double elapsed) {
     FlxState::update(elapsed);
 
     updateAim();
+}
+
+void PlayState::settleOnBridge() {
+    const flixel::FlxRect bridge = gameDrawbridge->getHitbox();
+    auto standOnBridge = [&](Character* figure) {
+        if (figure == nullptr || !figure->exists || !figure->getHitbox().overlaps(bridge)) {
+            return;
+        }
+        // Lifted onto the deck if there is room above it; otherwise left where it stood.
+        const flixel::FlxRect lifted(figure->x, bridge.y - figure->height, figure->width,
+                                     figure->height);
+        if (levelCollide->overlapsRect(lifted)) {
+            return;
+        }
+        figure->setPosition(figure->x, lifted.y);
+        figure->velocity.y = 0;
+    };
+    standOnBridge(tobb);
+    for (flixel::FlxBasic* member : characters->members) {
+        standOnBridge(dynamic_cast<Character*>(member));
+    }
+    if (auto* arrows = tobb->getArrows()) {
+        for (Arrow* arrow : arrows->members) {
+            if (arrow == nullptr || !arrow->exists || !arrow->dead) {
+                continue;
+            }
+            // An arrow stuck in the bridge's face now hangs in the air: it drops.
+            const flixel::FlxRect box = arrow->getHitbox();
+            const flixel::FlxRect around(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
+            if (!solidAt(around)) {
+                arrow->loosen();
+            }
+        }
+    }
+}
+
+bool PlayState::solidAt(const flixel::FlxRect& box) const {
+    if (levelCollide->overlapsRect(box)) {
+        return true;
+    }
+    return gameDrawbridge->exists && gameDrawbridge->getHitbox().overlaps(box);
 }
 
 void PlayState::updateAim() {

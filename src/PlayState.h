@@ -6,6 +6,7 @@
 #include "flixel/group/FlxGroup.h"
 
 namespace flixel {
+struct FlxRect;
 class FlxBitmapText;
 class FlxSprite;
 class FlxTilemap;
@@ -79,6 +80,11 @@ class PlayState : public flixel::FlxState {
     flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;
     static std::string playerMapSheet(const flixel::TiledMap& map, const std::string& mapPath);
     void updateAim();
+    // Once, as the bridge lands: figures it landed on stand on it, and arrows that were stuck in
+    // the upright bridge fall.
+    void settleOnBridge();
+    // Whether a box shares area with a solid tile of the collision layer or the drawbridge.
+    bool solidAt(const flixel::FlxRect& box) const;
     // Every guard of the map in map order, beaten ones included (for the trace).
     std::vector<velmoor::Enemy*> enemies_;
 };

@@ -318,7 +318,9 @@ TEST_F(ArrowTest, StopsForGoodWhenAComponentBecomesZero) {
         Arrow* a = addArrow();
         a->fire(100, 100, 45, 300, 8);
         harness->step(3);
-        (axis == 0 ? a->velocity.x : a->velocity.y) = 0;  // what the collision step does
+        // What the collision step does: a component stopped against a side it touches.
+        (axis == 0 ? a->velocity.x : a->velocity.y) = 0;
+        a->touching = axis == 0 ? flixel::FlxDirection::RIGHT : flixel::FlxDirection::DOWN;
         const double angle = a->angle;
         auto sounds = stepCollectingSounds();
         EXPECT_TRUE(a->dead) << axis;
@@ -418,6 +420,7 @@ TEST_F(ArrowTest, SoundsAreHeardFromTheBowWithinTheirRadius) {
         a->x = 100;
         a->y = 100;
         a->velocity.x = 0;
+        a->touching = flixel::FlxDirection::RIGHT;
         a->last.x = 100;
         const auto sounds = stepCollectingSounds();
         ASSERT_EQ(count(sounds, HIT), 1) << k.distance;

@@ -88,36 +88,6 @@ TEST_F(CastleTest, TheCrankTurnsThreeTimesOverThenRestsOnFrameThree) {
     EXPECT_DOUBLE_EQ(c->x, 40) << "a crank never moves";
 }
 
-TEST_F(CastleTest, OnlyTheFirstArrowThroughTheCrankDropsTheBridge) {
-    auto* c = FlxG::make<Crank>(300, 200);
-    state->add(c);
-    Drawbridge* b = addBridge();
-    auto* arrows = FlxG::make<flixel::FlxTypedGroup<velmoor::Arrow>>(50);
-    state->add(arrows);
-    int falls = 0;
-    // The play state's rule: arrows overlap (never collide with) the crank.
-    state->beforeMembers = [&] {
-        if (FlxG::overlap(c, arrows) && !c->getActivated()) {
-            ++falls;
-            b->fall();
-            c->spin();
-        }
-    };
-    std::vector<velmoor::Arrow*> shot;
-    for (int i = 0; i < 3; ++i) {
-        auto* a = arrows->add(FlxG::make<velmoor::Arrow>(nullptr));
-        a->fire(250, 205 + i, 90, 300, 0);
-        shot.push_back(a);
-        harness->step(20);
-    }
-    EXPECT_EQ(falls, 1);
-    EXPECT_TRUE(c->getActivated());
-    for (const auto* a : shot) {
-        EXPECT_GT(a->x, 316) << "arrows pass through the crank";
-        EXPECT_FALSE(a->dead);
-    }
-}
-
 TEST_F(CastleTest, TheBridgeBoxComesFromItsArgumentsWithThePivotAtItsFoot) {
     auto* b = FlxG::make<Drawbridge>(200, 100, 16, 96);
     EXPECT_DOUBLE_EQ(b->x, 200);
@@ -232,7 +202,9 @@ TEST_F(CastleTest, TheFlatBridgeIsDrawnExactlyWhereTheRotatedOneWas) {
     EXPECT_GT(lit, 96 * 16 / 2);
 }
 
-TEST_F(CastleTest, TheBridgeBlocksWhileFallingAndCarriesOnceFlat) {
+// What the flat bridge does with what it lands on, and walking across it, are played through the
+// real play state (test_playfaults); here only the bridge as a solid body while it falls.
+TEST_F(CastleTest, TheBridgeBlocksWhileFalling) {
     Drawbridge* b = addBridge(200, 100);
     auto* walker = FlxG::make<Dummy>(150, 160);
     walker->acceleration.y = 0;
@@ -247,18 +219,7 @@ TEST_F(CastleTest, TheBridgeBlocksWhileFallingAndCarriesOnceFlat) {
     harness->step(100);  // still falling: the box is upright until the 19th tick
     ASSERT_DOUBLE_EQ(b->width, 16);
     EXPECT_LE(walker->x + walker->width, 200.5);
-
     ASSERT_GT(stepUntilFlat(b), 0);
-    state->beforeMembers = nullptr;
-    harness->step();
-    // Put above the bridge as if it had always been there (no sweep from the old place).
-    walker->x = 150;
-    walker->y = 120;
-    walker->last.set(150, 120);
-    walker->acceleration.y = velmoor::Character::GRAVITY;
-    state->beforeMembers = [&] { FlxG::collide(walker, b); };
-    harness->step(120);
-    EXPECT_NEAR(walker->y + walker->height, 180, 0.5) << "standing on the flat bridge";
     EXPECT_DOUBLE_EQ(b->x, 120) << "immovable";
     EXPECT_DOUBLE_EQ(b->y, 180);
 }

@@ -406,17 +406,23 @@ TEST_F(ControlsTest, PadWinsOverMouseAndKeysInTheSameFrame) {
     EXPECT_TRUE(Controls::usingGamepad);
 }
 
-TEST_F(ControlsTest, CameraScrollUnderAStillMouseCountsAsMovement) {
+TEST_F(ControlsTest, OnlyThePointerItselfMovingTakesThePadAway) {
     flixel::FlxCamera camera(0, 0, 640, 480);
     FlxG::camera = &camera;
     plugPad();
     frame([] { FlxG::mouse.onMove(300, 200); });
     frame([] { FlxG::gamepads.onButton(0, FlxGamepadInputID::Y, true); });
     ASSERT_TRUE(Controls::usingGamepad);
-    frame();
-    EXPECT_TRUE(Controls::usingGamepad);  // pointer and view both still
-    camera.scroll.x += 4;                 // the view scrolls under the still pointer
-    frame();
+    // The archer walks with the pad and the view scrolls under the still pointer: its world
+    // position changes, yet the pad stays in use, frame after frame.
+    for (int i = 0; i < 30; ++i) {
+        camera.scroll.x += 4;
+        frame();
+        EXPECT_TRUE(FlxG::mouse.justMoved()) << i;
+        EXPECT_TRUE(Controls::usingGamepad) << i;
+        EXPECT_FALSE(FlxG::mouse.visible) << i;
+    }
+    frame([] { FlxG::mouse.onMove(301, 200); });  // one pixel of real motion
     EXPECT_FALSE(Controls::usingGamepad);
     EXPECT_TRUE(FlxG::mouse.visible);
     FlxG::camera = nullptr;

@@ -99,9 +99,9 @@ TEST_F(FrameLoop, SwitchRequestedInUpdateKHappensAtTheStartOfUpdateKPlusOne) {
     Harness h([] { return std::make_unique<JournalState>("a", 3, "b"); });
     FlxG::signals.preUpdate.add([] { note("pre"); });
     h.step(4);
-    const std::vector<std::string> want = {"a.create@0",    "pre@1",      "a.update@1", "pre@2",
-                                           "a.update@2",    "pre@3",      "a.update@3", "pre@4",
-                                           "a.destroyed@4", "b.create@4", "b.update@4"};
+    const std::vector<std::string> want = {"a.create@0", "pre@1", "a.update@1", "pre@2",
+                                           "a.update@2", "pre@3", "a.update@3", "a.destroyed@4",
+                                           "b.create@4", "pre@4", "b.update@4"};
     EXPECT_EQ(journal(), want);
     EXPECT_NE(h.state<JournalState>(), nullptr);
 }

@@ -195,14 +195,27 @@ TEST(KeyMapping, DeviceKeysMapToGameCodes) {
         int sdl;
         FlxKey key;
     };
-    const Case cases[] = {{'a', FlxKey::A},     {'z', FlxKey::Z},          {'0', FlxKey::ZERO},
-                          {'9', FlxKey::NINE},  {' ', FlxKey::SPACE},      {'\r', FlxKey::ENTER},
-                          {27, FlxKey::ESCAPE}, {'\b', FlxKey::BACKSPACE}, {'=', FlxKey::PLUS},
-                          {'+', FlxKey::PLUS},  {'-', FlxKey::MINUS}};
+    const Case cases[] = {{'a', FlxKey::A},
+                          {'z', FlxKey::Z},
+                          {'0', FlxKey::ZERO},
+                          {'9', FlxKey::NINE},
+                          {' ', FlxKey::SPACE},
+                          {'\r', FlxKey::ENTER},
+                          {27, FlxKey::ESCAPE},
+                          {'\b', FlxKey::BACKSPACE},
+                          {'=', FlxKey::PLUS},
+                          {'+', FlxKey::PLUS},
+                          {'-', FlxKey::MINUS},
+                          {'`', FlxKey::GRAVEACCENT},
+                          {';', FlxKey::SEMICOLON},
+                          {'/', FlxKey::SLASH},
+                          {127, FlxKey::DELETE},
+                          // Keys the game has no name for still arrive as a key (SDL's F13).
+                          {0x40000068, FlxKey::OTHER}};
     for (const Case& c : cases) {
         EXPECT_EQ(platform::flxKeyCodeForSdlKey(c.sdl), static_cast<int>(c.key)) << c.sdl;
     }
-    EXPECT_EQ(platform::flxKeyCodeForSdlKey('`'), -1);
+    EXPECT_EQ(platform::flxKeyCodeForSdlKey(0), -1) << "SDL's unknown key";
 }
 
 // Counts what the state sees of one key in each of its updates.
@@ -730,10 +743,11 @@ TEST_F(DeviceEvents, KeysArriveOnceAndRepeatsAreIgnored) {
     EXPECT_FALSE(FlxG::keys.justPressed(FlxKey::A));
     EXPECT_TRUE(FlxG::keys.pressed(FlxKey::A));
     window().pushKey('a', false);
-    window().pushKey('`', true);  // a key the game has no code for
+    window().pushKey(0x7f, true);  // Delete: no game binding, but still a key press
     frame();
     EXPECT_TRUE(FlxG::keys.justReleased(FlxKey::A));
-    EXPECT_FALSE(FlxG::keys.pressed(FlxKey::ANY));
+    EXPECT_TRUE(FlxG::keys.justPressed(FlxKey::DELETE));
+    EXPECT_TRUE(FlxG::keys.justPressed(FlxKey::ANY));
 }
 
 TEST_F(DeviceEvents, PointerAndLeftButton) {

@@ -289,6 +289,10 @@ TEST_F(PlayerTest, ThreeSecondsAfterDyingTheSameLevelRestartsWithTheMusicStopped
 TEST_F(PlayerTest, ThreeSecondsAfterWinningTheTitleMenuComesWithTheMusicStopped) {
     startMusic();
     Player* p = addPlayer(100, 100);
+    // He stands on a floor: three seconds of falling would take him out of the world.
+    auto* floor = FlxG::make<flixel::FlxObject>(0, 130, 640, 16);
+    floor->immovable = true;
+    state->beforeMembers = [p, floor] { FlxG::collide(p, floor); };
     harness->step();
     p->win();
     EXPECT_EQ(stepUntilCounter(p, 3), 180);

@@ -512,9 +512,11 @@ TEST_F(PlayStateTest, TheCrankDropsTheBridgeOnce) {
 
     for (int shot = 0; shot < 3; ++shot) {
         harness->step(20);
-        arrowAt(centreX(crank), centreY(crank), 300, 40);
+        Arrow* a = arrowAt(centreX(crank), centreY(crank), 300, 40);
         harness->step();
         bridgeSounds += soundsOf("assets/sounds/bridge.mp3");
+        EXPECT_FALSE(a->dead) << "arrows pass through the crank";
+        EXPECT_GT(a->velocity.x, 0);
     }
     EXPECT_EQ(bridgeSounds, 1) << "later hits find the crank activated";
     harness->step(180);

@@ -290,21 +290,25 @@ void FlxGame::step() {
         throw std::logic_error("FlxGame::step() before init()");
     }
     FlxDebugDraw::beginWork();
+    // The first state's create() ran in init(), before any update: what it started to play
+    // belongs to the first frame.
+    if (frame_ != 0) {
+        FlxG::sound.startedThisFrame.clear();
+    }
     FlxG::frameCount = ++frame_;
     FlxG::elapsed = stepSeconds_;
-    FlxG::sound.startedThisFrame.clear();
     FlxG::timers.beginFrame();
 
-    applyEvents();  // 1. input of this frame, device then script
-    if (FlxG::keys.justPressed(FlxKey::F3)) {
-        FlxDebugDraw::toggle();  // the overlay only looks, so it may come and go at any frame
-    }
-    FlxG::signals.preUpdate.dispatch();  // 2. Controls.poll and friends
-    if (pending_) {                      // 3. deferred state switch
+    if (pending_) {  // 1. deferred state switch, first: the new state's camera is in place
         FlxStateFactory factory = std::move(pending_);
         pending_ = nullptr;
         switchTo(factory);
     }
+    applyEvents();  // 2. input of this frame, device then script; the pointer in world space
+    if (FlxG::keys.justPressed(FlxKey::F3)) {
+        FlxDebugDraw::toggle();  // the overlay only looks, so it may come and go at any frame
+    }
+    FlxG::signals.preUpdate.dispatch();  // 3. Controls.poll and friends
     if (state_) {  // 4. the state and its members (null only after a factory threw)
         state_->update(FlxG::elapsed);
     }

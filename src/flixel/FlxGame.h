@@ -36,9 +36,10 @@ struct FlxGameOptions {
 // caught up by a bounded number of updates.
 //
 // Order of one update:
-//   1. input events of this frame applied (device, then script)
-//   2. FlxG::signals.preUpdate
-//   3. a pending state switch (old state destroyed, new one constructed, create())
+//   1. a pending state switch (old state destroyed, new one constructed, create()), so
+//      everything below already sees the new state and its camera
+//   2. input events of this frame applied (device, then script), the pointer's world position
+//   3. FlxG::signals.preUpdate
 //   4. the state's update()
 //   5. timers, then sounds
 //   6. the camera

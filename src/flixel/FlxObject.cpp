@@ -255,7 +255,25 @@ bool FlxObject::separateX(FlxObject* a, FlxObject* b) {
     if (!ra.overlaps(rb)) {
         return false;
     }
-    return separateAlong(kHorizontal, a, b, da, db);
+    if (!separateAlong(kHorizontal, a, b, da, db)) {
+        return false;
+    }
+    // The stop came from the side met at the previous height. A body whose vertical motion has
+    // since carried it wholly past that side's end stays at the end of it, so that it is not left
+    // stopped against nothing.
+    auto keepOnSide = [](FlxObject* o, const FlxObject* other) {
+        if (o->immovable) {
+            return;
+        }
+        if (o->y > other->y + other->height && o->y > o->last.y) {
+            o->y = other->y + other->height;
+        } else if (o->y + o->height < other->y && o->y < o->last.y) {
+            o->y = other->y - o->height;
+        }
+    };
+    keepOnSide(a, b);
+    keepOnSide(b, a);
+    return true;
 }
 
 bool FlxObject::separateY(FlxObject* a, FlxObject* b) {

@@ -153,9 +153,18 @@ std::vector<int> knownSdlKeys() {
     for (int k = SDLK_F1; k <= SDLK_F12; ++k) {
         keys.push_back(k);
     }
-    for (int k : {SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_TAB, SDLK_LEFT,
-                  SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_HOME, SDLK_END,
-                  SDLK_EQUALS, SDLK_MINUS, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT}) {
+    for (int k = SDLK_KP_1; k <= SDLK_KP_0; ++k) {
+        keys.push_back(k);
+    }
+    for (int k :
+         {SDLK_SPACE,        SDLK_RETURN,       SDLK_ESCAPE,     SDLK_BACKSPACE,   SDLK_TAB,
+          SDLK_LEFT,         SDLK_RIGHT,        SDLK_UP,         SDLK_DOWN,        SDLK_PAGEUP,
+          SDLK_PAGEDOWN,     SDLK_HOME,         SDLK_END,        SDLK_EQUALS,      SDLK_MINUS,
+          SDLK_LSHIFT,       SDLK_LCTRL,        SDLK_LALT,       SDLK_PAUSE,       SDLK_CAPSLOCK,
+          SDLK_PRINTSCREEN,  SDLK_INSERT,       SDLK_DELETE,     SDLK_KP_MULTIPLY, SDLK_KP_PERIOD,
+          SDLK_KP_DIVIDE,    SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_SEMICOLON,   SDLK_COMMA,
+          SDLK_PERIOD,       SDLK_SLASH,        SDLK_BACKQUOTE,  SDLK_LEFTBRACKET, SDLK_BACKSLASH,
+          SDLK_RIGHTBRACKET, SDLK_QUOTE}) {
         keys.push_back(k);
     }
     return keys;
@@ -188,7 +197,51 @@ int flxKeyCodeForSdlKey(int sdlKeycode) {
     if (sdlKeycode >= SDLK_F1 && sdlKeycode <= SDLK_F12) {
         return key(FlxKey::F1) + (sdlKeycode - SDLK_F1);
     }
+    // SDL orders the keypad 1..9, then 0.
+    if (sdlKeycode >= SDLK_KP_1 && sdlKeycode <= SDLK_KP_9) {
+        return key(FlxKey::NUMPADONE) + (sdlKeycode - SDLK_KP_1);
+    }
     switch (sdlKeycode) {
+        case SDLK_KP_0:
+            return key(FlxKey::NUMPADZERO);
+        case SDLK_PAUSE:
+            return key(FlxKey::PAUSE);
+        case SDLK_CAPSLOCK:
+            return key(FlxKey::CAPSLOCK);
+        case SDLK_PRINTSCREEN:
+            return key(FlxKey::PRINTSCREEN);
+        case SDLK_INSERT:
+            return key(FlxKey::INSERT);
+        case SDLK_DELETE:
+            return key(FlxKey::DELETE);
+        case SDLK_KP_MULTIPLY:
+            return key(FlxKey::NUMPADMULTIPLY);
+        case SDLK_KP_PERIOD:
+            return key(FlxKey::NUMPADPERIOD);
+        case SDLK_KP_DIVIDE:
+            return key(FlxKey::NUMPADSLASH);
+        case SDLK_NUMLOCKCLEAR:
+            return key(FlxKey::NUMLOCK);
+        case SDLK_SCROLLLOCK:
+            return key(FlxKey::SCROLL_LOCK);
+        case SDLK_SEMICOLON:
+            return key(FlxKey::SEMICOLON);
+        case SDLK_COMMA:
+            return key(FlxKey::COMMA);
+        case SDLK_PERIOD:
+            return key(FlxKey::PERIOD);
+        case SDLK_SLASH:
+            return key(FlxKey::SLASH);
+        case SDLK_BACKQUOTE:
+            return key(FlxKey::GRAVEACCENT);
+        case SDLK_LEFTBRACKET:
+            return key(FlxKey::LBRACKET);
+        case SDLK_BACKSLASH:
+            return key(FlxKey::BACKSLASH);
+        case SDLK_RIGHTBRACKET:
+            return key(FlxKey::RBRACKET);
+        case SDLK_QUOTE:
+            return key(FlxKey::QUOTE);
         case SDLK_SPACE:
             return key(FlxKey::SPACE);
         case SDLK_RETURN:
@@ -233,8 +286,11 @@ int flxKeyCodeForSdlKey(int sdlKeycode) {
         case SDLK_LALT:
         case SDLK_RALT:
             return key(FlxKey::ALT);
-        default:
+        case SDLK_UNKNOWN:
             return -1;
+        default:
+            // Every other key still counts as a key press (it switches back from pad play).
+            return key(FlxKey::OTHER);
     }
 }
 

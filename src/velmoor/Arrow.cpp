@@ -40,6 +40,12 @@ void Arrow::fire(double x, double y, double angle, double power, double weight) 
 }
 
 void Arrow::update(double elapsed) {
+    // Stopped by this frame's collision: it sticks where it met the solid. Its other component
+    // would otherwise slide it one more frame, past the end of a wall it hit near a corner, and
+    // leave it hanging in the air.
+    if (!dead && touching != flixel::FlxDirection::NONE && (velocity.x == 0 || velocity.y == 0)) {
+        velocity.set(0, 0);
+    }
     FlxSprite::update(elapsed);
 
     const flixel::FlxRect& world = FlxG::worldBounds;
@@ -51,16 +57,28 @@ void Arrow::update(double elapsed) {
     if (dead) {
         return;
     }
-    if (velocity.y != 0 && velocity.x != 0) {
+    // The collision step stops an arrow by zeroing a component against something solid. A
+    // component can also pass through exactly 0 in open air (the top of a shot straight up);
+    // that is not a stop, and the arrow flies on.
+    const bool stopped = velocity.y == 0 || velocity.x == 0;
+    if (!stopped || wasTouching == flixel::FlxDirection::NONE) {
         velocity.y = velocity.y + mass;
         this->angle = std::atan2(velocity.y, velocity.x) * 180 / std::numbers::pi;
     } else {
-        // The collision step zeroed a component: the arrow has hit something solid.
         velocity.y = 0;
         velocity.x = 0;
         dead = true;
         playPositional("assets/sounds/arrow_hit.mp3", x, y, 800);
     }
+}
+
+void Arrow::loosen() {
+    if (!dead) {
+        return;
+    }
+    dead = false;
+    // Both components off zero, as at the launch, so the arrow falls rather than sticking again.
+    velocity.set(0.01, 0.01);
 }
 
 void Arrow::playPositional(const char* path, double fromX, double fromY, double radius) {

@@ -18,6 +18,8 @@ class Arrow : public flixel::FlxSprite {
     // `weight` pixels per second added every frame.
     void fire(double x, double y, double angle = 0, double power = 2, double weight = 1);
     void update(double elapsed) override;
+    // A stuck arrow whose support has gone: it flies again from rest and falls.
+    void loosen();
 
   private:
     void playPositional(const char* path, double fromX, double fromY, double radius);

@@ -31,7 +31,8 @@ void Character::update(double elapsed) {
         velocity.y = 0;
     }
     // Landing (or a head bump) leaves the vertical velocity at exactly 0: that ends the jump.
-    if (velocity.y == 0) {
+    atRest_ = velocity.y == 0;
+    if (atRest_) {
         jumping = false;
     }
     // Halved every frame, before the motion step: a steady push of v moves the figure at v / 2.
@@ -56,7 +57,7 @@ Arm* Character::getArm() const {
 }
 
 void Character::jump(double strength) {
-    if (!jumping && !ignoreGravity) {
+    if (!jumping && !ignoreGravity && atRest_) {
         y = y - 4;
         velocity.y = -strength;
         jumping = true;

@@ -25,7 +25,13 @@ class Character : public flixel::FlxSprite {
     // Swaps the held arm: the old one leaves the state (still alive), the new one joins it.
     void pickupArm(Arm* newArm);
     Arm* getArm() const;
+    // Starts a jump, only from rest: not while jumping, not on a ladder, and not while falling
+    // (walking off a ledge). A frame that began with no vertical motion counts as rest, so a
+    // jump that bumped its head may jump again from there.
     void jump(double strength);
+
+  private:
+    bool atRest_ = true;  // this frame began with a vertical velocity of exactly 0
 };
 
 }  // namespace velmoor

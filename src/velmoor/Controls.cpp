@@ -20,26 +20,70 @@ double Controls::stickAngle = 0;
 double Controls::lastAimLength = 0;
 double Controls::aimHeldFor = 0;
 bool Controls::usingGamepad = false;
+std::vector<FlxKey> Controls::ignoredKeys;
+std::vector<FlxGamepadInputID> Controls::ignoredButtons;
 
 namespace {
 
 bool anyPadHas(const Controls::Buttons& buttons, FlxInputState state) {
     for (FlxGamepadInputID id : buttons) {
-        if (FlxG::gamepads.anyHasState(id, state)) {
+        if (FlxG::gamepads.anyHasState(id, state) && !Controls::ignored(id)) {
             return true;
         }
     }
     return false;
 }
 
+bool anyKeyHas(const Controls::Keys& keys, FlxInputState state) {
+    for (FlxKey k : keys) {
+        const bool has =
+            state == FlxInputState::PRESSED ? FlxG::keys.pressed(k) : FlxG::keys.justPressed(k);
+        if (has && !Controls::ignored(k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool padHolds(FlxGamepadInputID id) {
+    return FlxG::gamepads.anyHasState(id, FlxInputState::PRESSED);
+}
+
 }  // namespace
 
 bool Controls::pressed(const Keys& keys, const Buttons& buttons) {
-    return FlxG::keys.anyPressed(keys) || anyPadHas(buttons, FlxInputState::PRESSED);
+    return anyKeyHas(keys, FlxInputState::PRESSED) || anyPadHas(buttons, FlxInputState::PRESSED);
 }
 
 bool Controls::justPressed(const Keys& keys, const Buttons& buttons) {
-    return FlxG::keys.anyJustPressed(keys) || anyPadHas(buttons, FlxInputState::JUST_PRESSED);
+    return anyKeyHas(keys, FlxInputState::JUST_PRESSED) ||
+           anyPadHas(buttons, FlxInputState::JUST_PRESSED);
+}
+
+void Controls::ignoreUntilReleased(const Keys& keys, const Buttons& buttons) {
+    for (FlxKey k : keys) {
+        if (FlxG::keys.pressed(k) && !ignored(k)) {
+            ignoredKeys.push_back(k);
+        }
+    }
+    for (FlxGamepadInputID id : buttons) {
+        if (padHolds(id) && !ignored(id)) {
+            ignoredButtons.push_back(id);
+        }
+    }
+}
+
+bool Controls::ignored(FlxKey key) {
+    return std::find(ignoredKeys.begin(), ignoredKeys.end(), key) != ignoredKeys.end();
+}
+
+bool Controls::ignored(FlxGamepadInputID button) {
+    return std::find(ignoredButtons.begin(), ignoredButtons.end(), button) != ignoredButtons.end();
+}
+
+void Controls::clearIgnored() {
+    ignoredKeys.clear();
+    ignoredButtons.clear();
 }
 
 bool Controls::left() {
@@ -137,7 +181,11 @@ void Controls::updateAim(double push) {
 }
 
 void Controls::poll() {
-    if (FlxG::mouse.justPressed() || FlxG::mouse.justMoved()) {
+    std::erase_if(ignoredKeys, [](FlxKey k) { return !FlxG::keys.pressed(k); });
+    std::erase_if(ignoredButtons, [](FlxGamepadInputID id) { return !padHolds(id); });
+    // Only the pointer itself moving means the mouse is in use: the camera scrolling under a
+    // still pointer (the archer walking with the pad) must not take the aim away from the pad.
+    if (FlxG::mouse.justPressed() || FlxG::mouse.justMovedOnScreen()) {
         usingGamepad = false;
     }
     if (FlxG::keys.justPressed(FlxKey::ANY)) {

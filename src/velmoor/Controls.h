@@ -52,8 +52,22 @@ class Controls {
     static double readStickPush();
     // Turns aimAngle toward stickAngle (snaps on the first push after mouse use).
     static void updateAim(double push);
-    // The per-frame bookkeeping: device switching, stick reading, cursor visibility.
+    // The per-frame bookkeeping: forgetting ignored inputs that were let go, device switching,
+    // stick reading, cursor visibility.
     static void poll();
+
+    // Of the listed inputs, those held right now read as not pressed until they are let go: a
+    // screen that begins while a confirm is still held from the last one must not act on it.
+    static void ignoreUntilReleased(const Keys& keys, const Buttons& buttons);
+    // True while the key or pad input is being ignored that way.
+    static bool ignored(flixel::FlxKey key);
+    static bool ignored(flixel::FlxGamepadInputID button);
+    // Forgets every ignored input (a new run).
+    static void clearIgnored();
+
+  private:
+    static std::vector<flixel::FlxKey> ignoredKeys;
+    static std::vector<flixel::FlxGamepadInputID> ignoredButtons;
 };
 
 }  // namespace velmoor

@@ -50,7 +50,17 @@ void Drawbridge::fallDown(flixel::FlxTimer& /*timer*/) {
     offset.x = offset.x - d;
     offset.y = offset.y + d;
     std::swap(width, height);
+    // The new box is put in place, not moved there: collisions must not read the jump as a
+    // sweep of the bridge through whatever stands around it.
+    last.set(x, y);
     fallTimer->cancel();
+    if (onFlat) {
+        onFlat();
+    }
+}
+
+bool Drawbridge::isFlat() const {
+    return angle <= -90 && width > height;
 }
 
 }  // namespace velmoor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "flixel/FlxSprite.h"
 
 namespace flixel {
@@ -19,6 +21,11 @@ class Drawbridge : public flixel::FlxSprite {
     void update(double elapsed) override;
     void fall();
     void fallDown(flixel::FlxTimer& timer);
+    // True once the fall is over and the box lies flat.
+    bool isFlat() const;
+    // Called once, in the tick that lays the box flat: whoever owns the level decides what
+    // happens to what the bridge lands on.
+    std::function<void()> onFlat;
 };
 
 }  // namespace velmoor

@@ -62,7 +62,7 @@ void Player::sayHello() {
 
 void Player::update(double elapsed) {
     Character::update(elapsed);
-    if (!dead && Controls::suicide()) {
+    if (!dead && (Controls::suicide() || belowWorld())) {
         die();
     }
     move(elapsed);
@@ -118,6 +118,12 @@ void Player::steer() {
     if (!left && !right && !isOnLadder) {
         animation.play("idle");
     }
+}
+
+bool Player::belowWorld() const {
+    // A hole in the bottom of a map would otherwise let him fall for ever, never dead.
+    const flixel::FlxRect& world = FlxG::worldBounds;
+    return y > world.y + world.height;
 }
 
 flixel::FlxTypedGroup<Arrow>* Player::getArrows() const {

@@ -43,6 +43,8 @@ class Player : public Character {
 
   private:
     void steer();
+    // Wholly below the bottom of the world: fallen out of the map.
+    bool belowWorld() const;
     void sayHello();
 };
 

@@ -9,10 +9,13 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# play LEVEL SCRIPT TRACE: replays a run to its own quit event.
+# play LEVEL SCRIPT TRACE: replays a run to its own quit event, with the referee checking the
+# world after every update (exit code 3 and one line if anything is wrong).
 play() {
-    "$game" --headless --seed 1 --level "$1" --input "$runs/$2" --trace "$3" --frames 20000 ||
+    "$game" --headless --seed 1 --level "$1" --input "$runs/$2" --trace "$3" --frames 20000 \
+        --referee "$tmp/referee-$2" ||
         fail "$2: the game exited with $?"
+    [ ! -e "$tmp/referee-$2" ] || fail "$2: a clean run left a referee script"
 }
 
 # first FILE FILTER: the frame of the first trace line matching a jq condition, or "".

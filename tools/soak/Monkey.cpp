@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iterator>
+#include <stdexcept>
 
 #include "HelpState.h"
 #include "LevelSelect.h"
@@ -38,50 +39,6 @@ int button(FlxGamepadInputID b) {
     return static_cast<int>(b);
 }
 
-// Level 1 won from a standing start: walk, jump the gaps, shoot both guards, climb, take the
-// crown, come back to the horse. Frames count from 1 = the update the level came in.
-struct RouteStep {
-    long frame;
-    Type type;
-    int code;
-    double x, y;
-};
-const std::array<RouteStep, 33> kLevel1Route = {{
-    {31, Type::KeyDown, key(FlxKey::D), 0, 0},
-    {154, Type::KeyUp, key(FlxKey::D), 0, 0},
-    {169, Type::KeyDown, key(FlxKey::D), 0, 0},
-    {171, Type::KeyDown, key(FlxKey::SPACE), 0, 0},
-    {177, Type::KeyUp, key(FlxKey::SPACE), 0, 0},
-    {250, Type::KeyDown, key(FlxKey::SPACE), 0, 0},
-    {256, Type::KeyUp, key(FlxKey::SPACE), 0, 0},
-    {364, Type::KeyUp, key(FlxKey::D), 0, 0},
-    {379, Type::MouseMove, 0, 547.3, 364.0},
-    {381, Type::MouseDown, 0, 0, 0},
-    {447, Type::MouseUp, 0, 0, 0},
-    {475, Type::KeyDown, key(FlxKey::D), 0, 0},
-    {752, Type::KeyUp, key(FlxKey::D), 0, 0},
-    {767, Type::KeyDown, key(FlxKey::W), 0, 0},
-    {890, Type::KeyUp, key(FlxKey::W), 0, 0},
-    {890, Type::KeyDown, key(FlxKey::D), 0, 0},
-    {903, Type::KeyUp, key(FlxKey::D), 0, 0},
-    {918, Type::MouseMove, 0, 549.7, 273.0},
-    {920, Type::MouseDown, 0, 0, 0},
-    {986, Type::MouseUp, 0, 0, 0},
-    {1010, Type::KeyDown, key(FlxKey::D), 0, 0},
-    {1289, Type::KeyUp, key(FlxKey::D), 0, 0},
-    {1305, Type::KeyDown, key(FlxKey::A), 0, 0},
-    {1598, Type::KeyUp, key(FlxKey::A), 0, 0},
-    {1613, Type::KeyDown, key(FlxKey::S), 0, 0},
-    {1701, Type::KeyUp, key(FlxKey::S), 0, 0},
-    {1701, Type::KeyDown, key(FlxKey::A), 0, 0},
-    {2029, Type::KeyDown, key(FlxKey::SPACE), 0, 0},
-    {2035, Type::KeyUp, key(FlxKey::SPACE), 0, 0},
-    {2130, Type::KeyDown, key(FlxKey::SPACE), 0, 0},
-    {2136, Type::KeyUp, key(FlxKey::SPACE), 0, 0},
-    {2288, Type::KeyUp, key(FlxKey::A), 0, 0},
-    {2289, Type::MouseMove, 0, 320, 240},
-}};
-
 // Keys pressed at random: the game's own, the menus', and a few it ignores.
 const std::array<FlxKey, 22> kNoiseKeys = {
     FlxKey::A,     FlxKey::D,     FlxKey::W,         FlxKey::S,     FlxKey::SPACE, FlxKey::ENTER,
@@ -109,7 +66,18 @@ const std::array<FlxGamepadInputID, 15> kPadButtons = {FlxGamepadInputID::A,
 
 // Every random draw is a statement of its own: the order in which a call's arguments are worked
 // out differs between compilers, and the same seed must play the same game with g++ and clang.
-Monkey::Monkey(uint64_t seed) : rng_(seed) {}
+Monkey::Monkey(uint64_t seed, const std::string& routesDir) : rng_(seed) {
+    // The recorded winning runs are the routes: each starts from rest on the level's first update.
+    for (int level = 1; level <= LEVELS; ++level) {
+        const std::string path = routesDir + "/level" + std::to_string(level) + "_win.txt";
+        std::string error;
+        auto script = flixel::InputScript::load(path, &error);
+        if (!script) {
+            throw std::runtime_error(error);
+        }
+        routes_[static_cast<size_t>(level - 1)] = std::move(*script);
+    }
+}
 
 bool Monkey::chance(double p) {
     return std::uniform_real_distribution<double>(0, 1)(rng_) < p;
@@ -147,10 +115,12 @@ void Monkey::eventsFor(long frame, std::vector<FlxInputEvent>& out) {
     const Screen now = screen();
     if (justEntered_) {
         justEntered_ = false;
-        if (now == Screen::Play && PlayState::levelOn == 1 && chance(0.45)) {
+        if (now == Screen::Play && PlayState::levelOn >= 1 && PlayState::levelOn <= LEVELS &&
+            PlayState::mapFile.empty() && chance(0.45)) {
             // The route starts from rest: nothing held, no stick pushed.
             releaseEverything(out);
             routeStart_ = enteredAt_;
+            routeLevel_ = PlayState::levelOn;
             ++routesWalked_;
         } else if (now != Screen::Play) {
             // Look around for a while before following the menu's plan.
@@ -176,10 +146,18 @@ void Monkey::eventsFor(long frame, std::vector<FlxInputEvent>& out) {
 }
 
 void Monkey::routeEvents(long frame, std::vector<FlxInputEvent>& out) {
+    const flixel::InputScript& route = routes_[static_cast<size_t>(routeLevel_ - 1)];
     const long f = frame - routeStart_ + 1;
-    for (const RouteStep& s : kLevel1Route) {
-        if (s.frame == f) {
-            out.push_back(event(s.type, s.code, s.x, s.y));
+    if (f > route.lastFrame() + ROUTE_PATIENCE) {
+        // The route went wrong (the guards moved otherwise) and left him standing: play on.
+        routeStart_ = -1;
+        return;
+    }
+    routeBuffer_.clear();
+    route.eventsFor(f, routeBuffer_);
+    for (const FlxInputEvent& e : routeBuffer_) {
+        if (e.type != Type::Quit) {
+            out.push_back(e);
         }
     }
 }
@@ -199,13 +177,14 @@ void Monkey::menuIntent(long frame, Screen where) {
             break;
         }
         case Screen::LevelSelect: {
+            // The levels in turn, so that every one of them (and its drawbridge) gets played.
+            static constexpr std::array<std::array<double, 2>, LEVELS> kLevelButtons = {
+                {{175, 245}, {400, 245}, {285, 450}}};
             const double r = std::uniform_real_distribution<double>(0, 1)(rng_);
-            if (r < 0.55) {
-                clickButton(175, 245);
-            } else if (r < 0.72) {
-                clickButton(400, 245);
-            } else if (r < 0.9) {
-                clickButton(285, 450);
+            if (r < 0.9) {
+                const auto& b = kLevelButtons[static_cast<size_t>(nextLevel_ - 1)];
+                clickButton(b[0], b[1]);
+                nextLevel_ = nextLevel_ % LEVELS + 1;
             } else if (r < 0.95) {
                 clickButton(550, 450);  // "Back"
             } else {

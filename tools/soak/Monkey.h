@@ -1,18 +1,25 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "flixel/system/FlxInputEvent.h"
+#include "flixel/system/InputScript.h"
 
 // A seeded random player for soak runs. It presses keys, moves and clicks the mouse, plugs and
 // pulls a gamepad and works its buttons and sticks, at random frames, but leans toward the menu
 // paths that lead into the levels, so a long run really plays: it enters levels, shoots, dies,
-// and now and then walks level 1's known winning route to the end.
+// and now and then walks a level's known winning route to the end. It chooses the levels in
+// turn, so every level and its drawbridge are played.
 class Monkey {
   public:
-    explicit Monkey(uint64_t seed);
+    static constexpr int LEVELS = 3;
+    // routesDir holds the recorded winning runs, level1_win.txt to level3_win.txt; throws
+    // std::runtime_error (one line) if one cannot be read.
+    Monkey(uint64_t seed, const std::string& routesDir);
 
     // The events to apply before update `frame` (1-based), judged from the current state.
     void eventsFor(long frame, std::vector<flixel::FlxInputEvent>& out);
@@ -53,6 +60,12 @@ class Monkey {
     long enteredAt_ = 0;    // the update in which the current state came in
     long intentAt_ = -1;    // when the menu screen's own plan goes ahead
     long routeStart_ = -1;  // route frame 1 falls on this update (-1 = not on the route)
+    int routeLevel_ = 1;    // the level whose route is being walked
+    int nextLevel_ = 1;     // the level the level select picks next
+    std::array<flixel::InputScript, LEVELS> routes_;
+    std::vector<flixel::FlxInputEvent> routeBuffer_;
+    // Updates past a route's last event before the monkey gives up on it.
+    static constexpr long ROUTE_PATIENCE = 600;
     long routesWalked_ = 0;
     bool justEntered_ = false;
 };

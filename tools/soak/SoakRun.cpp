@@ -15,12 +15,14 @@
 #include "LevelSelect.h"
 #include "MenuState.h"
 #include "PlayState.h"
+#include "Referee.h"
 #include "flixel/FlxBasic.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/util/FlxSignal.h"
 #include "velmoor/Bow.h"
+#include "velmoor/Crank.h"
 #include "velmoor/Player.h"
 
 using flixel::FlxG;
@@ -61,8 +63,12 @@ std::string stateName() {
 
 }  // namespace
 
-SoakRun::SoakRun(uint64_t seed, int drawEvery)
-    : seed_(seed), drawEvery_(drawEvery < 1 ? 1 : drawEvery), monkey_(seed) {}
+SoakRun::SoakRun(uint64_t seed, const std::string& routesDir, const std::string& replayPath,
+                 int drawEvery)
+    : seed_(seed),
+      drawEvery_(drawEvery < 1 ? 1 : drawEvery),
+      monkey_(seed, routesDir),
+      replayPath_(replayPath) {}
 
 void SoakRun::onStateSwitch() {
     const std::string name = stateName();
@@ -75,7 +81,7 @@ void SoakRun::onStateSwitch() {
             ++figures_.levelsEntered;
         }
         ++figures_.levelCounts[PlayState::levelOn];
-        wasDead_ = hadWon_ = wasCharging_ = false;
+        wasDead_ = hadWon_ = wasCharging_ = crankTurned_ = false;
         lastPower_ = 0;
     }
     // A screen (a level: its map) is built the same way every time, so once the old state's
@@ -117,6 +123,10 @@ void SoakRun::watchPlay() {
     }
     wasDead_ = player->dead;
     hadWon_ = player->hasWon;
+    if (play->gameCrank != nullptr && play->gameCrank->getActivated() && !crankTurned_) {
+        ++figures_.bridgesLowered[PlayState::levelOn];
+    }
+    crankTurned_ = play->gameCrank != nullptr && play->gameCrank->getActivated();
     const auto* bow = dynamic_cast<const velmoor::Bow*>(player->getArm());
     if (bow != nullptr) {
         // The bow looses an arrow when a draw ends above its least power.
@@ -135,9 +145,22 @@ bool SoakRun::run(long frames, std::string* error) {
     flixel::FlxGameOptions options;
     options.headless = true;
     options.seed = seed_;
+    // The referee watches every update; its first fault ends the run with a replay script.
+    Referee referee(game, seed_);
     std::string why;
+    if (!referee.recordTo(replayPath_ + ".part", &why)) {
+        *error = why;
+        return false;
+    }
+    referee.onFault = [this](const Referee::Fault& fault) {
+        if (error_.empty()) {
+            error_ = "referee: " + fault.line();
+            fault_ = std::make_pair(fault.update, fault.rule);
+        }
+    };
     if (!game.init(options, &why)) {
         *error = why;
+        referee.discard();
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -162,6 +185,17 @@ bool SoakRun::run(long frames, std::string* error) {
     }
     figures_.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures_.refereeChecks = referee.updatesChecked();
+    if (referee.fault()) {
+        if (referee.writeReplay(replayPath_, &why)) {
+            error_ += " (replay: korvessa --headless --seed " + std::to_string(seed_) +
+                      " --input " + replayPath_ + ")";
+        } else {
+            error_ += " (" + why + ")";
+        }
+    } else {
+        referee.discard();
+    }
     figures_.frames = frame_ > frames ? frames : frame_;
     figures_.routesWalked = monkey_.routesWalked();
     figures_.rssEndKb = residentKb();
@@ -196,6 +230,12 @@ std::string SoakRun::report() const {
     out << "deaths:            " << f.deaths << "\n";
     out << "wins:              " << f.wins << "\n";
     out << "arrows fired:      " << f.arrowsFired << "\n";
+    out << "bridges lowered:  ";
+    for (const auto& [level, n] : f.bridgesLowered) {
+        out << " level " << level << ": " << n;
+    }
+    out << "\n";
+    out << "referee:           " << f.refereeChecks << " updates checked\n";
     out << "live-object checks: " << f.liveChecks << " state entries matched their first\n";
     std::snprintf(line, sizeof line, "peak resident:     %.1f MB\n", f.peakRssKb / 1024.0);
     out << line;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "Monkey.h"
@@ -19,19 +20,27 @@ class SoakRun {
         long deaths = 0;
         long wins = 0;
         long arrowsFired = 0;
+        std::map<int, long> bridgesLowered;  // level -> times its crank was shot
         long routesWalked = 0;
-        long liveChecks = 0;  // state switches whose live-object count was compared
+        long liveChecks = 0;     // state switches whose live-object count was compared
+        long refereeChecks = 0;  // updates the referee checked
         long peakRssKb = 0;
         long rssAfterWarmupKb = 0;  // after the first 10,000 updates
         long rssEndKb = 0;
     };
 
     // drawEvery: draw the picture after every n-th update (1 = always, as a headless run does).
-    SoakRun(uint64_t seed, int drawEvery = 1);
+    // routesDir: the recorded winning runs the monkey walks now and then. replayPath: where the
+    // input script that replays a referee fault is written.
+    SoakRun(uint64_t seed, const std::string& routesDir, const std::string& replayPath,
+            int drawEvery = 1);
 
-    // Runs `frames` updates. Returns false and sets *error (one line) when a check fails.
+    // Runs `frames` updates under the referee. Returns false and sets *error (one line) when a
+    // check fails.
     bool run(long frames, std::string* error);
     const Figures& figures() const { return figures_; }
+    // The referee's fault that ended the run, if one did: its update and rule.
+    const std::optional<std::pair<long, std::string>>& refereeFault() const { return fault_; }
     // Prints the figures, one per line.
     std::string report() const;
 
@@ -54,5 +63,8 @@ class SoakRun {
     bool wasDead_ = false;
     bool hadWon_ = false;
     bool wasCharging_ = false;
+    bool crankTurned_ = false;
+    std::string replayPath_;
+    std::optional<std::pair<long, std::string>> fault_;
     double lastPower_ = 0;
 };

@@ -13,18 +13,54 @@ struct KeyName {
 };
 
 // Every named key of the enum, in code order. Letters, digits and F-keys are filled in below.
-constexpr std::array<KeyName, 20> kNamed = {{
-    {FlxKey::ANY, "ANY"},         {FlxKey::NONE, "NONE"},     {FlxKey::BACKSPACE, "BACKSPACE"},
-    {FlxKey::TAB, "TAB"},         {FlxKey::ENTER, "ENTER"},   {FlxKey::SHIFT, "SHIFT"},
-    {FlxKey::CONTROL, "CONTROL"}, {FlxKey::ALT, "ALT"},       {FlxKey::ESCAPE, "ESCAPE"},
-    {FlxKey::SPACE, "SPACE"},     {FlxKey::PAGEUP, "PAGEUP"}, {FlxKey::PAGEDOWN, "PAGEDOWN"},
-    {FlxKey::END, "END"},         {FlxKey::HOME, "HOME"},     {FlxKey::LEFT, "LEFT"},
-    {FlxKey::UP, "UP"},           {FlxKey::RIGHT, "RIGHT"},   {FlxKey::DOWN, "DOWN"},
-    {FlxKey::PLUS, "PLUS"},       {FlxKey::MINUS, "MINUS"},
+constexpr std::array<KeyName, 40> kNamed = {{
+    {FlxKey::ANY, "ANY"},
+    {FlxKey::NONE, "NONE"},
+    {FlxKey::BACKSPACE, "BACKSPACE"},
+    {FlxKey::TAB, "TAB"},
+    {FlxKey::ENTER, "ENTER"},
+    {FlxKey::SHIFT, "SHIFT"},
+    {FlxKey::CONTROL, "CONTROL"},
+    {FlxKey::ALT, "ALT"},
+    {FlxKey::PAUSE, "PAUSE"},
+    {FlxKey::CAPSLOCK, "CAPSLOCK"},
+    {FlxKey::ESCAPE, "ESCAPE"},
+    {FlxKey::SPACE, "SPACE"},
+    {FlxKey::PAGEUP, "PAGEUP"},
+    {FlxKey::PAGEDOWN, "PAGEDOWN"},
+    {FlxKey::END, "END"},
+    {FlxKey::HOME, "HOME"},
+    {FlxKey::LEFT, "LEFT"},
+    {FlxKey::UP, "UP"},
+    {FlxKey::RIGHT, "RIGHT"},
+    {FlxKey::DOWN, "DOWN"},
+    {FlxKey::PRINTSCREEN, "PRINTSCREEN"},
+    {FlxKey::INSERT, "INSERT"},
+    {FlxKey::DELETE, "DELETE"},
+    {FlxKey::NUMPADMULTIPLY, "NUMPADMULTIPLY"},
+    {FlxKey::NUMPADPERIOD, "NUMPADPERIOD"},
+    {FlxKey::NUMPADSLASH, "NUMPADSLASH"},
+    {FlxKey::NUMLOCK, "NUMLOCK"},
+    {FlxKey::SCROLL_LOCK, "SCROLL_LOCK"},
+    {FlxKey::SEMICOLON, "SEMICOLON"},
+    {FlxKey::PLUS, "PLUS"},
+    {FlxKey::COMMA, "COMMA"},
+    {FlxKey::MINUS, "MINUS"},
+    {FlxKey::PERIOD, "PERIOD"},
+    {FlxKey::SLASH, "SLASH"},
+    {FlxKey::GRAVEACCENT, "GRAVEACCENT"},
+    {FlxKey::LBRACKET, "LBRACKET"},
+    {FlxKey::BACKSLASH, "BACKSLASH"},
+    {FlxKey::RBRACKET, "RBRACKET"},
+    {FlxKey::QUOTE, "QUOTE"},
+    {FlxKey::OTHER, "OTHER"},
 }};
 
 constexpr std::array<const char*, 10> kDigits = {"ZERO", "ONE", "TWO",   "THREE", "FOUR",
                                                  "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
+
+// The keypad's digits are named like the row's with a prefix: "NUMPADSEVEN".
+constexpr std::string_view kNumpad = "NUMPAD";
 
 }  // namespace
 
@@ -37,6 +73,14 @@ std::optional<FlxKey> flxKeyFromName(std::string_view name) {
     for (size_t i = 0; i < kDigits.size(); ++i) {
         if (name == kDigits[i]) {
             return static_cast<FlxKey>(static_cast<int>(FlxKey::ZERO) + static_cast<int>(i));
+        }
+    }
+    if (name.starts_with(kNumpad)) {
+        for (size_t i = 0; i < kDigits.size(); ++i) {
+            if (name.substr(kNumpad.size()) == kDigits[i]) {
+                return static_cast<FlxKey>(static_cast<int>(FlxKey::NUMPADZERO) +
+                                           static_cast<int>(i));
+            }
         }
     }
     if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
@@ -67,6 +111,12 @@ std::string flxKeyName(FlxKey key) {
     }
     if (code >= static_cast<int>(FlxKey::ZERO) && code <= static_cast<int>(FlxKey::NINE)) {
         return kDigits[static_cast<size_t>(code - static_cast<int>(FlxKey::ZERO))];
+    }
+    if (code >= static_cast<int>(FlxKey::NUMPADZERO) &&
+        code <= static_cast<int>(FlxKey::NUMPADNINE)) {
+        std::string name(kNumpad);
+        name.append(kDigits[static_cast<size_t>(code - static_cast<int>(FlxKey::NUMPADZERO))]);
+        return name;
     }
     if (code >= static_cast<int>(FlxKey::A) && code <= static_cast<int>(FlxKey::Z)) {
         return std::string(1, static_cast<char>('A' + code - static_cast<int>(FlxKey::A)));

@@ -21,6 +21,9 @@ bool FlxMouse::justReleased() const {
 bool FlxMouse::justMoved() const {
     return enabled && moved_;
 }
+bool FlxMouse::justMovedOnScreen() const {
+    return enabled && movedOnScreen_;
+}
 
 void FlxMouse::load(const std::string& imagePath, double scale, int offsetX, int offsetY) {
     // The cursor outlives every state, so its picture must survive the cache's state-switch purge.
@@ -77,6 +80,8 @@ void FlxMouse::advance() {
     FlxInputStatus::advance(state_);
     lastX_ = x;
     lastY_ = y;
+    lastScreenX_ = screenX;
+    lastScreenY_ = screenY;
 }
 
 void FlxMouse::updatePosition() {
@@ -89,6 +94,7 @@ void FlxMouse::updatePosition() {
     x = screenX + scrollX;
     y = screenY + scrollY;
     moved_ = x != lastX_ || y != lastY_;
+    movedOnScreen_ = screenX != lastScreenX_ || screenY != lastScreenY_;
 }
 
 void FlxMouse::reset() {
@@ -98,7 +104,8 @@ void FlxMouse::reset() {
 void FlxMouse::resetPosition() {
     x = y = screenX = screenY = 0;
     lastX_ = lastY_ = 0;
-    moved_ = false;
+    lastScreenX_ = lastScreenY_ = 0;
+    moved_ = movedOnScreen_ = false;
 }
 
 }  // namespace flixel

@@ -26,6 +26,9 @@ class FlxMouse {
     // True when x or y differs from the previous frame's (so a camera scroll under a still
     // pointer counts as movement).
     bool justMoved() const;
+    // True when the pointer itself moved on the screen since the previous frame; a camera
+    // scroll under a still pointer does not count.
+    bool justMovedOnScreen() const;
 
     // Sets the cursor picture: drawn at the pointer plus (offsetX, offsetY), scaled by `scale`.
     void load(const std::string& imagePath, double scale = 1, int offsetX = 0, int offsetY = 0);
@@ -49,7 +52,10 @@ class FlxMouse {
     FlxInputState state_ = FlxInputState::RELEASED;  // the left button
     double lastX_ = 0;
     double lastY_ = 0;
+    double lastScreenX_ = 0;
+    double lastScreenY_ = 0;
     bool moved_ = false;
+    bool movedOnScreen_ = false;
     std::string cursorPath_;
     double cursorScale_ = 1;
     int cursorOffsetX_ = 0;

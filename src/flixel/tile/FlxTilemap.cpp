@@ -107,6 +107,24 @@ bool FlxTilemap::isSolidTile(int column, int row) const {
     return getTile(column, row) >= collideIndex_;
 }
 
+bool FlxTilemap::overlapsRect(const FlxRect& rect) const {
+    int c0 = 0;
+    int r0 = 0;
+    int c1 = 0;
+    int r1 = 0;
+    if (!cellRange(rect.left(), rect.top(), rect.right(), rect.bottom(), c0, r0, c1, r1)) {
+        return false;
+    }
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (isSolidTile(c, r)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool FlxTilemap::cellRange(double left, double top, double right, double bottom, int& c0, int& r0,
                            int& c1, int& r1) const {
     if (data_.empty() || tileWidth <= 0 || tileHeight <= 0 || !std::isfinite(left) ||
@@ -153,6 +171,20 @@ bool FlxTilemap::separateTilesX(FlxObject* o) {
     const double maxOverlap = std::abs(dx) + SEPARATE_BIAS;
     bool found = false;
     double edge = 0;
+    int faceTop = 0;  // the rows of the face tiles met, at that edge
+    int faceBottom = 0;
+    int faceColumn = 0;
+    auto meet = [&](double tileEdge, bool nearer, int r, int c) {
+        if (!found || nearer) {
+            edge = tileEdge;
+            faceTop = faceBottom = r;
+            faceColumn = c;
+            found = true;
+        } else if (tileEdge == edge) {
+            faceTop = std::min(faceTop, r);
+            faceBottom = std::max(faceBottom, r);
+        }
+    };
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             // Only faces with open space beside them stop a body: seams inside a wall do not.
@@ -162,22 +194,38 @@ bool FlxTilemap::separateTilesX(FlxObject* o) {
             if (dx > 0) {
                 const double tileLeft = x + static_cast<double>(c) * tileWidth;
                 const double overlap = o->x + o->width - tileLeft;
-                if (overlap > 0 && overlap <= maxOverlap && (!found || tileLeft < edge)) {
-                    edge = tileLeft;
-                    found = true;
+                if (overlap > 0 && overlap <= maxOverlap) {
+                    meet(tileLeft, tileLeft < edge, r, c);
                 }
             } else {
                 const double tileRight = x + static_cast<double>(c + 1) * tileWidth;
                 const double overlap = tileRight - o->x;
-                if (overlap > 0 && overlap <= maxOverlap && (!found || tileRight > edge)) {
-                    edge = tileRight;
-                    found = true;
+                if (overlap > 0 && overlap <= maxOverlap) {
+                    meet(tileRight, tileRight > edge, r, c);
                 }
             }
         }
     }
     if (!found) {
         return false;
+    }
+    // The face was met at the previous height. A body whose vertical motion has since carried it
+    // wholly past the face's end stays at the end of it, so it is not left stopped against
+    // nothing.
+    const int beside = dx > 0 ? faceColumn - 1 : faceColumn + 1;
+    auto isFace = [&](int r) { return isSolidTile(faceColumn, r) && !isSolidTile(beside, r); };
+    while (faceTop > 0 && isFace(faceTop - 1)) {
+        --faceTop;
+    }
+    while (faceBottom + 1 < heightInTiles && isFace(faceBottom + 1)) {
+        ++faceBottom;
+    }
+    const double faceTopY = y + static_cast<double>(faceTop) * tileHeight;
+    const double faceBottomY = y + static_cast<double>(faceBottom + 1) * tileHeight;
+    if (o->y + o->height < faceTopY && o->y < o->last.y) {
+        o->y = faceTopY - o->height;
+    } else if (o->y > faceBottomY && o->y > o->last.y) {
+        o->y = faceBottomY;
     }
     o->x = dx > 0 ? edge - o->width : edge;
     o->velocity.x = stopped(o->velocity.x, o->elasticity);
@@ -281,6 +329,8 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
     double best = 1;
     int bestAxis = 0;  // 1 = stopped on x, 2 = on y
     double bestFace = 0;
+    double bestLeft = 0;  // the tile whose face took the stop
+    double bestTop = 0;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             if (!isSolidTile(c, r)) {
@@ -316,8 +366,19 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
             best = enter;
             bestAxis = axis;
             bestFace = axis == 1 ? (dx > 0 ? tl : tl + tileWidth) : (dy > 0 ? tt : tt + tileHeight);
+            bestLeft = tl;
+            bestTop = tt;
         }
     }
+    // A slide along the face ends where the face does: the stop was against this tile, and a
+    // body carried wholly past its corner would be left stopped against nothing.
+    auto keepOnFace = [](double& pos, double size, double delta, double start, double length) {
+        if (delta > 0 && pos > start + length) {
+            pos = start + length;
+        } else if (delta < 0 && pos + size < start) {
+            pos = start - size;
+        }
+    };
     if (bestAxis == 1) {
         o->x = dx > 0 ? bestFace - o->width : bestFace;
         o->velocity.x = stopped(o->velocity.x, o->elasticity);
@@ -326,6 +387,9 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
         hitX = true;
         // The rest of the vertical motion slides along the face.
         hitY = separateTilesY(o);
+        if (!hitY) {
+            keepOnFace(o->y, o->height, dy, bestTop, tileHeight);
+        }
     } else if (bestAxis == 2) {
         o->y = dy > 0 ? bestFace - o->height : bestFace;
         o->velocity.y = stopped(o->velocity.y, o->elasticity);
@@ -336,6 +400,9 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
         o->last.y = o->y;
         hitX = separateTilesX(o);
         o->last.y = start.y;
+        if (!hitX) {
+            keepOnFace(o->x, o->width, dx, bestLeft, tileWidth);
+        }
     }
 }
 

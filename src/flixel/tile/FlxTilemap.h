@@ -41,6 +41,8 @@ class FlxTilemap : public FlxObject {
     int getTile(int column, int row) const;
     void setTile(int column, int row, int value);
     bool isSolidTile(int column, int row) const;
+    // True when the rectangle shares area with any solid tile (touching edges do not count).
+    bool overlapsRect(const FlxRect& rect) const;
     const std::vector<int>& data() const { return data_; }
 
     // Separates (when separate is true) or just tests an object against the solid tiles it
