@@ -465,6 +465,41 @@ bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
     bool blockedX = false;
     bool blockedY = false;
     FlxPoint at = start;
+    // Whether a solid tile lies against the side that was stopped (half a pixel beyond it).
+    auto onFace = [&](bool stoppedOnY) {
+        double l = object->x;
+        double t = object->y;
+        double r = object->x + object->width;
+        double b = object->y + object->height;
+        // Along the face the box counts from corner to corner, so that a body resting on the
+        // very end of a face is still on it.
+        constexpr double corner = 0.01;
+        if (stoppedOnY) {
+            t = dy > 0 ? b : t - 0.5;
+            b = t + 0.5;
+            l -= corner;
+            r += corner;
+        } else {
+            l = dx > 0 ? r : l - 0.5;
+            r = l + 0.5;
+            t -= corner;
+            b += corner;
+        }
+        int c0, r0, c1, r1;
+        if (!cellRange(l, t, r, b, c0, r0, c1, r1)) {
+            return false;
+        }
+        for (int row = r0; row <= r1; ++row) {
+            for (int c = c0; c <= c1; ++c) {
+                if (isSolidTile(c, row)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    bool onLastFace = false;
+    FlxPoint lastOnFace = start;
     for (int i = 1; i <= steps; ++i) {
         const double t = static_cast<double>(i) / steps;
         object->last = at;
@@ -475,6 +510,19 @@ bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
         separatePass(object, sx, sy);
         blockedX = blockedX || sx;
         blockedY = blockedY || sy;
+        // Stopped on one axis, the body slides along the other, but not past the end of the
+        // face that stopped it: it stays at the last place the face was there.
+        if (blockedX != blockedY) {
+            if (onFace(blockedY)) {
+                onLastFace = true;
+                lastOnFace.set(object->x, object->y);
+            } else if (onLastFace) {
+                object->x = lastOnFace.x;
+                object->y = lastOnFace.y;
+                at = lastOnFace;
+                break;
+            }
+        }
         at.set(object->x, object->y);
     }
     object->last = start;
