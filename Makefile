@@ -20,6 +20,17 @@ ASSET_DEPS := python3 python3-pil python3-numpy lame espeak-ng sox
 TEST_DEPS := clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils tiled imagemagick python3 jq \
         $(ASSET_DEPS)
 
+# The browser build (`make web`): emscripten, and the tools that unpack Debian's source packages
+# of the libraries; `make test-web` adds Chromium. npm is installed only where no npm is found
+# (a machine whose nodejs comes with its own npm keeps it).
+WEB_BUILD  ?= build-web
+WEB_JOBS   ?= 6
+WEB_PORT   ?= 8000
+WEB_DEPS   := emscripten cmake ninja-build dpkg-dev nodejs
+WEB_TEST_DEPS := chromium
+# Debian's emscripten keeps its JS tools where its nodejs does not look by itself.
+WEB_ENV    := NODE_PATH=/usr/share/nodejs
+
 # Installs the Debian packages of a list that are missing (through sudo when not root).
 define install_missing
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -29,7 +40,8 @@ define install_missing
 	fi
 endef
 
-.PHONY: all deps asset-deps test-deps configure build play test test-asan bench assets soak install fuzz clean format
+.PHONY: all deps asset-deps test-deps configure build play test test-asan bench assets soak install fuzz clean \
+        format web-deps web web-serve web-zip test-web
 
 all: build
 
@@ -91,7 +103,54 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)
+
+web-deps:
+	$(call install_missing,$(WEB_DEPS))
+	@command -v npm >/dev/null || { echo "Installing: npm"; $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq npm; }
+
+# The page and its files in $(WEB_BUILD)/: korvessa.html, .js, .wasm and .data. The libraries are
+# built once per version (web/build-deps.sh) and kept in ~/.cache/korvessa-web.
+web: web-deps
+	@deps=$$(JOBS=$(WEB_JOBS) bash web/build-deps.sh $(WEB_BUILD)) && \
+	export $(WEB_ENV) && \
+	if [ "$$(cat $(WEB_BUILD)/game/.deps 2>/dev/null)" != "$$deps" ]; then \
+	  rm -rf $(WEB_BUILD)/game && \
+	  emcmake cmake -S . -B $(WEB_BUILD)/game -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DKORVESSA_TESTS=OFF -DKORVESSA_BENCH=OFF -DCMAKE_CXX_FLAGS=-fexceptions \
+	    -DCMAKE_FIND_ROOT_PATH=$$deps/prefix -DCMAKE_PREFIX_PATH=$$deps/prefix \
+	    -DKORVESSA_WEB_OUT=$(CURDIR)/$(WEB_BUILD) >/dev/null && \
+	  echo "$$deps" > $(WEB_BUILD)/game/.deps; \
+	fi && \
+	cmake --build $(WEB_BUILD)/game -j $(WEB_JOBS)
+	@ls -l $(WEB_BUILD)/korvessa.html $(WEB_BUILD)/korvessa.js $(WEB_BUILD)/korvessa.wasm \
+	  $(WEB_BUILD)/korvessa.data
+
+web-serve: web
+	node web/serve.js $(WEB_BUILD) $(WEB_PORT)
+
+# One zip for a static host or a game portal: the page as index.html, with its three files.
+web-zip: web
+	@rm -rf $(WEB_BUILD)/zip $(WEB_BUILD)/korvessa-web.zip && mkdir -p $(WEB_BUILD)/zip && \
+	cp $(WEB_BUILD)/korvessa.html $(WEB_BUILD)/zip/index.html && \
+	cp $(WEB_BUILD)/korvessa.js $(WEB_BUILD)/korvessa.wasm $(WEB_BUILD)/korvessa.data $(WEB_BUILD)/zip/ && \
+	cd $(WEB_BUILD)/zip && cmake -E tar cf ../korvessa-web.zip --format=zip \
+	  index.html korvessa.js korvessa.wasm korvessa.data && cd .. && rm -rf zip && \
+	ls -l $(CURDIR)/$(WEB_BUILD)/korvessa-web.zip
+
+# The page played in headless Chromium through playwright-core (pinned in web/test's lock file),
+# held to the native game's headless pictures.
+test-web: web build
+	$(call install_missing,$(WEB_TEST_DEPS))
+	@mkdir -p $(WEB_BUILD)/npm && \
+	if ! cmp -s web/test/package-lock.json $(WEB_BUILD)/npm/package-lock.json || \
+	   [ ! -d $(WEB_BUILD)/npm/node_modules/playwright-core ]; then \
+	  cp web/test/package.json web/test/package-lock.json $(WEB_BUILD)/npm/ && \
+	  (cd $(WEB_BUILD)/npm && npm ci --no-audit --no-fund --loglevel=error); \
+	fi
+	NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules \
+	  node web/test/test-web.js $(WEB_BUILD) $(BUILD)/korvessa $(WEB_BUILD)/test-out
 
 # Lays out every C++ file as .clang-format says (the test suite fails on any file it would change).
 format: test-deps

@@ -23,8 +23,8 @@ bool parseWhole(const std::string& text, T min, T max, T* out) {
 using Error = std::optional<std::string>;
 
 Error frames(CommandLine& cl, const std::string& v) {
-    long n = 0;
-    if (!parseWhole<long>(v, 1, 1'000'000'000'000L, &n)) {
+    long long n = 0;
+    if (!parseWhole<long long>(v, 1, 1'000'000'000'000LL, &n)) {
         return "--frames: '" + v + "' is not a positive whole number";
     }
     cl.options.frames = n;
@@ -45,8 +45,8 @@ Error screenshot(CommandLine& cl, const std::string& v) {
     if (colon == std::string::npos) {
         return "--screenshot: '" + v + "' is not N:FILE.png (no colon)";
     }
-    long n = 0;
-    if (!parseWhole<long>(v.substr(0, colon), 1, 1'000'000'000'000L, &n)) {
+    long long n = 0;
+    if (!parseWhole<long long>(v.substr(0, colon), 1, 1'000'000'000'000LL, &n)) {
         return "--screenshot: '" + v.substr(0, colon) +
                "' is not a positive whole number of updates";
     }
@@ -132,7 +132,61 @@ const Option* findOption(const std::string& name) {
     return nullptr;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// One name or value of an address query: "+" is a space and "%XX" a byte; a '%' not followed by
+// two hex digits stays as it is.
+std::string decodeQueryPart(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && hexDigit(s[i + 1]) >= 0 &&
+                   hexDigit(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<std::string> CommandLine::argsFromQuery(std::string_view query) {
+    if (!query.empty() && query[0] == '?') {
+        query.remove_prefix(1);
+    }
+    std::vector<std::string> args;
+    while (!query.empty()) {
+        const size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const size_t eq = pair.find('=');
+        const std::string name = decodeQueryPart(pair.substr(0, eq));
+        const bool hasValue = eq != std::string_view::npos;
+        const std::string value = hasValue ? decodeQueryPart(pair.substr(eq + 1)) : "";
+        if (name == "level") {
+            args.push_back("--level");
+            args.push_back(value);
+        } else if (name == "debug" && value != "0" && value != "false") {
+            args.push_back("--debug");
+        }
+    }
+    return args;
+}
 
 CommandLine CommandLine::parse(int argc, char** argv) {
     std::vector<std::string> args;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GameOptions.h"
@@ -27,6 +28,11 @@ class CommandLine {
     // Parses the arguments after the program name.
     static CommandLine parse(const std::vector<std::string>& args);
     static CommandLine parse(int argc, char** argv);
+    // The arguments a web page's address stands for: "level=2&debug" gives
+    // {"--level", "2", "--debug"}. Only `level` and `debug` mean something ("debug=0" or
+    // "debug=false" turn it off); other parameters (a game portal's own) are left out, and
+    // %XX and '+' are decoded as in any address.
+    static std::vector<std::string> argsFromQuery(std::string_view query);
     // The usage text (several lines, ending with a newline).
     static std::string usage();
     // What the process should exit with when it does not run (0 for help, 2 for errors).

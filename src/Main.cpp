@@ -57,17 +57,17 @@ bool Main::prepare(int* exitCode) {
     }
 
     if (script_) {
-        game_->eventSource = [this](long frame, std::vector<flixel::FlxInputEvent>& events) {
+        game_->eventSource = [this](long long frame, std::vector<flixel::FlxInputEvent>& events) {
             script_->eventsFor(frame, events);
         };
     }
     if (recorder_.isOpen()) {
-        game_->onEventApplied = [this](long frame, const flixel::FlxInputEvent& event) {
+        game_->onEventApplied = [this](long long frame, const flixel::FlxInputEvent& event) {
             recorder_.record(frame, event);
         };
     }
     if (trace_.isOpen()) {
-        game_->afterUpdate = [this](long frame) { trace_.writeFrame(frame); };
+        game_->afterUpdate = [this](long long frame) { trace_.writeFrame(frame); };
     }
     refereeFile_ = GameOptions::current.refereeFile;
     if (!refereeFile_.empty()) {
@@ -81,12 +81,12 @@ bool Main::prepare(int* exitCode) {
     }
     screenshotTaken_.assign(options_.screenshots.size(), false);
     if (!options_.screenshots.empty()) {
-        game_->afterDraw = [this](long frame) { takeScreenshots(frame); };
+        game_->afterDraw = [this](long long frame) { takeScreenshots(frame); };
     }
     return true;
 }
 
-void Main::takeScreenshots(long frame) {
+void Main::takeScreenshots(long long frame) {
     platform::Renderer* renderer = game_->renderer();
     for (size_t i = 0; i < options_.screenshots.size(); ++i) {
         const auto& [when, file] = options_.screenshots[i];

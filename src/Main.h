@@ -32,7 +32,7 @@ class Main {
 
   private:
     bool prepare(int* exitCode);
-    void takeScreenshots(long frame);
+    void takeScreenshots(long long frame);
     int finish(int exitCode);
 
     flixel::FlxGameOptions options_;

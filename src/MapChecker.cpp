@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -12,6 +11,7 @@
 #include "MapRules.h"
 #include "flixel/system/FlxAssets.h"
 #include "flixel/tiled/TiledMap.h"
+#include "flixel/util/FlxStringUtil.h"
 
 namespace {
 
@@ -60,12 +60,7 @@ std::string_view caseMatchType(const std::string& text) {
 
 // A map coordinate as the level maker typed it: whole numbers without decimals.
 std::string number(double v) {
-    if (v == 0) {
-        v = 0;  // no "-0"
-    }
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+    return flixel::FlxStringUtil::formatNumber(v);
 }
 
 std::string point(double x, double y) {

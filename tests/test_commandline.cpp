@@ -52,9 +52,9 @@ TEST(CommandLine, EveryOptionLandsInItsField) {
     EXPECT_EQ(cl.options.recordFile, "rec.txt");
     EXPECT_EQ(cl.options.traceFile, "t.jsonl");
     ASSERT_EQ(cl.options.screenshots.size(), 2u);
-    EXPECT_EQ(cl.options.screenshots[0], (std::pair<long, std::string>{5, "a.png"}));
+    EXPECT_EQ(cl.options.screenshots[0], (std::pair<long long, std::string>{5, "a.png"}));
     // Only the first colon separates: the rest belongs to the file name.
-    EXPECT_EQ(cl.options.screenshots[1], (std::pair<long, std::string>{60, "shots/b:c.png"}));
+    EXPECT_EQ(cl.options.screenshots[1], (std::pair<long long, std::string>{60, "shots/b:c.png"}));
     EXPECT_EQ(cl.game.startLevel, 3);
     EXPECT_EQ(cl.game.mapFile, "my.tmx");
     EXPECT_TRUE(cl.options.debug);
@@ -118,5 +118,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--screenshot", ":a.png"},
                 "--screenshot: '' is not a positive whole number of updates"},
         BadArgs{{"--screenshot", "10:"}, "--screenshot: '10:' has no file name after the colon"}));
+
+// Frame numbers far past 32 bits (where `long` is 32 bits: the browser build, i386) still read.
+TEST(CommandLine, FrameCountsUpToATrillion) {
+    const CommandLine cl = CommandLine::parse(
+        Args{"--frames", "1000000000000", "--screenshot", "3000000000:late.png"});
+    ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+    EXPECT_EQ(cl.options.frames, 1'000'000'000'000LL);
+    ASSERT_EQ(cl.options.screenshots.size(), 1u);
+    EXPECT_EQ(cl.options.screenshots[0].first, 3'000'000'000LL);
+    EXPECT_EQ(CommandLine::parse(Args{"--frames", "1000000000001"}).action,
+              CommandLine::Action::Error);
+}
+
+// A web page's address carries the options that mean something there.
+TEST(CommandLine, PageAddressQuery) {
+    struct Case {
+        const char* query;
+        Args args;
+    } cases[] = {
+        {"", {}},
+        {"?", {}},
+        {"level=2", {"--level", "2"}},
+        {"?level=2", {"--level", "2"}},
+        {"debug", {"--debug"}},
+        {"debug=1", {"--debug"}},
+        {"debug=0", {}},
+        {"debug=false", {}},
+        {"level=3&debug", {"--level", "3", "--debug"}},
+        {"utm_source=portal&level=1&lang=de", {"--level", "1"}},  // a portal's own parameters
+        {"level=%32", {"--level", "2"}},
+        {"level", {"--level", ""}},
+        {"level=--headless", {"--level", "--headless"}},
+        {"headless&frames=5&input=x.txt", {}},  // nothing else reaches the game from a page
+        {"&&level=1&", {"--level", "1"}},
+        {"level=1+2", {"--level", "1 2"}},
+        {"level=%zz", {"--level", "%zz"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommandLine::argsFromQuery(c.query), c.args) << "'" << c.query << "'";
+    }
+}
+
+TEST(CommandLine, PageAddressOptionsReadAsTheCommandLine) {
+    const CommandLine two = CommandLine::parse(CommandLine::argsFromQuery("level=2&debug"));
+    ASSERT_EQ(two.action, CommandLine::Action::Run) << two.error;
+    EXPECT_EQ(two.game.startLevel, 2);
+    EXPECT_TRUE(two.options.debug);
+    EXPECT_FALSE(two.options.headless);
+
+    struct Bad {
+        const char* query;
+        const char* error;
+    } bad[] = {
+        {"level=7", "--level: '7' is not a level number (1 to 3)"},
+        {"level", "--level: '' is not a level number (1 to 3)"},
+        {"level=--headless", "--level needs a level number (1 to 3)"},
+    };
+    for (const Bad& b : bad) {
+        const CommandLine cl = CommandLine::parse(CommandLine::argsFromQuery(b.query));
+        EXPECT_EQ(cl.action, CommandLine::Action::Error) << b.query;
+        EXPECT_EQ(cl.error, b.error) << b.query;
+    }
+}
 
 }  // namespace

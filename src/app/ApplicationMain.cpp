@@ -10,13 +10,19 @@
 #include "MapChecker.h"
 #include "StartupCheck.h"
 #include "platform/AppInfo.h"
+#include "platform/Browser.h"
 #include "platform/Log.h"
 
 int main(int argc, char** argv) {
     // Messages from here on start with the game's name, before the game object exists.
     platform::setAppInfo(InitState::appInfo());
     try {
-        const CommandLine cl = CommandLine::parse(argc, argv);
+        // A web page has no command line; its address stands in for the options that mean
+        // something there.
+        const CommandLine cl =
+            platform::inBrowser()
+                ? CommandLine::parse(CommandLine::argsFromQuery(platform::pageQuery()))
+                : CommandLine::parse(argc, argv);
         if (cl.action == CommandLine::Action::Help) {
             std::cout << CommandLine::usage();
             return cl.exitCode();
@@ -34,6 +40,11 @@ int main(int argc, char** argv) {
         // it in the build tree, in ../share/korvessa when installed.
         StartupCheck::run();
 
+        if (platform::inBrowser()) {
+            // The page goes on after main() returns, and the game with it: never deleted.
+            Main* app = new Main(cl.options, cl.game);
+            return app->run();
+        }
         Main app(cl.options, cl.game);
         return app.run();
     } catch (const std::exception& e) {

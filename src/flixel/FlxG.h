@@ -41,7 +41,7 @@ class FlxG {
     static FlxRect& worldBounds;  // collision and overlap only happen inside this rectangle
     static int& updateFramerate;
     static int& drawFramerate;
-    static long& frameCount;  // number of updates run so far
+    static long long& frameCount;  // number of updates run so far
 
     static FlxKeyboard& keys;
     static FlxMouse& mouse;

@@ -21,6 +21,7 @@
 #include "flixel/system/FlxDebugDraw.h"
 #include "flixel/util/FlxSignal.h"
 #include "flixel/util/FlxTimer.h"
+#include "platform/Browser.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "platform/Window.h"
@@ -426,7 +427,14 @@ int FlxGame::run() {
         }
         return exitCode_;
     }
-    auto clock = [this] { return clockSource ? clockSource() : platform::monotonicSeconds(); };
+    lastClock_ = clockNow();
+    // In a web page the browser calls each turn once per display frame, and this returns at once.
+    if (platform::runBrowserLoop([this] {
+            windowTurn();
+            return !quit_;
+        })) {
+        return exitCode_;
+    }
     auto sleep = [this](int ms) { sleeper ? sleeper(ms) : platform::sleepMilliseconds(ms); };
     auto nap = [this](double seconds) {
         if (shortSleeper) {
@@ -435,42 +443,49 @@ int FlxGame::run() {
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         }
     };
-    double last = clock();
     while (!quit_) {
-        pollDevices();
-        const double now = clock();
-        const double real = now - last;
-        last = now;
-        if (paused_) {
-            // Nothing runs; wake now and then to notice the focus coming back.
-            sleep(10);
-            continue;
-        }
-        const int due = advanceClock(real);
-        int ran = 0;
-        for (; ran < due && !quit_; ++ran) {
-            step();
-        }
-        if (ran > 0) {
-            draw();
-            renderer_->present();
-            if (afterDraw) {
-                afterDraw(frame_);
-            }
-            continue;
-        }
         // Idle until the next update is due: the whole milliseconds first (a millisecond sleep
         // may run a little long), then what is left in one short precise sleep. Every turn that
         // runs no update sleeps, so the loop never spins on the event queue.
-        const double wait = timeUntilNextUpdate();
-        const int ms = static_cast<int>(wait * 1000.0);
-        if (ms >= 1) {
-            sleep(ms);
-        } else {
-            nap(std::max(wait, SHORTEST_NAP));
+        if (const std::optional<double> wait = windowTurn()) {
+            const int ms = static_cast<int>(*wait * 1000.0);
+            if (ms >= 1) {
+                sleep(ms);
+            } else {
+                nap(std::max(*wait, SHORTEST_NAP));
+            }
         }
     }
     return exitCode_;
+}
+
+double FlxGame::clockNow() const {
+    return clockSource ? clockSource() : platform::monotonicSeconds();
+}
+
+std::optional<double> FlxGame::windowTurn() {
+    pollDevices();
+    const double now = clockNow();
+    const double real = now - lastClock_;
+    lastClock_ = now;
+    if (paused_) {
+        // Nothing runs; wake now and then to notice the focus coming back.
+        return 0.010;
+    }
+    const int due = advanceClock(real);
+    int ran = 0;
+    for (; ran < due && !quit_; ++ran) {
+        step();
+    }
+    if (ran > 0) {
+        draw();
+        renderer_->present();
+        if (afterDraw) {
+            afterDraw(frame_);
+        }
+        return std::nullopt;
+    }
+    return timeUntilNextUpdate();
 }
 
 }  // namespace flixel

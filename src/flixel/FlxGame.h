@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,12 @@ class TraceWriter;
 // How a run is set up (from the command line).
 struct FlxGameOptions {
     bool headless = false;    // no window, no audio device, no sleeping; offscreen drawing
-    long frames = -1;         // stop (exit code 0) after this many updates; -1 = run until closed
+    long long frames = -1;    // stop (exit code 0) after this many updates; -1 = run until closed
     uint64_t seed = 1;        // FlxG::random's seed
     std::string inputScript;  // events to replay ("" = none)
     std::string recordFile;   // where to record live input ("" = off)
     std::string traceFile;    // JSON Lines trace ("" = off)
-    std::vector<std::pair<long, std::string>> screenshots;  // (update number, PNG path)
+    std::vector<std::pair<long long, std::string>> screenshots;  // (update number, PNG path)
     bool debug = false;
     // The program's name, window title and version; init() hands it to the platform. By default
     // the one the program has set (platform::appInfo()).
@@ -68,6 +69,8 @@ class FlxGame {
     // the caller. Windowed: real time is accumulated, at most MAX_CATCH_UP updates run per loop
     // turn, one draw follows them, and the loop sleeps until the next update is due; losing
     // focus or minimising pauses. Headless: updates and draws run back to back, never pausing.
+    // In a web page the same turns run once per display frame, called by the browser: run()
+    // returns 0 at once and the game object must outlive main().
     int run();
     // One fixed update (steps 1-7 above), for tests and benchmarks.
     void step();
@@ -111,21 +114,21 @@ class FlxGame {
     // Forgets any accumulated time (after a pause).
     void resetClock() { accumulator_ = 0; }
     // Updates run so far (FlxG::frameCount).
-    long frame() const { return frame_; }
+    long long frame() const { return frame_; }
 
     // Hooks for scripted, recorded and traced runs (set before run(); empty = unused).
     // Step 1 of update `frame` (1-based): `events` already holds the device and injected events
     // of this frame; the hook appends the scripted ones, which are applied after them.
-    std::function<void(long frame, std::vector<FlxInputEvent>& events)> eventSource;
+    std::function<void(long long frame, std::vector<FlxInputEvent>& events)> eventSource;
     // Called for every event applied, device and scripted alike, in order, before update
     // `frame` goes on (recording). A Quit event is reported too.
-    std::function<void(long frame, const FlxInputEvent& event)> onEventApplied;
+    std::function<void(long long frame, const FlxInputEvent& event)> onEventApplied;
     // Called at the end of step 7 of update `frame` (trace lines); the image drawn after it
     // follows in afterDraw.
-    std::function<void(long frame)> afterUpdate;
+    std::function<void(long long frame)> afterUpdate;
     // Called by run() after the frame drawn following update `frame` (screenshots: the renderer
     // holds that frame's image). step() alone never draws.
-    std::function<void(long frame)> afterDraw;
+    std::function<void(long long frame)> afterDraw;
     // Where the windowed loop reads the time (seconds) and how it waits (milliseconds); empty =
     // the platform's clock and sleep. Tests put a fake clock here to drive pauses exactly.
     std::function<double()> clockSource;
@@ -141,6 +144,11 @@ class FlxGame {
     void applyEvent(const FlxInputEvent& event);
     void resetCamera();
     void keepWhilePaused();
+    double clockNow() const;
+    // One turn of the windowed loop: device events, the updates now due, and a draw and present
+    // when any ran. Returns how long to wait before the next turn (seconds), or nothing when the
+    // next turn should follow at once.
+    std::optional<double> windowTurn();
 
     // Destroyed in reverse order: the state, then the run (everything made in it, the pictures'
     // textures before the renderer they belong to), then the renderer and the window.
@@ -160,9 +168,10 @@ class FlxGame {
     bool paused_ = false;
     bool quit_ = false;
     int exitCode_ = 0;
-    long frame_ = 0;
+    long long frame_ = 0;
     double stepSeconds_ = 1.0 / 60.0;
     double accumulator_ = 0;
+    double lastClock_ = 0;  // the windowed loop's previous reading of the clock
 };
 
 }  // namespace flixel

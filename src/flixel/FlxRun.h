@@ -38,7 +38,7 @@ struct FlxRun {
     FlxRect worldBounds{-10, -10, 640 + 20, 480 + 20};
     int updateFramerate = 60;
     int drawFramerate = 60;
-    long frameCount = 0;
+    long long frameCount = 0;
 
     FlxCamera* camera = nullptr;
     FlxState* state = nullptr;

@@ -36,7 +36,7 @@ class Harness {
     // Runs n updates (steps 1-7 of the frame loop each).
     void step(int n = 1);
     // Updates run so far.
-    long frame() const { return game_->frame(); }
+    long long frame() const { return game_->frame(); }
 
     void keyDown(flixel::FlxKey key);
     void keyUp(flixel::FlxKey key);

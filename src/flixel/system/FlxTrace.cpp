@@ -15,7 +15,7 @@ void FlxTrace::addWriter(Writer writer) {
     writers().push_back(std::move(writer));
 }
 
-std::string FlxTrace::frameLine(long frame) {
+std::string FlxTrace::frameLine(long long frame) {
     JsonWriter out;
     out.beginObject();
     out.field("frame", static_cast<int64_t>(frame));
@@ -83,7 +83,7 @@ bool FlxTrace::open(const std::string& path, std::string* error) {
     return file_.open(path, error);
 }
 
-void FlxTrace::writeFrame(long frame) {
+void FlxTrace::writeFrame(long long frame) {
     // Not open: the line is not even built.
     if (!file_.isOpen()) {
         return;

@@ -26,13 +26,13 @@ class FlxTrace {
     static void addWriter(Writer writer);
 
     // The line for the update just run, without the newline.
-    static std::string frameLine(long frame);
+    static std::string frameLine(long long frame);
 
     // Creates (or truncates) the file. Returns false and sets *error ("<path>: <reason>").
     bool open(const std::string& path, std::string* error);
     bool isOpen() const { return file_.isOpen(); }
     // Appends frameLine(frame).
-    void writeFrame(long frame);
+    void writeFrame(long long frame);
     // Flushes and closes; returns false and sets *error if anything failed to be written.
     bool close(std::string* error = nullptr);
 

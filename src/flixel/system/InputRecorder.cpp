@@ -35,7 +35,7 @@ void InputRecorder::resetAxes() {
     lastAxis_.fill(0);
 }
 
-void InputRecorder::record(long frame, const FlxInputEvent& event) {
+void InputRecorder::record(long long frame, const FlxInputEvent& event) {
     if (!file_.isOpen()) {
         return;
     }

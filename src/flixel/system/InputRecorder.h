@@ -21,16 +21,16 @@ class InputRecorder {
     bool open(const std::string& path, std::string* error);
     bool isOpen() const { return file_.isOpen(); }
     // Appends one applied event of update `frame` (1-based).
-    void record(long frame, const FlxInputEvent& event);
+    void record(long long frame, const FlxInputEvent& event);
     // Flushes and closes; returns false and sets *error if anything failed to be written.
     bool close(std::string* error = nullptr);
     // Lines written so far (comments excluded).
-    long linesWritten() const { return lines_; }
+    long long linesWritten() const { return lines_; }
 
   private:
     void resetAxes();
     FlxLineFile file_{"recording"};
-    long lines_ = 0;
+    long long lines_ = 0;
     std::array<double, 6> lastAxis_{};
     std::array<bool, 6> haveAxis_{};
 };

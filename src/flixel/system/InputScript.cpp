@@ -53,13 +53,9 @@ std::string quoted(std::string_view word) {
     return out;
 }
 
+// No "-0" in scripts.
 std::string formatNumber(double v) {
-    if (v == 0) {
-        v = 0;  // no "-0" in scripts
-    }
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    return FlxStringUtil::formatNumber(v);
 }
 
 // Inputs worked out from others (stick directions, the ACCEPT/CANCEL aliases, the sticks as a
@@ -260,8 +256,8 @@ std::optional<std::string> parseEvent(const std::vector<std::string_view>& w, Fl
 std::optional<InputScript> InputScript::parse(std::string_view text, const std::string& name,
                                               std::string* error) {
     InputScript script;
-    long lineNo = 0;
-    long lastFrame = 1;
+    long long lineNo = 0;
+    long long lastFrame = 1;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -289,7 +285,7 @@ std::optional<InputScript> InputScript::parse(std::string_view text, const std::
             return std::nullopt;
         };
 
-        long frame = 0;
+        long long frame = 0;
         if (!FlxStringUtil::parseWhole(w[0], frame)) {
             return fail(quoted(w[0]) + " is not a frame number");
         }
@@ -330,7 +326,7 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
     return parse(text.str(), path, error);
 }
 
-std::string InputScript::formatLine(long frame, const FlxInputEvent& ev) {
+std::string InputScript::formatLine(long long frame, const FlxInputEvent& ev) {
     std::string line = std::to_string(frame) + " ";
     switch (ev.type) {
         case Type::KeyDown:
@@ -378,9 +374,9 @@ std::string InputScript::formatLine(long frame, const FlxInputEvent& ev) {
     return line;
 }
 
-void InputScript::eventsFor(long frame, std::vector<FlxInputEvent>& out) const {
+void InputScript::eventsFor(long long frame, std::vector<FlxInputEvent>& out) const {
     auto first = std::lower_bound(entries_.begin(), entries_.end(), frame,
-                                  [](const Entry& e, long f) { return e.frame < f; });
+                                  [](const Entry& e, long long f) { return e.frame < f; });
     for (auto it = first; it != entries_.end() && it->frame == frame; ++it) {
         out.push_back(it->event);
     }

@@ -14,7 +14,7 @@ namespace flixel {
 class InputScript {
   public:
     struct Entry {
-        long frame = 0;
+        long long frame = 0;
         FlxInputEvent event;
     };
 
@@ -26,16 +26,16 @@ class InputScript {
     static std::optional<InputScript> load(const std::string& path, std::string* error);
     // One event as a script line without the newline, e.g. "12 pad axis RIGHT_X 0.5" (pads other
     // than the first end in "pad=N").
-    static std::string formatLine(long frame, const FlxInputEvent& event);
+    static std::string formatLine(long long frame, const FlxInputEvent& event);
 
     // The highest pad number a script may name with "pad=N".
     static constexpr int MAX_PAD = 15;
 
     const std::vector<Entry>& entries() const { return entries_; }
     // Appends the events of update `frame`, in file order.
-    void eventsFor(long frame, std::vector<FlxInputEvent>& out) const;
+    void eventsFor(long long frame, std::vector<FlxInputEvent>& out) const;
     // The frame of the last event (0 for an empty script).
-    long lastFrame() const { return entries_.empty() ? 0 : entries_.back().frame; }
+    long long lastFrame() const { return entries_.empty() ? 0 : entries_.back().frame; }
 
   private:
     std::vector<Entry> entries_;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "flixel/util/FlxStringUtil.h"
+
 namespace flixel {
 
 void JsonWriter::beforeValue() {
@@ -63,12 +65,7 @@ JsonWriter& JsonWriter::value(double v) {
         out_ += "null";
         return *this;
     }
-    if (v == 0.0) {
-        v = 0.0;  // no "-0"
-    }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), v);
-    out_.append(buf, res.ptr);
+    out_ += FlxStringUtil::formatNumber(v);
     return *this;
 }
 
