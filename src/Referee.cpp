@@ -33,9 +33,9 @@ using flixel::FlxRect;
 namespace {
 
 // A living archer may be out of the world this long (one second) before he must have died.
-constexpr long OUTSIDE_GRACE = 60;
+constexpr long long OUTSIDE_GRACE = 60;
 // A death, a win or the menu input leads to the switch within this many updates.
-constexpr long SWITCH_GRACE = 3;
+constexpr long long SWITCH_GRACE = 3;
 constexpr int PAD_BUTTONS = 19;  // the plain buttons, A to RIGHT_TRIGGER
 
 std::string number(double v) {
@@ -75,7 +75,7 @@ Referee::Referee(flixel::FlxGame& game, uint64_t seed)
     FlxG::signals.preStateSwitch.add(forward(&Referee::beforeSwitch));
     FlxG::signals.postStateSwitch.add(forward(&Referee::afterSwitch));
     auto previous = game_.onEventApplied;
-    game_.onEventApplied = [self, previous](long frame, const flixel::FlxInputEvent& e) {
+    game_.onEventApplied = [self, previous](long long frame, const flixel::FlxInputEvent& e) {
         if (previous) {
             previous(frame, e);
         }
@@ -133,7 +133,7 @@ bool Referee::writeReplay(const std::string& path, std::string* error) {
         *error = scratchPath_.empty() ? path + ": nothing was recorded to replay" : why;
         return false;
     }
-    const long upTo = fault_ ? fault_->update : frame_;
+    const long long upTo = fault_ ? fault_->update : frame_;
     std::ifstream in(scratchPath_);
     flixel::FlxLineFile out("replay script");
     if (!out.open(path, error)) {
@@ -147,8 +147,8 @@ bool Referee::writeReplay(const std::string& path, std::string* error) {
     std::string line;
     while (std::getline(in, line)) {
         // Each line starts with its update number; the events after the fault do not matter.
-        long frame = 0;
-        if (std::sscanf(line.c_str(), "%ld", &frame) == 1 && frame <= upTo) {
+        long long frame = 0;
+        if (std::sscanf(line.c_str(), "%lld", &frame) == 1 && frame <= upTo) {
             out.write(line + "\n");
         }
     }
@@ -157,7 +157,7 @@ bool Referee::writeReplay(const std::string& path, std::string* error) {
     return out.close(error);
 }
 
-void Referee::eventApplied(long frame, const flixel::FlxInputEvent& e) {
+void Referee::eventApplied(long long frame, const flixel::FlxInputEvent& e) {
     using Type = flixel::FlxInputEvent::Type;
     if (scratch_.isOpen()) {
         scratch_.write(flixel::InputScript::formatLine(frame, e) + "\n");

@@ -33,7 +33,7 @@ class PlayState;
 class Referee {
   public:
     struct Fault {
-        long update = 0;
+        long long update = 0;
         std::string rule;    // which check failed
         std::string detail;  // the objects and the numbers
         // "update N: rule: detail"
@@ -60,7 +60,7 @@ class Referee {
     std::function<void(const Fault&)> onFault;
 
     const std::optional<Fault>& fault() const { return fault_; }
-    long updatesChecked() const { return updates_; }
+    long long updatesChecked() const { return updates_; }
 
   private:
     struct Snapshot {
@@ -76,7 +76,7 @@ class Referee {
     };
     static Snapshot::Kind kindOf(const flixel::FlxState* state);
 
-    void eventApplied(long frame, const flixel::FlxInputEvent& event);
+    void eventApplied(long long frame, const flixel::FlxInputEvent& event);
     void beforeUpdate();
     void afterUpdate();
     void beforeSwitch();
@@ -99,19 +99,19 @@ class Referee {
     uint64_t seed_;
     std::shared_ptr<Referee*> self_;  // listeners reach the referee through this while it lives
     std::optional<Fault> fault_;
-    long updates_ = 0;
-    long frame_ = 0;
+    long long updates_ = 0;
+    long long frame_ = 0;
 
     // What was held when the current state began, and is still held since.
     std::vector<flixel::FlxKey> staleKeys_;
     std::vector<flixel::FlxGamepadInputID> staleButtons_;
-    long pressesSinceSwitch_ = 0;  // keys, buttons and clicks that went down in this state
+    long long pressesSinceSwitch_ = 0;  // keys, buttons and clicks that went down in this state
     bool switchedThisUpdate_ = false;
     const flixel::FlxState* inputState_ = nullptr;  // the state current when input was worked out
     Snapshot last_;                                 // after the last update
     Snapshot from_;                                 // the state being left
-    long flowDueSince_ = -1;  // the update since which a restart or the title is owed
-    long outsideSince_ = -1;  // the update since which a living archer is out of the world
+    long long flowDueSince_ = -1;  // the update since which a restart or the title is owed
+    long long outsideSince_ = -1;  // the update since which a living archer is out of the world
     bool wasJumping_ = false;
     bool winCounted_ = false;  // sticky for the current state: the count after a win reached 3
 
