@@ -4,8 +4,13 @@
 #include <SDL_image.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace platform {
 
@@ -50,17 +55,38 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
 // in the file and pass its CRC, and the file must end its chunks with IEND.
 bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
     static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < sizeof SIGNATURE || std::memcmp(data, SIGNATURE, sizeof SIGNATURE) != 0) {
-        return true;  // not a PNG: SDL_image judges other formats itself
-    }
     auto fail = [&](const std::string& why) {
         if (error) {
             *error = why;
         }
         return false;
     };
+    // Only PNGs: SDL_image would otherwise pick a decoder for anything it recognises.
+    if (size < sizeof SIGNATURE || std::memcmp(data, SIGNATURE, sizeof SIGNATURE) != 0) {
+        return fail("is not a PNG image");
+    }
     auto be32 = [](const uint8_t* p) {
         return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    };
+    // The size comes from the header (its CRC checked first), before a single pixel is decoded:
+    // a small file may claim a picture too large to hold.
+    auto checkHeader = [&](const std::string& type, const uint8_t* body, uint32_t length) {
+        if (type != "IHDR" || length < 8) {
+            return fail("damaged: the PNG does not begin with its IHDR header");
+        }
+        const uint32_t w = be32(body);
+        const uint32_t h = be32(body + 4);
+        if (w == 0 || h == 0) {
+            return fail("is a PNG of " + std::to_string(w) + " x " + std::to_string(h) +
+                        " pixels, which holds no picture");
+        }
+        if (w > static_cast<uint32_t>(Image::MAX_SIDE) ||
+            h > static_cast<uint32_t>(Image::MAX_SIDE)) {
+            return fail("is a PNG of " + std::to_string(w) + " x " + std::to_string(h) +
+                        " pixels; images may be at most " + std::to_string(Image::MAX_SIDE) +
+                        " x " + std::to_string(Image::MAX_SIDE));
+        }
+        return true;
     };
     size_t pos = sizeof SIGNATURE;
     while (pos < size) {
@@ -78,6 +104,9 @@ bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
         if (crc != be32(data + pos + 8 + length)) {
             return fail("damaged: the " + type + " chunk at byte " + std::to_string(pos) +
                         " fails its CRC check");
+        }
+        if (pos == sizeof SIGNATURE && !checkHeader(type, data + pos + 8, length)) {
+            return false;
         }
         if (type == "IEND") {
             return true;
@@ -98,7 +127,36 @@ Image::Image(int width, int height, bool transparent, uint32_t fill)
 }
 
 std::optional<Image> Image::load(const std::string& path, std::string* error) {
-    return fromSurface(IMG_Load(path.c_str()), error);
+    auto fail = [&](const std::string& why) -> std::optional<Image> {
+        if (error) {
+            *error = why;
+        }
+        return std::nullopt;
+    };
+    // stat() follows links and never opens, so a FIFO or a device cannot block us here.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return fail(errno == ELOOP ? "is a loop of links" : "file not found");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return fail("is a directory");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail("is not a regular file");
+    }
+    if (static_cast<uintmax_t>(info.st_size) > MAX_FILE_BYTES) {
+        return fail("is larger than the " + std::to_string(MAX_FILE_BYTES >> 20) +
+                    " MB an image file may be");
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes(static_cast<size_t>(info.st_size));
+    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        return fail("cannot be read");
+    }
+    if (bytes.empty()) {
+        return fail("is empty");
+    }
+    return decode(bytes.data(), bytes.size(), error);
 }
 
 std::optional<Image> Image::decode(const void* data, size_t size, std::string* error) {
@@ -112,7 +170,9 @@ std::optional<Image> Image::decode(const void* data, size_t size, std::string* e
         return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    return fromSurface(IMG_Load_RW(rw, 1), error);
+    SDL_Surface* surface = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    return fromSurface(surface, error);
 }
 
 bool Image::savePng(const std::string& path, std::string* error) const {

@@ -14,10 +14,16 @@ class Image {
     // forced to 0xFF. Negative sizes give an empty image.
     Image(int width, int height, bool transparent = true, uint32_t fill = 0x00000000);
 
-    // Decodes a PNG (or any format SDL_image reads). On failure returns nothing and sets *error to
-    // a one-line reason (without the path).
+    // The largest picture the game decodes, on either side, and the largest image file it reads.
+    static constexpr int MAX_SIDE = 8192;
+    static constexpr size_t MAX_FILE_BYTES = 64u << 20;
+
+    // Reads and decodes a PNG file. Only a regular file is opened (a folder, a FIFO or a device
+    // is refused without blocking), only a PNG is decoded (whatever the file's name says), and
+    // its width and height are read from its header and refused past MAX_SIDE before any pixel is
+    // decoded. On failure returns nothing and sets *error to a one-line reason (without the path).
     static std::optional<Image> load(const std::string& path, std::string* error);
-    // Decodes an image from memory; same failure contract as load().
+    // Decodes a PNG from memory; same checks and failure contract as load().
     static std::optional<Image> decode(const void* data, size_t size, std::string* error);
     // Writes a PNG. Returns false and sets *error on failure.
     bool savePng(const std::string& path, std::string* error) const;
