@@ -421,19 +421,7 @@ bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
         return false;
     }
     if (!separate) {
-        int c0, r0, c1, r1;
-        if (!cellRange(object->x, object->y, object->x + object->width, object->y + object->height,
-                       c0, r0, c1, r1)) {
-            return false;
-        }
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) {
-                if (isSolidTile(c, r)) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return overlapsRect(object->getHitbox());
     }
     if (object->immovable || object->allowCollisions == FlxDirection::NONE) {
         return false;
