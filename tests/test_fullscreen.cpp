@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Fullscreen, GameKeysAndSdlKeysRoundTrip) {
     for (FlxKey k :
          {FlxKey::A, FlxKey::Z, FlxKey::ZERO, FlxKey::NINE, FlxKey::F1, FlxKey::F11, FlxKey::ENTER,
-          FlxKey::ESCAPE, FlxKey::SPACE, FlxKey::ALT, FlxKey::PLUS, FlxKey::MINUS, FlxKey::LEFT}) {
+          FlxKey::ESCAPE, FlxKey::SPACE, FlxKey::ALT, FlxKey::PLUS, FlxKey::MINUS, FlxKey::LEFT,
+          FlxKey::NUMPADZERO, FlxKey::NUMPADSEVEN, FlxKey::DELETE, FlxKey::QUOTE}) {
         const int sdl = platform::sdlKeyCodeForFlxKey(code(k));
         ASSERT_GE(sdl, 0) << code(k);
         EXPECT_EQ(platform::flxKeyCodeForSdlKey(sdl), code(k));

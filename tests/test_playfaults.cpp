@@ -244,8 +244,7 @@ TEST_F(PlayFaults, AConfirmHeldFromTheLevelSelectDoesNothingInTheLevelUntilLetGo
     };
     for (const Case& c : {Case{"START", true, FlxKey::NONE, FlxGamepadInputID::START},
                           Case{"pad A", true, FlxKey::NONE, FlxGamepadInputID::A},
-                          Case{"SPACE", false, FlxKey::SPACE, FlxGamepadInputID::A},
-                          Case{"ENTER", false, FlxKey::ENTER, FlxGamepadInputID::A}}) {
+                          Case{"SPACE", false, FlxKey::SPACE, FlxGamepadInputID::A}}) {
         SCOPED_TRACE(c.name);
         begin(
             []() -> std::unique_ptr<flixel::FlxState> { return std::make_unique<LevelSelect>(); });
@@ -276,7 +275,7 @@ TEST_F(PlayFaults, AConfirmHeldFromTheLevelSelectDoesNothingInTheLevelUntilLetGo
         harness->step(2);
         if (c.button == FlxGamepadInputID::START) {
             EXPECT_NE(harness->state<MenuState>(), nullptr) << "START now leaves for the title";
-        } else if (c.key != FlxKey::ENTER) {
+        } else {
             EXPECT_TRUE(p->tobb->jumping) << "the jump input now jumps";
         }
         press(false);

@@ -141,42 +141,86 @@ void addMappingFile(const std::string& path) {
     }
 }
 
-// The keys SDL can send that the game has a code for (see flxKeyCodeForSdlKey).
-std::vector<int> knownSdlKeys() {
-    std::vector<int> keys;
-    for (int k = SDLK_a; k <= SDLK_z; ++k) {
-        keys.push_back(k);
-    }
-    for (int k = SDLK_0; k <= SDLK_9; ++k) {
-        keys.push_back(k);
-    }
-    for (int k = SDLK_F1; k <= SDLK_F12; ++k) {
-        keys.push_back(k);
-    }
-    for (int k = SDLK_KP_1; k <= SDLK_KP_0; ++k) {
-        keys.push_back(k);
-    }
-    for (int k :
-         {SDLK_SPACE,        SDLK_RETURN,       SDLK_ESCAPE,     SDLK_BACKSPACE,   SDLK_TAB,
-          SDLK_LEFT,         SDLK_RIGHT,        SDLK_UP,         SDLK_DOWN,        SDLK_PAGEUP,
-          SDLK_PAGEDOWN,     SDLK_HOME,         SDLK_END,        SDLK_EQUALS,      SDLK_MINUS,
-          SDLK_LSHIFT,       SDLK_LCTRL,        SDLK_LALT,       SDLK_PAUSE,       SDLK_CAPSLOCK,
-          SDLK_PRINTSCREEN,  SDLK_INSERT,       SDLK_DELETE,     SDLK_KP_MULTIPLY, SDLK_KP_PERIOD,
-          SDLK_KP_DIVIDE,    SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_SEMICOLON,   SDLK_COMMA,
-          SDLK_PERIOD,       SDLK_SLASH,        SDLK_BACKQUOTE,  SDLK_LEFTBRACKET, SDLK_BACKSLASH,
-          SDLK_RIGHTBRACKET, SDLK_QUOTE}) {
-        keys.push_back(k);
-    }
-    return keys;
-}
+// The keys with a code of their own, outside the letter, digit, F-key and keypad-digit runs.
+// Where several SDL keys share a code, the first listed is the one sdlKeyCodeForFlxKey gives.
+struct NamedKey {
+    SDL_Keycode sdl;
+    Key key;
+};
+constexpr NamedKey NAMED_KEYS[] = {
+    {SDLK_SPACE, Key::SPACE},
+    {SDLK_RETURN, Key::ENTER},
+    {SDLK_KP_ENTER, Key::ENTER},
+    {SDLK_ESCAPE, Key::ESCAPE},
+    {SDLK_BACKSPACE, Key::BACKSPACE},
+    {SDLK_TAB, Key::TAB},
+    {SDLK_LEFT, Key::LEFT},
+    {SDLK_RIGHT, Key::RIGHT},
+    {SDLK_UP, Key::UP},
+    {SDLK_DOWN, Key::DOWN},
+    {SDLK_PAGEUP, Key::PAGEUP},
+    {SDLK_PAGEDOWN, Key::PAGEDOWN},
+    {SDLK_HOME, Key::HOME},
+    {SDLK_END, Key::END},
+    // The volume keys: '=' shares its key with '+' on most layouts.
+    {SDLK_EQUALS, Key::PLUS},
+    {SDLK_PLUS, Key::PLUS},
+    {SDLK_KP_PLUS, Key::PLUS},
+    {SDLK_MINUS, Key::MINUS},
+    {SDLK_KP_MINUS, Key::MINUS},
+    {SDLK_LSHIFT, Key::SHIFT},
+    {SDLK_RSHIFT, Key::SHIFT},
+    {SDLK_LCTRL, Key::CONTROL},
+    {SDLK_RCTRL, Key::CONTROL},
+    {SDLK_LALT, Key::ALT},
+    {SDLK_RALT, Key::ALT},
+    {SDLK_KP_0, Key::NUMPADZERO},
+    {SDLK_PAUSE, Key::PAUSE},
+    {SDLK_CAPSLOCK, Key::CAPSLOCK},
+    {SDLK_PRINTSCREEN, Key::PRINTSCREEN},
+    {SDLK_INSERT, Key::INSERT},
+    {SDLK_DELETE, Key::DELETE},
+    {SDLK_KP_MULTIPLY, Key::NUMPADMULTIPLY},
+    {SDLK_KP_PERIOD, Key::NUMPADPERIOD},
+    {SDLK_KP_DIVIDE, Key::NUMPADSLASH},
+    {SDLK_NUMLOCKCLEAR, Key::NUMLOCK},
+    {SDLK_SCROLLLOCK, Key::SCROLL_LOCK},
+    {SDLK_SEMICOLON, Key::SEMICOLON},
+    {SDLK_COMMA, Key::COMMA},
+    {SDLK_PERIOD, Key::PERIOD},
+    {SDLK_SLASH, Key::SLASH},
+    {SDLK_BACKQUOTE, Key::GRAVEACCENT},
+    {SDLK_LEFTBRACKET, Key::LBRACKET},
+    {SDLK_BACKSLASH, Key::BACKSLASH},
+    {SDLK_RIGHTBRACKET, Key::RBRACKET},
+    {SDLK_QUOTE, Key::QUOTE},
+};
+
+// Runs of SDL keys that map one to one onto a run of codes (SDL orders the keypad 1..9, then 0,
+// so its 0 is a named key above).
+struct KeyRun {
+    SDL_Keycode first, last;
+    Key key;
+};
+constexpr KeyRun KEY_RUNS[] = {
+    {SDLK_a, SDLK_z, Key::A},
+    {SDLK_0, SDLK_9, Key::ZERO},
+    {SDLK_F1, SDLK_F12, Key::F1},
+    {SDLK_KP_1, SDLK_KP_9, Key::NUMPADONE},
+};
 
 }  // namespace
 
 int sdlKeyCodeForFlxKey(int flxKey) {
-    static const std::vector<int> keys = knownSdlKeys();
-    for (int k : keys) {
-        if (flxKeyCodeForSdlKey(k) == flxKey) {
-            return k;
+    for (const KeyRun& run : KEY_RUNS) {
+        const int offset = flxKey - key(run.key);
+        if (offset >= 0 && offset <= static_cast<int>(run.last - run.first)) {
+            return static_cast<int>(run.first) + offset;
+        }
+    }
+    for (const NamedKey& named : NAMED_KEYS) {
+        if (key(named.key) == flxKey) {
+            return static_cast<int>(named.sdl);
         }
     }
     return -1;
@@ -187,110 +231,18 @@ bool isFullscreenShortcut(int flxKey, bool altHeld) {
 }
 
 int flxKeyCodeForSdlKey(int sdlKeycode) {
-    if (sdlKeycode >= SDLK_a && sdlKeycode <= SDLK_z) {
-        return key(Key::A) + (sdlKeycode - SDLK_a);
+    for (const KeyRun& run : KEY_RUNS) {
+        if (sdlKeycode >= run.first && sdlKeycode <= run.last) {
+            return key(run.key) + (sdlKeycode - static_cast<int>(run.first));
+        }
     }
-    if (sdlKeycode >= SDLK_0 && sdlKeycode <= SDLK_9) {
-        return key(Key::ZERO) + (sdlKeycode - SDLK_0);
+    for (const NamedKey& named : NAMED_KEYS) {
+        if (named.sdl == sdlKeycode) {
+            return key(named.key);
+        }
     }
-    if (sdlKeycode >= SDLK_F1 && sdlKeycode <= SDLK_F12) {
-        return key(Key::F1) + (sdlKeycode - SDLK_F1);
-    }
-    // SDL orders the keypad 1..9, then 0.
-    if (sdlKeycode >= SDLK_KP_1 && sdlKeycode <= SDLK_KP_9) {
-        return key(Key::NUMPADONE) + (sdlKeycode - SDLK_KP_1);
-    }
-    switch (sdlKeycode) {
-        case SDLK_KP_0:
-            return key(Key::NUMPADZERO);
-        case SDLK_PAUSE:
-            return key(Key::PAUSE);
-        case SDLK_CAPSLOCK:
-            return key(Key::CAPSLOCK);
-        case SDLK_PRINTSCREEN:
-            return key(Key::PRINTSCREEN);
-        case SDLK_INSERT:
-            return key(Key::INSERT);
-        case SDLK_DELETE:
-            return key(Key::DELETE);
-        case SDLK_KP_MULTIPLY:
-            return key(Key::NUMPADMULTIPLY);
-        case SDLK_KP_PERIOD:
-            return key(Key::NUMPADPERIOD);
-        case SDLK_KP_DIVIDE:
-            return key(Key::NUMPADSLASH);
-        case SDLK_NUMLOCKCLEAR:
-            return key(Key::NUMLOCK);
-        case SDLK_SCROLLLOCK:
-            return key(Key::SCROLL_LOCK);
-        case SDLK_SEMICOLON:
-            return key(Key::SEMICOLON);
-        case SDLK_COMMA:
-            return key(Key::COMMA);
-        case SDLK_PERIOD:
-            return key(Key::PERIOD);
-        case SDLK_SLASH:
-            return key(Key::SLASH);
-        case SDLK_BACKQUOTE:
-            return key(Key::GRAVEACCENT);
-        case SDLK_LEFTBRACKET:
-            return key(Key::LBRACKET);
-        case SDLK_BACKSLASH:
-            return key(Key::BACKSLASH);
-        case SDLK_RIGHTBRACKET:
-            return key(Key::RBRACKET);
-        case SDLK_QUOTE:
-            return key(Key::QUOTE);
-        case SDLK_SPACE:
-            return key(Key::SPACE);
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return key(Key::ENTER);
-        case SDLK_ESCAPE:
-            return key(Key::ESCAPE);
-        case SDLK_BACKSPACE:
-            return key(Key::BACKSPACE);
-        case SDLK_TAB:
-            return key(Key::TAB);
-        case SDLK_LEFT:
-            return key(Key::LEFT);
-        case SDLK_RIGHT:
-            return key(Key::RIGHT);
-        case SDLK_UP:
-            return key(Key::UP);
-        case SDLK_DOWN:
-            return key(Key::DOWN);
-        case SDLK_PAGEUP:
-            return key(Key::PAGEUP);
-        case SDLK_PAGEDOWN:
-            return key(Key::PAGEDOWN);
-        case SDLK_HOME:
-            return key(Key::HOME);
-        case SDLK_END:
-            return key(Key::END);
-        // The volume keys: '=' shares its key with '+' on most layouts.
-        case SDLK_EQUALS:
-        case SDLK_PLUS:
-        case SDLK_KP_PLUS:
-            return key(Key::PLUS);
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS:
-            return key(Key::MINUS);
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-            return key(Key::SHIFT);
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-            return key(Key::CONTROL);
-        case SDLK_LALT:
-        case SDLK_RALT:
-            return key(Key::ALT);
-        case SDLK_UNKNOWN:
-            return -1;
-        default:
-            // Every other key still counts as a key press (it switches back from pad play).
-            return key(Key::OTHER);
-    }
+    // Every other key still counts as a key press (it switches back from pad play).
+    return sdlKeycode == SDLK_UNKNOWN ? -1 : key(Key::OTHER);
 }
 
 GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,

@@ -58,7 +58,7 @@ bool writeLines(const std::string& path, const std::vector<std::string>& header,
 }  // namespace
 
 ReplayShrinker::ReplayShrinker(std::string game, unsigned long long seed, std::string rule,
-                               long lastUpdate)
+                               long long lastUpdate)
     : game_(std::move(game)), seed_(seed), rule_(std::move(rule)), lastUpdate_(lastUpdate) {}
 
 bool ReplayShrinker::fails(const std::string& script) const {

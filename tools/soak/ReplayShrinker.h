@@ -10,7 +10,8 @@ class ReplayShrinker {
   public:
     // game: the korvessa executable; seed: the run's seed; rule: the fault's rule; lastUpdate: the
     // update the fault came in (replays run a little past it).
-    ReplayShrinker(std::string game, unsigned long long seed, std::string rule, long lastUpdate);
+    ReplayShrinker(std::string game, unsigned long long seed, std::string rule,
+                   long long lastUpdate);
 
     // Rewrites `path` with the shortest failing prefix found. Returns false and sets *error when
     // the script cannot be read or written, or the whole script does not fail when replayed.
@@ -27,5 +28,5 @@ class ReplayShrinker {
     std::string game_;
     unsigned long long seed_;
     std::string rule_;
-    long lastUpdate_;
+    long long lastUpdate_;
 };

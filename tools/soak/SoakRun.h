@@ -40,7 +40,7 @@ class SoakRun {
     bool run(long frames, std::string* error);
     const Figures& figures() const { return figures_; }
     // The referee's fault that ended the run, if one did: its update and rule.
-    const std::optional<std::pair<long, std::string>>& refereeFault() const { return fault_; }
+    const std::optional<std::pair<long long, std::string>>& refereeFault() const { return fault_; }
     // Prints the figures, one per line.
     std::string report() const;
 
@@ -65,6 +65,6 @@ class SoakRun {
     bool wasCharging_ = false;
     bool crankTurned_ = false;
     std::string replayPath_;
-    std::optional<std::pair<long, std::string>> fault_;
+    std::optional<std::pair<long long, std::string>> fault_;
     double lastPower_ = 0;
 };

@@ -112,11 +112,15 @@ bool FlxTilemap::isSolidTile(int column, int row) const {
 }
 
 bool FlxTilemap::overlapsRect(const FlxRect& rect) const {
+    return anySolidIn(rect.left(), rect.top(), rect.right(), rect.bottom());
+}
+
+bool FlxTilemap::anySolidIn(double left, double top, double right, double bottom) const {
     int c0 = 0;
     int r0 = 0;
     int c1 = 0;
     int r1 = 0;
-    if (!cellRange(rect.left(), rect.top(), rect.right(), rect.bottom(), c0, r0, c1, r1)) {
+    if (!cellRange(left, top, right, bottom, c0, r0, c1, r1)) {
         return false;
     }
     for (int r = r0; r <= r1; ++r) {
@@ -483,18 +487,7 @@ bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
             t -= corner;
             b += corner;
         }
-        int c0, r0, c1, r1;
-        if (!cellRange(l, t, r, b, c0, r0, c1, r1)) {
-            return false;
-        }
-        for (int row = r0; row <= r1; ++row) {
-            for (int c = c0; c <= c1; ++c) {
-                if (isSolidTile(c, row)) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return anySolidIn(l, t, r, b);
     };
     bool onLastFace = false;
     FlxPoint lastOnFace = start;

@@ -65,6 +65,8 @@ class FlxTilemap : public FlxObject {
   private:
     // Inclusive cell range of the tiles a rectangle overlaps (edges touching do not count);
     // false when it overlaps no cell of the map.
+    // Whether any solid tile shares area with the rectangle given by its edges.
+    bool anySolidIn(double left, double top, double right, double bottom) const;
     bool cellRange(double left, double top, double right, double bottom, int& c0, int& r0, int& c1,
                    int& r1) const;
     // One separation pass, x then y, against the solid tiles swept by the object's motion since
