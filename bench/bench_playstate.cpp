@@ -66,7 +66,7 @@ int chaseAll(PlayState& play) {
 
 // Second 53 of the winning run: updates 3121 to 3180.
 constexpr long BUSIEST_SECOND_START = 52 * 60;
-constexpr long kBusiestSecondEnd = 53 * 60;
+constexpr long BUSIEST_SECOND_END = 53 * 60;
 
 // Each iteration replays the run up to the busiest second untimed, then times its 60 frames.
 void BM_BusiestSecondOfPlay(benchmark::State& bench) {
@@ -83,7 +83,7 @@ void BM_BusiestSecondOfPlay(benchmark::State& bench) {
         }
         run.runTo(BUSIEST_SECOND_START);
         bench.ResumeTiming();
-        while (run.game().frame() < kBusiestSecondEnd) {
+        while (run.game().frame() < BUSIEST_SECOND_END) {
             const auto t0 = std::chrono::steady_clock::now();
             counter.start();
             run.frame();
