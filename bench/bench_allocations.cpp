@@ -86,7 +86,7 @@ Counts count(F&& work) {
     return Counts{gOurs.load(), gSdl.load()};
 }
 
-constexpr int kFrames = 600;
+constexpr int FRAMES = 600;
 
 void printRow(const char* scene, int frames, Counts update, Counts draw) {
     const double n = frames;
@@ -118,7 +118,7 @@ void standingIn(const char* scene, int level) {
         return;
     }
     BenchSupport::warmUp(run.game(), 120);
-    measure(run.game(), scene, kFrames);
+    measure(run.game(), scene, FRAMES);
 }
 
 }  // namespace
@@ -179,7 +179,7 @@ int main() {
     SDL_GetOriginalMemoryFunctions(&gSdlMalloc, &gSdlCalloc, &gSdlRealloc, &gSdlFree);
     SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree);
 
-    std::printf("heap allocations per frame, %d frames after warm-up (headless)\n", kFrames);
+    std::printf("heap allocations per frame, %d frames after warm-up (headless)\n", FRAMES);
     std::printf("%-34s %10s %10s %10s %10s\n", "scene", "ours:upd", "ours:draw", "SDL:upd",
                 "SDL:draw");
     standingIn("title menu", 0);

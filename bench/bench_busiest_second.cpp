@@ -14,12 +14,9 @@
 
 namespace {
 
-constexpr long kStart = 52 * 60;  // second 53: updates 3121 to 3180
-constexpr long kEnd = 53 * 60;
-
 // Kept out of line so that a profiler can be told to count inside it alone.
 [[gnu::noinline]] void busiestSecond(BenchSupport::Replay& run, std::vector<double>& frameMs) {
-    while (run.game().frame() < kEnd) {
+    while (run.game().frame() < BenchSupport::BUSIEST_SECOND_END) {
         const auto t0 = std::chrono::steady_clock::now();
         run.frame();
         frameMs.push_back(BenchSupport::msSince(t0));
@@ -34,7 +31,7 @@ int main() {
         std::printf("bench_busiest_second: %s\n", run.error().c_str());
         return 0;
     }
-    run.runTo(kStart);
+    run.runTo(BenchSupport::BUSIEST_SECOND_START);
     std::vector<double> frameMs;
     busiestSecond(run, frameMs);
     if (frameMs.empty()) {

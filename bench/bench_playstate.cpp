@@ -64,9 +64,8 @@ int chaseAll(PlayState& play) {
     return chasing;
 }
 
-// Second 53 of the winning run: updates 3121 to 3180.
-constexpr long BUSIEST_SECOND_START = 52 * 60;
-constexpr long BUSIEST_SECOND_END = 53 * 60;
+using BenchSupport::BUSIEST_SECOND_END;
+using BenchSupport::BUSIEST_SECOND_START;
 
 // Each iteration replays the run up to the busiest second untimed, then times its 60 frames.
 void BM_BusiestSecondOfPlay(benchmark::State& bench) {
