@@ -298,48 +298,64 @@ def throne():
     return c
 
 
+# The archer starts standing in the left 14 columns of the horse's frame, and the horse is drawn
+# over him; the horse keeps to the columns right of LEFT_CLEAR so that he stays in full view.
+HORSE_LEFT_CLEAR = 15
+
+
 def _horse(head):
-    """One 44 x 32 horse frame facing right; head is 'up', 'mid' or 'down'."""
+    """One 44 x 32 horse frame facing right; head is 'up', 'mid' or 'down'. The hooves stand on
+    the frame's bottom row, so a horse placed on a floor stands on it."""
     c = Canvas(44, 32)
-    # legs (far ones darker)
-    for x, colr in ((9, "ho0"), (27, "ho0"), (12, "ho1"), (30, "ho1")):
-        c.rect(x, 20, 3, 9, colr)
-        c.rect(x, 28, 3, 2, "ink2")
-    # body
-    c.ellipse(6, 9, 35, 23, "ho1")
-    c.ellipse(8, 9, 33, 16, "ho2")
-    c.rect(12, 10, 14, 2, "ho3")
-    # tail
-    c.poly([(7, 11), (3, 13), (2, 22), (4, 24), (6, 16)], "ink2")
-    # saddle with the archer's green blanket
-    c.rect(14, 8, 11, 3, "le1")
-    c.rect(13, 11, 13, 6, "hd1")
-    c.rect(13, 16, 13, 1, "hd0")
-    c.rect(13, 11, 13, 1, "hd2")
-    c.rect(18, 17, 1, 5, "le0")
-    c.rect(17, 21, 3, 1, "sl2")
+    # legs: the far pair darker and thinner, the near pair lit on its front edge
+    for x, w, colr in ((22, 2, "ho0"), (31, 2, "ho0"), (18, 3, "ho1"), (34, 3, "ho1")):
+        c.rect(x, 17, w, 12, colr)
+        c.rect(x, 29, w, 2, "ink2")
+    for x in (18, 34):
+        c.rect(x, 19, 1, 9, "ho2")
+    c.rect(20, 22, 1, 3, "ho0")  # hock
+    # body: a barrel lit from above, a darker belly
+    c.ellipse(17, 8, 38, 20, "ho1")
+    c.ellipse(18, 8, 37, 14, "ho2")
+    c.rect(21, 9, 14, 1, "ho3")
+    c.rect(20, 19, 16, 1, "ho0")
+    # tail falling from the rump
+    c.poly([(18, 10), (16, 11), (15, 16), (15, 23), (16, 25), (17, 19), (18, 14)], "ink2")
+    # saddle and the archer's green blanket, with a girth and a stirrup
+    c.rect(24, 6, 8, 3, "le1")
+    c.rect(24, 6, 8, 1, "le2")
+    c.rect(23, 9, 11, 6, "hd1")
+    c.rect(23, 9, 11, 1, "hd2")
+    c.rect(23, 14, 11, 1, "hd0")
+    c.rect(27, 15, 1, 4, "le0")
+    c.rect(26, 19, 3, 1, "sl2")
     if head == "up":
-        c.poly([(28, 12), (32, 2), (37, 1), (36, 12), (33, 16)], "ho2")
-        c.poly([(34, 1), (40, 4), (43, 8), (42, 10), (37, 9), (35, 6)], "ho2")
-        c.poly([(30, 4), (34, 0), (35, 2), (31, 9)], "ink2")  # mane
-        c.px(37, 3, "ink")
-        c.px(42, 8, "ho0")
-        c.rect(35, 0, 2, 2, "ho1")
+        c.poly([(33, 10), (37, 3), (40, 2), (41, 7), (38, 12), (37, 16), (34, 14)], "ho2")  # neck
+        c.poly([(39, 1), (41, 2), (43, 6), (43, 8), (41, 9), (40, 7)], "ho2")  # head
+        c.poly([(33, 9), (37, 2), (39, 1), (36, 7), (34, 11)], "ink2")  # mane
+        c.rect(39, 0, 2, 1, "ho1")  # ear
+        c.px(40, 0, "ho0")
+        c.px(41, 4, "ink")  # eye
+        c.px(43, 7, "ho0")  # nostril
+        c.line(38, 8, 37, 11, "ho1")  # jaw and throat in shade
     elif head == "mid":
-        c.poly([(28, 12), (34, 8), (40, 12), (36, 16), (32, 17)], "ho2")
-        c.poly([(37, 9), (42, 13), (43, 19), (41, 20), (37, 15)], "ho2")
-        c.poly([(29, 10), (34, 6), (35, 8), (30, 13)], "ink2")
-        c.px(39, 12, "ink")
-        c.rect(38, 8, 2, 2, "ho1")
+        c.poly([(33, 10), (37, 6), (41, 8), (40, 13), (37, 16), (34, 14)], "ho2")
+        c.poly([(39, 8), (42, 11), (43, 16), (41, 17), (38, 13)], "ho2")
+        c.poly([(33, 9), (37, 5), (38, 6), (34, 11)], "ink2")
+        c.rect(39, 6, 2, 1, "ho1")
+        c.px(41, 10, "ink")
+        c.px(43, 15, "ho0")
     else:
-        c.poly([(28, 12), (34, 12), (40, 20), (37, 23), (31, 18)], "ho2")
-        c.poly([(37, 18), (42, 22), (43, 28), (40, 29), (36, 22)], "ho2")
-        c.poly([(29, 10), (34, 9), (35, 12), (30, 14)], "ink2")
-        c.px(39, 21, "ink")
-        c.rect(37, 17, 2, 2, "ho1")
-        c.rect(39, 29, 5, 2, "gr2")  # a tuft of grass to eat
-        c.px(40, 28, "gr3")
+        c.poly([(33, 10), (37, 10), (42, 20), (40, 23), (36, 17), (34, 14)], "ho2")
+        c.poly([(40, 20), (43, 23), (43, 29), (41, 30), (39, 24)], "ho2")
+        c.poly([(33, 9), (37, 9), (38, 12), (34, 12)], "ink2")
+        c.rect(38, 15, 2, 1, "ho1")
+        c.px(41, 22, "ink")
+        c.rect(38, 30, 6, 1, "gr2")  # a tuft of grass to eat
+        c.px(39, 29, "gr3")
+        c.px(37, 29, "gr2")
     c.outline("ink")
+    assert not c.a[:, : HORSE_LEFT_CLEAR - 1, 3].any(), "the horse must leave the archer clear"
     return c
 
 
