@@ -185,6 +185,49 @@ TEST(AssetImages, AnimationsChangeBetweenFrames) {
     }
 }
 
+TEST(AssetImages, TheWinPointersGoldSitsInsideADarkRim) {
+    // The pointer turns over the gold throne, the sky and the stone: every light pixel is closed
+    // in by opaque ones all round, and the pixels at the picture's outer edge are dark.
+    platform::Image pointer = loadImage("images/win_arrow.png");
+    auto lightness = [](uint32_t argb) {
+        return (((argb >> 16) & 0xFF) * 3 + ((argb >> 8) & 0xFF) * 6 + (argb & 0xFF)) / 10;
+    };
+    const int size = 11;
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        auto at = [&](int x, int y) -> std::optional<uint32_t> {
+            if (x < 0 || y < 0 || x >= size || y >= size ||
+                alpha(pointer.getPixel(f * size + x, y)) == 0) {
+                return std::nullopt;
+            }
+            return pointer.getPixel(f * size + x, y);
+        };
+        int light = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const std::optional<uint32_t> p = at(x, y);
+                if (!p) {
+                    continue;
+                }
+                const bool edge = !at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1);
+                if (edge) {
+                    EXPECT_LT(lightness(*p), 80u) << "edge pixel " << x << "," << y;
+                }
+                if (lightness(*p) >= 120) {
+                    ++light;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            EXPECT_TRUE(at(x + dx, y + dy))
+                                << "gold at " << x << "," << y << " touches the outside";
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(light, 20) << "the arrow itself is gold, not all rim";
+    }
+}
+
 TEST(AssetImages, GuardAndArcherLookDifferent) {
     platform::Image player = loadImage("images/player.png");
     platform::Image enemy = loadImage("images/enemy.png");

@@ -109,27 +109,48 @@ def cursor():
     return c
 
 
+WIN_ARROW = [
+    "...........",
+    "...........",
+    ".....#.....",
+    ".....##....",
+    "..######...",
+    "..#######..",
+    "..######...",
+    ".....##....",
+    ".....#.....",
+    "...........",
+    "...........",
+]
+
+
 def win_arrow():
-    """Six 11 x 11 frames of a golden arrow pointing right. The game plays them 5 -> 0, so the head
-    runs forward and the shaft stretches behind it, then it starts again: an arrow surging home."""
+    """Six 11 x 11 frames of a golden arrow pointing right, in a two-pixel dark rim so that it reads
+    on the gold throne as well as on the sky, at any angle the game turns it to. The game plays
+    the frames 5 -> 0: a glint runs along the arrow from its tail to its tip."""
     frames = []
-    head = ["#...", "##..", "###.", "####", "###.", "##..", "#..."]
+    gold = [(x, y) for y, row in enumerate(WIN_ARROW) for x, ch in enumerate(row) if ch == "#"]
     for i in range(6):
         c = Canvas(11, 11)
-        hx = 1 + (5 - i)  # frame 5 just the head at the left, frame 0 the head at the right
-        for j, row in enumerate(head):
-            for k, ch in enumerate(row):
-                if ch == "#":
-                    c.px(hx + k, 2 + j, "go2")
-        if hx > 1:
-            c.rect(1, 4, hx - 1, 3, "go2")
-            c.rect(1, 4, hx - 1, 1, "go3")
-            c.rect(1, 6, hx - 1, 1, "go1")
-        c.px(hx, 2, "go3")
-        c.px(hx + 1, 3, "go3")
-        for j in range(5, 9):
-            c.px(hx + max(0, 8 - j), j, "go1")
-        c.outline("ink")
+        for x, y in gold:
+            c.px(x, y, "go2")
+        for x, y in gold:  # lit from above: the upper edge bright, the lower edge dark
+            if (x, y - 1) not in gold:
+                c.px(x, y, "go3")
+            elif (x, y + 1) not in gold:
+                c.px(x, y, "go1")
+        glint = 7 - i  # frame 5 at the tail, frame 0 at the tip
+        for x, y in gold:
+            if x == glint:
+                c.px(x, y, (255, 250, 214))
+            elif x == glint - 1 and (x, y - 1) in gold and (x, y + 1) in gold:
+                c.px(x, y, "go3")
+        c.outline("ink", diagonal=True)
+        rim = Canvas(11, 11)
+        rim.a = c.a.copy()
+        rim.outline((26, 22, 34, 150))
+        rim.a[c.a[:, :, 3] > 0] = 0
+        c.blit(rim, 0, 0)
         frames.append(c)
     return strip(frames)
 
