@@ -228,6 +228,33 @@ TEST(AssetImages, TheWinPointersGoldSitsInsideADarkRim) {
     }
 }
 
+TEST(AssetImages, EachLevelsPictureOnTheLevelSelectShowsThatLevelsSky) {
+    // The pictures' places on level.png: each 160 x 120, just above its level's "Enter" button.
+    struct Picture {
+        int level, x, y;
+    };
+    const Picture pictures[] = {{1, 135, 96}, {2, 360, 96}, {3, 245, 304}};
+    platform::Image select = loadImage("images/level.png");
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE("level " + std::to_string(p.level));
+        pugi::xml_document doc;
+        const std::string map = kAssets + "maps/level" + std::to_string(p.level) + "/level" +
+                                std::to_string(p.level) + "_map.tmx";
+        ASSERT_TRUE(doc.load_file(map.c_str()));
+        const std::string sky = doc.child("map").attribute("backgroundcolor").as_string();
+        ASSERT_EQ(sky.size(), 7u);
+        const uint32_t colour =
+            0xFF000000u | static_cast<uint32_t>(std::stoul(sky.substr(1), nullptr, 16));
+        int same = 0;
+        for (int y = p.y; y < p.y + 120; ++y) {
+            for (int x = p.x; x < p.x + 160; ++x) {
+                same += select.getPixel(x, y) == colour;
+            }
+        }
+        EXPECT_GT(same, 160 * 120 / 20) << "too little of " << sky << " in the picture";
+    }
+}
+
 TEST(AssetImages, GuardAndArcherLookDifferent) {
     platform::Image player = loadImage("images/player.png");
     platform::Image enemy = loadImage("images/enemy.png");

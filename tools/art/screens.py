@@ -1,6 +1,8 @@
 """The three full-screen menu pictures: title (menu.png), level select (level.png), help (help.png)."""
 import math
+import pathlib
 import random
+from xml.etree import ElementTree
 
 import numpy as np
 
@@ -105,6 +107,157 @@ def _castle(c, x0, ground, scale=1.0, lit=True, flags=True):
             block(fx + 2, fy + 20, 14, 3, "rd0")
 
 
+NIGHT = (0.84, 0.88, 1.02)  # moonlit stone: the in-game palette, cooled
+DAY = (1.0, 1.0, 1.0)
+
+
+class _Mason:
+    """Draws castle walls the way the in-game tiles are drawn, in one light: 8 x 4 brickwork laid
+    on the screen's 16-pixel grid, capped walkways, merlons, corbels and arched windows."""
+
+    def __init__(self, tint, seed, lit):
+        self.tint, self.rnd, self.lit = tint, random.Random(seed), lit
+
+    def stone(self, name, f=1.0):
+        r, g, b, a = col(name)
+        t = self.tint
+        return (min(255, int(r * t[0] * f)), min(255, int(g * t[1] * f)),
+                min(255, int(b * t[2] * f)), a)
+
+    def stonework(self, c, x, y, w, h, f=1.0):
+        """Bricks in offset courses, each with a lit top-left edge; f darkens or brightens the
+        whole face."""
+        mortar, base, hi = self.stone("st0", f), self.stone("st1", f), self.stone("st2", f)
+        c.rect(x, y, w, h, mortar)
+        for row in range(y // 4, (y + h + 3) // 4):
+            off = 4 if row % 2 else 0
+            for bx in range((x - off) // 8 * 8 + off, x + w, 8):
+                k = 0.9 + self.rnd.random() * 0.2
+                x0, x1 = max(x, bx + 1), min(x + w, bx + 8)
+                y0, y1 = max(y, row * 4 + 1), min(y + h, row * 4 + 4)
+                if x1 <= x0 or y1 <= y0:
+                    continue
+                c.rect(x0, y0, x1 - x0, y1 - y0, shade(base, k))
+                if y0 == row * 4 + 1:
+                    c.rect(x0, y0, x1 - x0, 1, shade(hi, k))
+                if x0 == bx + 1 and y0 + 1 < y1:
+                    c.px(x0, y0 + 1, shade(hi, k))
+
+    def parapet(self, c, x, y, w, merlon, gap):
+        """Merlons of `merlon` pixels with `gap`-pixel crenels on a capped walkway at y, the cap's
+        upper edge catching the light and a dark line below it."""
+        k = x
+        while k < x + w:
+            mw = min(merlon, x + w - k)
+            self.stonework(c, k, y - 8, mw, 8)
+            c.rect(k, y - 8, mw, 2, self.stone("st3"))
+            c.rect(k, y - 8, mw, 1, self.stone("st4"))
+            c.rect(k, y - 8, 1, 8, self.stone("st3"))
+            c.rect(k + mw - 1, y - 7, 1, 7, self.stone("st0"))
+            k += merlon + gap
+        c.rect(x, y, w, 3, self.stone("st3"))
+        c.rect(x, y, w, 1, self.stone("st4"))
+        c.rect(x, y + 3, w, 1, self.stone("st0"))
+
+    def corbels(self, c, x, y, w):
+        """A parapet standing out on a row of brackets with dark gaps between."""
+        c.rect(x, y, w, 4, self.stone("st0"))
+        for k in range(x + 1, x + w - 1, 4):
+            c.rect(k, y, 2, 3, self.stone("st2"))
+            c.px(k, y, self.stone("st3"))
+
+    def window(self, c, x, y):
+        """An arched 6 x 10 window in pale stones with a cross bar: lit from inside at night,
+        showing the sky by day."""
+        glass, glow = ((col("nw2"), (250, 230, 160)) if self.lit else
+                       (col("nw1"), col("wa2")))
+        c.rect(x - 1, y, 8, 12, self.stone("st3"))
+        c.rect(x, y - 1, 6, 1, self.stone("st3"))
+        c.rect(x, y + 1, 6, 10, glass)
+        c.rect(x + 1, y, 4, 1, glass)
+        c.rect(x + 1, y + 2, 2, 5, glow)
+        c.rect(x + 3, y + 1, 1, 10, self.stone("st0"))
+        c.rect(x, y + 6, 6, 1, self.stone("st0"))
+        c.rect(x - 2, y + 11, 10, 2, self.stone("st3"))  # sill
+        c.rect(x - 2, y + 11, 10, 1, self.stone("st4"))
+        c.rect(x - 2, y + 13, 10, 1, self.stone("st0"))
+
+    def slit(self, c, x, y):
+        c.rect(x - 1, y - 1, 4, 10, self.stone("st3"))
+        c.rect(x, y, 2, 8, "ink")
+        c.rect(x - 1, y + 3, 4, 1, "ink")
+
+    def flag(self, c, x, top, length, cloth="rd1"):
+        """A pole from the merlons at (x, top + length) up to top, with a swallow-tailed flag."""
+        c.rect(x, top, 1, length, self.stone("sl1"))
+        c.px(x, top - 1, "go2")
+        fw, fh = 14, 8
+        c.rect(x + 1, top + 1, fw, fh, cloth)
+        c.rect(x + 1, top + 1, fw, 1, shade(cloth, 1.35))
+        c.rect(x + 1, top + fh - 1, fw, 1, shade(cloth, 0.7))
+        c.rect(x + fw - 2, top + 4, 3, 2, "clear")
+        c.px(x + fw - 3, top + 4, shade(cloth, 0.7))
+        c.px(x + fw - 3, top + 5, shade(cloth, 0.7))
+
+    def castle(self, c, ground):
+        """The castle from the columns 220 to 420 standing on `ground`: a curtain wall between
+        two round towers lit from the left, the keep on its corbels, lit arched windows, arrow
+        slits, and the gate's portcullis half raised."""
+        base = ground + 12  # the hill hides the foot of the walls
+        self.stonework(c, 252, 270, 136, base - 270)
+        self.parapet(c, 252, 270, 136, 8, 8)
+        # shadows thrown to the right by the towers and the keep
+        for sx, sw in ((252, 6), (364, 10)):
+            self.stonework(c, sx, 274, sw, base - 274, 0.62)
+        for sx in (263, 375):
+            self.slit(c, sx, 290)
+        # the towers: a lit left side and a shaded right side make them round
+        for tx in (220, 388):
+            self.stonework(c, tx, 226, 32, base - 226)
+            self.stonework(c, tx, 226, 4, base - 226, 1.18)
+            self.stonework(c, tx + 24, 226, 8, base - 226, 0.78)
+            self.stonework(c, tx + 29, 226, 3, base - 226, 0.6)
+            self.corbels(c, tx - 2, 222, 36)
+            self.parapet(c, tx - 2, 218, 36, 6, 4)
+            c.rect(tx - 2, 222, 1, 4, self.stone("st3"))
+            self.window(c, tx + 13, 236)
+            self.slit(c, tx + 15, 272)
+            self.slit(c, tx + 15, 298)
+        # the keep
+        self.stonework(c, 276, 206, 88, base - 206)
+        self.stonework(c, 276, 206, 3, base - 206, 1.18)
+        self.stonework(c, 358, 206, 6, base - 206, 0.72)
+        self.corbels(c, 274, 202, 92)
+        self.parapet(c, 274, 198, 92, 8, 6)
+        c.rect(274, 202, 1, 4, self.stone("st3"))
+        for wx in (294, 317, 340):
+            self.window(c, wx, 220)
+        for wx in (300, 334):
+            self.window(c, wx, 250)
+        # the gate: an arch of pale stones round a dark passage and the portcullis
+        gx, gy, gw = 306, 300, 28
+        r = gw // 2
+        for y in range(gy - 3, base):
+            for x in range(gx - 3, gx + gw + 3):
+                dx, dy = x + 0.5 - (gx + r), max(0.0, (gy + r) - (y + 0.5))
+                d = math.hypot(dx, dy)
+                if d <= r:
+                    c.px(x, y, "ink")
+                elif d <= r + 3:
+                    stone = int(math.degrees(math.atan2(dy, dx)) // 30) % 2
+                    c.px(x, y, self.stone("st3" if stone else "st2"))
+        for x in range(gx + 2, gx + gw - 1, 4):
+            c.rect(x, gy + 1, 2, 24, self.stone("sl1", 0.9))
+            c.rect(x, gy + 1, 1, 24, self.stone("sl2", 0.9))
+            c.px(x, gy + 25, self.stone("sl2"))
+        for y in (gy + 8, gy + 18):
+            c.rect(gx + 1, y, gw - 2, 2, self.stone("sl1", 0.9))
+            c.rect(gx + 1, y, gw - 2, 1, self.stone("sl2", 0.9))
+        self.flag(c, 234, 190, 20)
+        self.flag(c, 402, 190, 20)
+        self.flag(c, 320, 164, 26)
+
+
 def menu():
     """Title art at night. The sky is left transparent so the arrow shower (drawn behind this
     picture) shows through; stars and the moon are small enough to sit among the arrows."""
@@ -122,7 +275,7 @@ def menu():
         top = int(300 + 14 * math.sin(x / 97.0) + 9 * math.sin(x / 41.0 + 1.0))
         c.rect(x, top, 1, H - top, "fh0")
         c.rect(x, top, 1, 1, "fh1")
-    _castle(c, 220, 330, scale=1.0)
+    _Mason(NIGHT, 23, lit=True).castle(c, 330)
     # near hill with the road to the gate, lit by the moon from the right
     for x in range(W):
         top = int(330 + 30 * (abs(x - 320) / 320.0) ** 2 * 2 - 10 * math.sin(x / 70.0))
@@ -166,42 +319,83 @@ def _frame(c, x, y, w, h):
     c.rect(x - 1, y - 1, w + 2, h + 2, "ink")
 
 
-def _level_picture(n, w, h):
-    """A small scene for each level: a keep by day, a castle over a moat at dusk, a fortress at night."""
-    skies = {1: ("sky2", "sky"), 2: ((228, 150, 110), (120, 96, 150)), 3: ("nw1", "nw0")}
-    top, bottom = skies[n]
-    p = Canvas(w, h)
-    for y in range(h):
-        t = y / h
-        a, b = col(top), col(bottom)
-        p.rect(0, y, w, 1, tuple(int(a[k] * (1 - t) + b[k] * t) for k in range(3)))
-    if n == 3:
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+
+
+def level_sky(n, root=ROOT):
+    """The sky colour of level n: its map's backgroundcolor, so that the picture on the level
+    select always shows the sky the level is played under."""
+    path = root / "assets" / "maps" / f"level{n}" / f"level{n}_map.tmx"
+    colour = ElementTree.parse(path).getroot().get("backgroundcolor", "")
+    digits = colour.lstrip("#")[-6:]
+    if len(digits) != 6:
+        raise ValueError(f"{path}: no backgroundcolor")
+    return tuple(int(digits[k : k + 2], 16) for k in (0, 2, 4))
+
+
+def _lightness(rgb):
+    return (rgb[0] * 3 + rgb[1] * 6 + rgb[2]) / 10
+
+
+def _level_picture(n, w, h, sky):
+    """A 160 x 120 view of each level: its own sky, the far mountains at a quarter of their size
+    seen in every level, and its castle: a keep by day, a castle over a moat, a fortress. Stars
+    and a moon come out only when the level's sky is a night one."""
+    night = _lightness(sky) < 100
+    p = Canvas(w, h, fill=sky)  # the level's sky, flat as the game draws it
+    if night:
         rnd = random.Random(9)
         for _ in range(40):
             p.px(rnd.randrange(w), rnd.randrange(h // 2), "white")
         p.disc(w - 24, 20, 8, "snow")
-        p.disc(w - 20, 18, 7, "nw0")
-    for x in range(w):
-        top_ = int(h * 0.55 + 8 * math.sin(x / 19.0 + n))
-        p.rect(x, top_, 1, h - top_, "mt1" if n != 3 else "mt0")
+        p.disc(w - 20, 18, 7, sky)
+    far = props.mountains()
+    k = W // w
+    p.blit(_scaled_down(far, k, middle=True), 0, 0)
     ground = h - 22
-    if n == 1:
-        _castle(p, 40, ground, scale=0.45, lit=False)
-    elif n == 2:
-        _castle(p, 22, ground, scale=0.55, lit=True)
+    # the title's castle in the level's light: whole at half size, or the fortress close up
+    tint = NIGHT if night else DAY
+    full = Canvas(W, H)
+    _Mason(tint, 30 + n, lit=night).castle(full, 330)
+    if n == 3:
+        castle = full.crop(240, 330 - ground, w, ground)
+        cx, cy, gate = 0, 0, w // 2
     else:
-        _castle(p, 4, ground, scale=0.75, lit=True)
-    p.rect(0, ground, w, h - ground, "gr1" if n != 3 else "gr0")
+        castle = _scaled_down(full.crop(216, 160, 208, 176), 2)
+        cx = {1: 52, 2: 28}[n]
+        cy, gate = ground - castle.h + 6, cx + (320 - 216) // 2
+    p.blit(castle, cx, cy)
+    p.rect(0, ground, w, h - ground, "gr1")
     p.rect(0, ground, w, 1, "gr2")
+    p.rect(0, ground + 4, w, h - ground - 4, "ea1")
+    p.rect(0, ground + 4, w, 1, "ea0")
     if n >= 2:
-        mx = {2: 38, 3: 30}[n]
-        p.rect(mx - 20, ground, 24, 6, "wa1")
-        p.rect(mx - 20, ground, 24, 1, "wa3")
-        p.rect(mx - 20, ground - 2, 26, 2, "wd2")
+        # the moat before the gate, and the drawbridge lowered across it
+        half = 30 if n == 2 else 44
+        p.rect(gate - half, ground, 2 * half, 9, "wa1")
+        p.rect(gate - half, ground + 1, 2 * half, 1, "wa2")
+        p.rect(gate - half + 2, ground + 4, 6, 1, "wa3")
+        p.rect(gate + half - 12, ground + 6, 8, 1, "wa3")
+        p.rect(gate - half, ground, 1, 9, "ea0")
+        p.rect(gate + half - 1, ground, 1, 9, "ea0")
+        bw = 14 if n == 2 else 26
+        p.rect(gate - bw // 2, ground - 1, bw, 3, "wd1")
+        p.rect(gate - bw // 2, ground - 1, bw, 1, "wd3")
+        for x in range(gate - bw // 2 + 3, gate + bw // 2, 4):
+            p.px(x, ground, "wd0")
     if n == 1:
         horse = props.horse().crop(0, 0, 44, 32)
-        p.blit(horse, 6, ground - 31)
+        p.blit(horse, -6, ground - 31)
     return p
+
+
+def _scaled_down(picture, k, middle=False):
+    """The picture at 1/k of its size, each pixel taken from the top-left (or the middle) of its
+    k x k block: from the top-left, brickwork keeps its mortar lines."""
+    out = Canvas(picture.w // k, picture.h // k)
+    o = k // 2 if middle else 0
+    out.a = picture.a[o::k, o::k][: out.h, : out.w].copy()
+    return out
 
 
 def level():
@@ -215,7 +409,7 @@ def level():
         draw_text_centred(c, name, x + pw // 2, y, "go3", 2, shadow="ink")
         draw_text_centred(c, sub, x + pw // 2, y + 20, "snow", 1, shadow="ink")
         _frame(c, x, y + 36, pw, ph)
-        c.blit(_level_picture(n, pw, ph), x, y + 36)
+        c.blit(_level_picture(n, pw, ph, level_sky(n)), x, y + 36)
     return c
 
 
