@@ -61,52 +61,6 @@ def _title_word(c, word, cx, y, scale, bold=True):
     c.blit(layer, 0, 0)
 
 
-def _castle(c, x0, ground, scale=1.0, lit=True, flags=True):
-    """A castle silhouette with towers, battlements and lit windows."""
-    s = scale
-    wall = "st1"
-    dark = "st0"
-
-    def block(x, y, w, h, colr=wall):
-        c.rect(int(x0 + x * s), int(ground - (y + h) * s), max(1, int(w * s)), max(1, int(h * s)),
-               colr)
-
-    def battlement(x, y, w):
-        n = int(w // 8)
-        for k in range(n):
-            if k % 2 == 0:
-                block(x + k * 8, y, 6, 6)
-
-    # keep and curtain wall
-    block(0, 0, 200, 60)
-    block(0, 0, 200, 4, dark)
-    battlement(0, 60, 200)
-    block(60, 0, 80, 120)
-    battlement(60, 120, 80)
-    for tx in (0, 170):
-        block(tx, 0, 30, 100)
-        battlement(tx, 100, 30)
-        block(tx - 2, 100, 34, 3, "st2")
-    block(60, 120, 80, 2, "st2")
-    # light edges on the left faces
-    block(0, 0, 3, 100, "st2")
-    block(60, 0, 3, 120, "st2")
-    block(170, 0, 3, 100, "st2")
-    # gate
-    block(88, 0, 24, 36, "ink")
-    block(90, 34, 20, 4, "ink")
-    # windows
-    wcol = "nw2" if lit else "nw0"
-    for wx, wy in ((10, 70), (180, 70), (75, 80), (115, 80), (95, 95), (75, 40), (115, 40)):
-        block(wx, wy, 6, 10, "ink")
-        block(wx + 1, wy + 1, 4, 8, wcol)
-    if flags:
-        for fx, fy in ((14, 106), (184, 106), (99, 126)):
-            block(fx, fy, 2, 24, "ink")
-            block(fx + 2, fy + 14, 14, 9, "rd1")
-            block(fx + 2, fy + 20, 14, 3, "rd0")
-
-
 NIGHT = (0.84, 0.88, 1.02)  # moonlit stone: the in-game palette, cooled
 DAY = (1.0, 1.0, 1.0)
 
