@@ -324,6 +324,42 @@ def throne():
 HORSE_LEFT_CLEAR = 15
 
 
+# The head and neck, from column 32: raised, and half-way down while chewing.
+HORSE_HEAD_UP = [
+    ".......11...",
+    "......m221..",
+    ".....mm2222.",
+    "....mm22k22.",
+    "....m2222222",
+    "...mm2222222",
+    "...m22221220",
+    "..mm2221.111",
+    "..m22221....",
+    ".mm22221....",
+    ".m222221....",
+    "mm222221....",
+    "m2222221....",
+    "22222221....",
+    ".2222221....",
+    "..222211....",
+    "...2211.....",
+]
+HORSE_HEAD_MID = [
+    "......11....",
+    ".....m221...",
+    "...mmm2222..",
+    "..mm2222k22.",
+    ".mm222222222",
+    "mm2222221222",
+    "222222221.10",
+    "22222221....",
+    "2222221.....",
+    "222221......",
+    ".2211.......",
+]
+HORSE_KEY = {"0": PAL["ho0"], "1": PAL["ho1"], "2": PAL["ho2"], "m": PAL["ink2"], "k": PAL["ink"]}
+
+
 def _horse(head):
     """One 44 x 32 horse frame facing right; head is 'up', 'mid' or 'down'. The hooves stand on
     the frame's bottom row, so a horse placed on a floor stands on it."""
@@ -351,21 +387,9 @@ def _horse(head):
     c.rect(27, 15, 1, 4, "le0")
     c.rect(26, 19, 3, 1, "sl2")
     if head == "up":
-        c.poly([(33, 10), (37, 3), (40, 2), (41, 7), (38, 12), (37, 16), (34, 14)], "ho2")  # neck
-        c.poly([(39, 1), (41, 2), (43, 6), (43, 8), (41, 9), (40, 7)], "ho2")  # head
-        c.poly([(33, 9), (37, 2), (39, 1), (36, 7), (34, 11)], "ink2")  # mane
-        c.rect(39, 0, 2, 1, "ho1")  # ear
-        c.px(40, 0, "ho0")
-        c.px(41, 4, "ink")  # eye
-        c.px(43, 7, "ho0")  # nostril
-        c.line(38, 8, 37, 11, "ho1")  # jaw and throat in shade
+        c.stamp(HORSE_HEAD_UP, 32, 0, HORSE_KEY)
     elif head == "mid":
-        c.poly([(33, 10), (37, 6), (41, 8), (40, 13), (37, 16), (34, 14)], "ho2")
-        c.poly([(39, 8), (42, 11), (43, 16), (41, 17), (38, 13)], "ho2")
-        c.poly([(33, 9), (37, 5), (38, 6), (34, 11)], "ink2")
-        c.rect(39, 6, 2, 1, "ho1")
-        c.px(41, 10, "ink")
-        c.px(43, 15, "ho0")
+        c.stamp(HORSE_HEAD_MID, 32, 6, HORSE_KEY)
     else:
         c.poly([(33, 10), (37, 10), (42, 20), (40, 23), (36, 17), (34, 14)], "ho2")
         c.poly([(40, 20), (43, 23), (43, 29), (41, 30), (39, 24)], "ho2")
