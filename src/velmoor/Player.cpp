@@ -1,9 +1,15 @@
 #include "velmoor/Player.h"
 
+#include <algorithm>
+#include <string>
+
 #include "MenuState.h"
 #include "PlayState.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
 #include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxTimer.h"
 #include "velmoor/Arm.h"
@@ -15,6 +21,36 @@
 namespace velmoor {
 
 using flixel::FlxG;
+
+namespace {
+// The crown's sheet: four twinkling frames, then the empty cushion.
+constexpr const char* CROWN_SHEET = "assets/images/crown.png";
+constexpr int CROWN_FRAME_WIDTH = 16;
+constexpr int CROWN_FRAME_HEIGHT = 32;
+constexpr int CROWN_TWINKLE_FRAMES = 4;
+constexpr int CROWN_CUSHION_FRAME = 4;
+constexpr int CROWN_TWINKLE_FPS = 8;
+// How far the crown's rim sits down over the top of his hood.
+constexpr int CROWN_SINK = 3;
+// The rows of his head whose columns give its centre.
+constexpr int HEAD_ROWS = 4;
+
+bool opaque(const flixel::BitmapData& image, int x, int y) {
+    return (image.getPixel(x, y) >> 24) != 0;
+}
+
+// The first row of a frame of `image` holding an opaque pixel; `height` when there is none.
+int firstOpaqueRow(const flixel::BitmapData& image, int left, int top, int width, int height) {
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            if (opaque(image, left + col, top + row)) {
+                return row;
+            }
+        }
+    }
+    return height;
+}
+}  // namespace
 
 Player::Player(double x, double y) : Character(x, y) {
     counter = 0;
@@ -57,6 +93,94 @@ void Player::update(double elapsed) {
         die();
     }
     move(elapsed);
+}
+
+void Player::draw() {
+    Character::draw();
+    if (!crownShown()) {
+        return;
+    }
+    if (carriedCrown_ == nullptr) {
+        makeCarriedCrown();
+    }
+    placeCarriedCrown();
+    carriedCrown_->draw();
+}
+
+void Player::makeCarriedCrown() {
+    const flixel::BitmapData& sheet = FlxG::bitmap.fromFile(CROWN_SHEET)->bitmap();
+    const int frames = std::min(CROWN_TWINKLE_FRAMES, sheet.width() / CROWN_FRAME_WIDTH);
+    // The crown proper: from its first row down to where the cushion begins.
+    int top = CROWN_FRAME_HEIGHT;
+    for (int f = 0; f < frames; ++f) {
+        top = std::min(top, firstOpaqueRow(sheet, f * CROWN_FRAME_WIDTH, 0, CROWN_FRAME_WIDTH,
+                                           CROWN_FRAME_HEIGHT));
+    }
+    int bottom = CROWN_FRAME_HEIGHT;
+    if (sheet.width() >= (CROWN_CUSHION_FRAME + 1) * CROWN_FRAME_WIDTH) {
+        bottom = firstOpaqueRow(sheet, CROWN_CUSHION_FRAME * CROWN_FRAME_WIDTH, 0,
+                                CROWN_FRAME_WIDTH, CROWN_FRAME_HEIGHT);
+    }
+    if (bottom <= top) {
+        top = 0;
+        bottom = CROWN_FRAME_HEIGHT;
+    }
+    const int height = bottom - top;
+    flixel::BitmapData strip(CROWN_FRAME_WIDTH * std::max(frames, 1), height);
+    for (int f = 0; f < frames; ++f) {
+        strip.copyPixels(sheet, f * CROWN_FRAME_WIDTH, top, CROWN_FRAME_WIDTH, height,
+                         f * CROWN_FRAME_WIDTH, 0);
+    }
+    carriedCrown_ = FlxG::make<flixel::FlxSprite>();
+    carriedCrown_->loadGraphic(FlxG::bitmap.add(std::move(strip), false, "carried crown"), true,
+                               CROWN_FRAME_WIDTH, height);
+    std::vector<int> twinkle;
+    for (int f = 0; f < frames; ++f) {
+        twinkle.push_back(f);
+    }
+    carriedCrown_->animation.add("twinkle", twinkle, CROWN_TWINKLE_FPS, true);
+    carriedCrown_->animation.play("twinkle");
+
+    // Where his head is in each frame of his own sheet, so the crown follows the walk's bob,
+    // the climb and the fall.
+    const flixel::BitmapData& body = graphic_->bitmap();
+    headTop_.assign(numFrames_, 0);
+    headCentre2_.assign(numFrames_, frameWidth);
+    for (int f = 0; f < numFrames_; ++f) {
+        const int left = (f % framesPerRow_) * frameWidth;
+        const int frameTop = (f / framesPerRow_) * frameHeight;
+        const int head = firstOpaqueRow(body, left, frameTop, frameWidth, frameHeight);
+        int first = frameWidth;
+        int last = -1;
+        for (int row = head; row < std::min(head + HEAD_ROWS, frameHeight); ++row) {
+            for (int col = 0; col < frameWidth; ++col) {
+                if (opaque(body, left + col, frameTop + row)) {
+                    first = std::min(first, col);
+                    last = std::max(last, col);
+                }
+            }
+        }
+        headTop_[f] = head < frameHeight ? head : 0;
+        headCentre2_[f] = last >= first ? first + last + 1 : frameWidth;
+    }
+}
+
+void Player::placeCarriedCrown() {
+    const int f = frame();
+    const bool known = f >= 0 && f < static_cast<int>(headTop_.size());
+    const int head = known ? headTop_[f] : 0;
+    int centre2 = known ? headCentre2_[f] : frameWidth;
+    const bool mirrored = (scale.x < 0) != flipX;
+    if (mirrored) {
+        centre2 = 2 * frameWidth - centre2;
+    }
+    // Whole pixels from his own frame's corner: the two are rounded alike on screen.
+    const int left = (centre2 - carriedCrown_->frameWidth) / 2;
+    carriedCrown_->x = x - offset.x + left;
+    carriedCrown_->y = y - offset.y + head + CROWN_SINK - carriedCrown_->frameHeight;
+    carriedCrown_->scale.x = mirrored ? -1 : 1;
+    carriedCrown_->scrollFactor = scrollFactor;
+    carriedCrown_->alpha = alpha;
 }
 
 void Player::move(double elapsed) {

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "flixel/group/FlxGroup.h"
 #include "velmoor/Arrow.h"
 #include "velmoor/Character.h"
 
 namespace flixel {
+class FlxSprite;
 class JsonWriter;
 class FlxTimer;
 }  // namespace flixel
@@ -32,8 +34,15 @@ class Player : public Character {
     double ladderX = 0;  // x of the last ladder overlapped
     bool dead = false;
     bool hasWon = false;
+    // Set by the play state while he holds the level's crown; it is drawn on his head then,
+    // until he dies or wins. Drawing only: no rule reads it.
+    bool carriesCrown = false;
 
     void update(double elapsed) override;
+    // The archer, then the crown on his head while he carries it.
+    void draw() override;
+    // Whether the crown shows on his head now.
+    bool crownShown() const { return carriesCrown && !dead && !hasWon; }
     void move(double elapsed) override;
     // The held bow's arrows, or null when the arm is not a bow.
     flixel::FlxTypedGroup<Arrow>* getArrows() const;
@@ -53,6 +62,13 @@ class Player : public Character {
     // Wholly below the bottom of the world: fallen out of the map.
     bool belowWorld() const;
     void sayHello();
+    // The carried crown: the crown's sheet without its cushion, twinkling as on the throne.
+    void makeCarriedCrown();
+    void placeCarriedCrown();
+    flixel::FlxSprite* carriedCrown_ = nullptr;
+    // Per frame of his sheet: the top row of his head and twice its centre column.
+    std::vector<int> headTop_;
+    std::vector<int> headCentre2_;
 };
 
 }  // namespace velmoor
