@@ -58,10 +58,8 @@ constexpr double SHUT_DOOR_SCALE = 0.2;
 constexpr double CROSSHAIR_DISTANCE = 120;
 constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
-// The caption after a win or a death: twice the pixel font, parchment white with a dark rim.
+// The caption after a win or a death is twice the pixel font's size.
 constexpr int CAPTION_SCALE = 2;
-constexpr uint32_t CAPTION_COLOR = 0xFFF6EED8;
-constexpr uint32_t CAPTION_RIM = 0xFF1A1420;
 
 // "key": {the entity's own trace fields}.
 template <typename T>
@@ -349,7 +347,7 @@ void PlayState::update(double elapsed) {
 }
 
 void PlayState::updateFeedback() {
-    tobb->carriesCrown = gameCrown->isTaken();
+    tobb->carriedCrown = gameCrown->isTaken() ? gameCrown : nullptr;
 }
 
 std::string PlayState::caption() const {
@@ -387,7 +385,7 @@ void PlayState::drawCaption() {
     // Centred on the screen, on whole pixels.
     caption_->x = std::floor((FlxG::width - caption_->width) / 2);
     caption_->y = std::floor((FlxG::height - caption_->height) / 2);
-    PixelText::drawWithRim(*caption_, CAPTION_RIM);
+    PixelText::drawWithRim(*caption_);
 }
 
 bool PlayState::watching() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ class PlayState : public flixel::FlxState {
     // What the caption says after a win and after a death.
     static constexpr const char* WIN_CAPTION = "The crown is yours";
     static constexpr const char* DEATH_CAPTION = "You have fallen";
+    static constexpr uint32_t CAPTION_COLOR = 0xFFF6EED8;  // parchment white (ARGB)
     // The caption shown now ("" = none).
     std::string caption() const;
 

@@ -28,9 +28,8 @@ using flixel::FlxKey;
 
 namespace {
 
-// The colours the feedback is drawn in.
-constexpr uint32_t SHOUT_MARK_COLOR = 0xFFFFD84A;
-constexpr uint32_t CAPTION_COLOR = 0xFFF6EED8;
+constexpr uint32_t SHOUT_MARK_COLOR = velmoor::Enemy::SHOUT_MARK_COLOR;
+constexpr uint32_t CAPTION_COLOR = PlayState::CAPTION_COLOR;
 // One second of updates: how long the mark stays.
 constexpr int ONE_SECOND = 60;
 

@@ -17,11 +17,9 @@ namespace velmoor {
 using flixel::FlxG;
 
 namespace {
-// The shout mark: the pixel font's "!" twice its size, warm yellow with a dark rim, its foot
-// this far above the guard's head.
+// The shout mark: the pixel font's "!" twice its size, with a dark rim, its foot this far above
+// the guard's head.
 constexpr int SHOUT_MARK_SCALE = 2;
-constexpr uint32_t SHOUT_MARK_COLOR = 0xFFFFD84A;
-constexpr uint32_t SHOUT_MARK_RIM = 0xFF1A1420;
 constexpr double SHOUT_MARK_GAP = 3;
 }  // namespace
 
@@ -70,7 +68,7 @@ void Enemy::draw() {
     const double frameTop = y - offset.y;
     shoutMark_->x = frameLeft + std::floor((frameWidth - shoutMark_->width) / 2);
     shoutMark_->y = frameTop - SHOUT_MARK_GAP - shoutMark_->height;
-    PixelText::drawWithRim(*shoutMark_, SHOUT_MARK_RIM);
+    PixelText::drawWithRim(*shoutMark_);
 }
 
 void Enemy::kill() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 #include "velmoor/Character.h"
 
@@ -24,6 +25,7 @@ class Enemy : public Character {
     static constexpr double MAP_LIFT = 40;
     // The "!" over his head when he spots the archer stays for this many updates (a second).
     static constexpr int SHOUT_MARK_UPDATES = 60;
+    static constexpr uint32_t SHOUT_MARK_COLOR = 0xFFFFD84A;  // warm yellow (ARGB)
 
     // Placed MAP_LIFT px above the given point.
     Enemy(Player* tobbPointer, double x = 0, double y = 0);

@@ -15,6 +15,7 @@
 #include "velmoor/Arm.h"
 #include "velmoor/Bow.h"
 #include "velmoor/Controls.h"
+#include "velmoor/Crown.h"
 #include "velmoor/Ladder.h"
 #include "velmoor/Tools.h"
 
@@ -23,13 +24,6 @@ namespace velmoor {
 using flixel::FlxG;
 
 namespace {
-// The crown's sheet: four twinkling frames, then the empty cushion.
-constexpr const char* CROWN_SHEET = "assets/images/crown.png";
-constexpr int CROWN_FRAME_WIDTH = 16;
-constexpr int CROWN_FRAME_HEIGHT = 32;
-constexpr int CROWN_TWINKLE_FRAMES = 4;
-constexpr int CROWN_CUSHION_FRAME = 4;
-constexpr int CROWN_TWINKLE_FPS = 8;
 // How far the crown's rim sits down over the top of his hood.
 constexpr int CROWN_SINK = 3;
 // The rows of his head whose columns give its centre.
@@ -100,46 +94,38 @@ void Player::draw() {
     if (!crownShown()) {
         return;
     }
-    if (carriedCrown_ == nullptr) {
+    if (carriedCrownPicture_ == nullptr) {
         makeCarriedCrown();
     }
     placeCarriedCrown();
-    carriedCrown_->draw();
+    carriedCrownPicture_->draw();
 }
 
 void Player::makeCarriedCrown() {
-    const flixel::BitmapData& sheet = FlxG::bitmap.fromFile(CROWN_SHEET)->bitmap();
-    const int frames = std::min(CROWN_TWINKLE_FRAMES, sheet.width() / CROWN_FRAME_WIDTH);
-    // The crown proper: from its first row down to where the cushion begins.
-    int top = CROWN_FRAME_HEIGHT;
-    for (int f = 0; f < frames; ++f) {
-        top = std::min(top, firstOpaqueRow(sheet, f * CROWN_FRAME_WIDTH, 0, CROWN_FRAME_WIDTH,
-                                           CROWN_FRAME_HEIGHT));
+    // The crown's own picture: its first frame, from its top down to where the cushion of its
+    // last frame (the crown gone) begins.
+    const Crown& crown = *carriedCrown;
+    const flixel::BitmapData& sheet = crown.graphic()->bitmap();
+    const int width = crown.frameWidth;
+    const int height = crown.frameHeight;
+    const int perRow = std::max(sheet.width() / std::max(width, 1), 1);
+    const int gone = crown.numFrames() - 1;
+    int top = firstOpaqueRow(sheet, 0, 0, width, height);
+    int bottom = height;
+    if (gone > 0) {
+        bottom =
+            firstOpaqueRow(sheet, (gone % perRow) * width, (gone / perRow) * height, width, height);
     }
-    int bottom = CROWN_FRAME_HEIGHT;
-    if (sheet.width() >= (CROWN_CUSHION_FRAME + 1) * CROWN_FRAME_WIDTH) {
-        bottom = firstOpaqueRow(sheet, CROWN_CUSHION_FRAME * CROWN_FRAME_WIDTH, 0,
-                                CROWN_FRAME_WIDTH, CROWN_FRAME_HEIGHT);
+    if (top >= height) {
+        top = 0;
     }
     if (bottom <= top) {
-        top = 0;
-        bottom = CROWN_FRAME_HEIGHT;
+        bottom = height;
     }
-    const int height = bottom - top;
-    flixel::BitmapData strip(CROWN_FRAME_WIDTH * std::max(frames, 1), height);
-    for (int f = 0; f < frames; ++f) {
-        strip.copyPixels(sheet, f * CROWN_FRAME_WIDTH, top, CROWN_FRAME_WIDTH, height,
-                         f * CROWN_FRAME_WIDTH, 0);
-    }
-    carriedCrown_ = FlxG::make<flixel::FlxSprite>();
-    carriedCrown_->loadGraphic(FlxG::bitmap.add(std::move(strip), false, "carried crown"), true,
-                               CROWN_FRAME_WIDTH, height);
-    std::vector<int> twinkle;
-    for (int f = 0; f < frames; ++f) {
-        twinkle.push_back(f);
-    }
-    carriedCrown_->animation.add("twinkle", twinkle, CROWN_TWINKLE_FPS, true);
-    carriedCrown_->animation.play("twinkle");
+    flixel::BitmapData picture(width, bottom - top);
+    picture.copyPixels(sheet, 0, top, width, bottom - top, 0, 0);
+    carriedCrownPicture_ = FlxG::make<flixel::FlxSprite>();
+    carriedCrownPicture_->loadGraphic(FlxG::bitmap.add(std::move(picture), true));
 
     // Where his head is in each frame of his own sheet, so the crown follows the walk's bob,
     // the climb and the fall.
@@ -175,12 +161,12 @@ void Player::placeCarriedCrown() {
         centre2 = 2 * frameWidth - centre2;
     }
     // Whole pixels from his own frame's corner: the two are rounded alike on screen.
-    const int left = (centre2 - carriedCrown_->frameWidth) / 2;
-    carriedCrown_->x = x - offset.x + left;
-    carriedCrown_->y = y - offset.y + head + CROWN_SINK - carriedCrown_->frameHeight;
-    carriedCrown_->scale.x = mirrored ? -1 : 1;
-    carriedCrown_->scrollFactor = scrollFactor;
-    carriedCrown_->alpha = alpha;
+    const int left = (centre2 - carriedCrownPicture_->frameWidth) / 2;
+    carriedCrownPicture_->x = x - offset.x + left;
+    carriedCrownPicture_->y = y - offset.y + head + CROWN_SINK - carriedCrownPicture_->frameHeight;
+    carriedCrownPicture_->scale.x = mirrored ? -1 : 1;
+    carriedCrownPicture_->scrollFactor = scrollFactor;
+    carriedCrownPicture_->alpha = alpha;
 }
 
 void Player::move(double elapsed) {
