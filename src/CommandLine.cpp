@@ -114,6 +114,11 @@ constexpr Option OPTIONS[] = {
          cl.game.mapFile = v;
          return std::nullopt;
      }},
+    {"--watch", nullptr, false,
+     [](CommandLine& cl, const std::string&) -> Error {
+         cl.game.watch = true;
+         return std::nullopt;
+     }},
     {"--referee", "--referee needs a file name", true,
      [](CommandLine& cl, const std::string& v) -> Error {
          cl.game.refereeFile = v;
@@ -231,6 +236,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     // Checking a map is a task of its own: the run options do not apply to it.
     if (!cl.checkMap.empty()) {
         cl.action = Action::CheckMap;
+        return cl;
+    }
+    if (cl.game.watch && cl.game.mapFile.empty()) {
+        return fail("--watch needs --map FILE.tmx (it reloads that map when it is saved)");
     }
     return cl;
 }
@@ -238,7 +247,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 std::string CommandLine::usage() {
     return "usage: korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE]\n"
            "                [--trace FILE] [--screenshot N:FILE.png]... [--level N] "
-           "[--map FILE.tmx]\n"
+           "[--map FILE.tmx [--watch]]\n"
            "                [--referee FILE] [--debug] [--help]\n"
            "       korvessa --check-map FILE.tmx\n"
            "\n"
@@ -251,6 +260,8 @@ std::string CommandLine::usage() {
            "  --screenshot N:FILE.png  save the picture drawn after update N (repeatable)\n"
            "  --level N                start in level N (1 to 3) instead of the title menu\n"
            "  --map FILE.tmx           play this Tiled map\n"
+           "  --watch                  with --map: reload the level whenever the map or its\n"
+           "                           tile sheet is saved\n"
            "  --referee FILE           check the world after every update; on the first fault\n"
            "                           write a script replaying it to FILE and exit with 3\n"
            "  --debug                  show hitboxes, ladders, the spawn zone, world bounds,\n"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameOptions.h"
+#include "MapWatch.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
 
@@ -25,6 +26,8 @@ struct GameRun {
     // PlayState: the level being played and a player-made map played in its place.
     int levelOn = 0;
     std::string mapFile;
+    // --watch: the player's map files as last seen, and the last version of them that loaded.
+    MapWatch mapWatch;
 
     // The command line's choices for this run.
     GameOptions options;

@@ -1,22 +1,29 @@
 #include "PlayState.h"
 
+#include <chrono>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <numbers>
 #include <string>
 
+#include "GameOptions.h"
 #include "MapRules.h"
+#include "MapWatch.h"
 #include "MenuState.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxDebugDraw.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/tile/FlxTilemap.h"
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxJson.h"
+#include "platform/Log.h"
 #include "velmoor/Arrow.h"
 #include "velmoor/Background.h"
 #include "velmoor/Bow.h"
@@ -51,6 +58,8 @@ constexpr double SHUT_DOOR_SCALE = 0.2;
 constexpr double CROSSHAIR_DISTANCE = 120;
 constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
+// The caption after a win or a death is twice the pixel font's size.
+constexpr int CAPTION_SCALE = 2;
 
 // "key": {the entity's own trace fields}.
 template <typename T>
@@ -124,6 +133,7 @@ void PlayState::create() {
     if (FlxG::sound.music == nullptr || !FlxG::sound.music->playing()) {
         FlxG::sound.playMusic("assets/sounds/music.mp3", MUSIC_VOLUME, true);
     }
+    placeAfterReload();
 }
 
 void PlayState::loadMap(int level) {
@@ -152,7 +162,7 @@ void PlayState::loadMap(int level) {
         return;
     }
 
-    const flixel::TiledMap map(mapPath);
+    const flixel::TiledMap map = readMap(mapPath);
     if (sheetPath.empty()) {
         sheetPath = playerMapSheet(map, mapPath);
     }
@@ -332,6 +342,172 @@ void PlayState::update(double elapsed) {
     FlxState::update(elapsed);
 
     updateAim();
+    updateFeedback();
+    reloadWhenSaved();
+}
+
+void PlayState::updateFeedback() {
+    tobb->carriedCrown = gameCrown->isTaken() ? gameCrown : nullptr;
+}
+
+std::string PlayState::caption() const {
+    if (!contains(tobb)) {
+        return "";
+    }
+    if (tobb->hasWon) {
+        return WIN_CAPTION;
+    }
+    if (tobb->dead) {
+        return DEATH_CAPTION;
+    }
+    return "";
+}
+
+void PlayState::draw() {
+    FlxState::draw();
+    drawCaption();
+}
+
+void PlayState::drawCaption() {
+    const std::string text = caption();
+    if (text.empty()) {
+        return;
+    }
+    if (caption_ == nullptr) {
+        caption_ = PixelText::create("", 0, 0, CAPTION_SCALE);
+        caption_->textColor = CAPTION_COLOR;
+        caption_->scrollFactor.set(0, 0);
+    }
+    if (caption_->text != text) {
+        caption_->text = text;
+        caption_->updateHitbox();
+    }
+    // Centred on the screen, on whole pixels.
+    caption_->x = std::floor((FlxG::width - caption_->width) / 2);
+    caption_->y = std::floor((FlxG::height - caption_->height) / 2);
+    PixelText::drawWithRim(*caption_);
+}
+
+bool PlayState::watching() {
+    return GameOptions::current.watch && !mapFile.empty();
+}
+
+flixel::TiledMap PlayState::readMap(const std::string& mapPath) {
+    if (!watching() || mapPath != mapFile) {
+        return flixel::TiledMap(mapPath);
+    }
+    if (!mapWatch.started()) {
+        // The first load: a map that does not load stops the game as it would unwatched.
+        loadWatched(mapPath);
+        // The level maker edits in another window; the level goes on meanwhile, to show saves.
+        if (FlxG::game != nullptr) {
+            FlxG::game->pauseOnFocusLost = false;
+        }
+    }
+    installWatchedSheet();
+    const std::string fsPath = flixel::FlxAssets::resolve(mapPath);
+    const std::string baseDir = std::filesystem::path(fsPath).parent_path().string();
+    return flixel::TiledMap::fromString(mapWatch.mapText, mapPath, baseDir.empty() ? "." : baseDir);
+}
+
+void PlayState::loadWatched(const std::string& mapPath) {
+    // Stamps first: a save landing while we read is seen at the next look.
+    std::vector<std::string> files = {mapPath};
+    std::vector<MapWatch::Stamp> stamps = {MapWatch::stampOf(mapPath)};
+    // Whatever happens, the files named by this save are the ones watched from now on.
+    struct Rewatch {
+        std::vector<std::string>& files;
+        std::vector<MapWatch::Stamp>& stamps;
+        ~Rewatch() {
+            if (files.size() == 1 && !mapWatch.sheetPath.empty()) {
+                files.push_back(mapWatch.sheetPath);
+                stamps.push_back(MapWatch::stampOf(mapWatch.sheetPath));
+            }
+            mapWatch.watch(files, stamps);
+        }
+    } rewatch{files, stamps};
+
+    std::string error;
+    const std::string fsPath = flixel::FlxAssets::resolve(mapPath);
+    const std::optional<std::string> text = flixel::FlxAssets::readFile(fsPath, &error);
+    if (!text) {
+        throw flixel::AssetError(mapPath, error);
+    }
+    const std::string baseDir = std::filesystem::path(fsPath).parent_path().string();
+    const flixel::TiledMap map =
+        flixel::TiledMap::fromString(*text, mapPath, baseDir.empty() ? "." : baseDir);
+    const std::string sheetPath = playerMapSheet(map, mapPath);
+    files.push_back(sheetPath);
+    stamps.push_back(MapWatch::stampOf(sheetPath));
+    std::optional<platform::Image> sheet =
+        platform::Image::load(flixel::FlxAssets::resolve(sheetPath), &error);
+    if (!sheet) {
+        throw flixel::AssetError(sheetPath, error.empty() ? "cannot be decoded" : error);
+    }
+    if (sheet->empty()) {
+        throw flixel::AssetError(sheetPath, "image has no pixels");
+    }
+    mapWatch.mapText = *text;
+    mapWatch.sheetPath = sheetPath;
+    mapWatch.sheet = std::move(*sheet);
+    mapWatch.sheetFresh = true;
+}
+
+void PlayState::installWatchedSheet() {
+    const std::string& key = mapWatch.sheetPath;
+    if (!mapWatch.sheetFresh && FlxG::bitmap.checkCache(key)) {
+        return;
+    }
+    // The level that drew the old picture is gone by now: nothing still shows it.
+    FlxG::bitmap.remove(key);
+    FlxG::bitmap.add(mapWatch.sheet, false, key)->persist = true;
+    mapWatch.sheetFresh = false;
+}
+
+void PlayState::reloadWhenSaved() {
+    if (!watching() || !mapWatch.started() || FlxG::game == nullptr ||
+        FlxG::game->switchPending()) {
+        return;
+    }
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (!mapWatch.due(now, FlxG::game->options().headless) || !mapWatch.saved()) {
+        return;
+    }
+    try {
+        loadWatched(mapFile);
+    } catch (const std::exception& e) {
+        // The old level plays on; the next save that loads replaces it.
+        platform::logError(e.what());
+        return;
+    }
+    if (contains(tobb) && !tobb->dead) {
+        mapWatch.keepPlayerAt = std::make_pair(tobb->x, tobb->y);
+    }
+    FlxG::switchTo<PlayState>(levelOn);
+}
+
+void PlayState::placeAfterReload() {
+    if (!mapWatch.keepPlayerAt) {
+        return;
+    }
+    const auto [x, y] = *mapWatch.keepPlayerAt;
+    mapWatch.keepPlayerAt.reset();
+    if (!contains(tobb)) {
+        return;
+    }
+    // A figure standing on the floor sinks into it by a hair; that much does not wall him in.
+    constexpr double HAIR = 1;
+    const flixel::FlxRect box(x + HAIR, y + HAIR, tobb->width - 2 * HAIR, tobb->height - 2 * HAIR);
+    const flixel::FlxRect& world = FlxG::worldBounds;
+    const bool inside = box.x >= world.x && box.y >= world.y &&
+                        box.x + box.width <= world.x + world.width &&
+                        box.y + box.height <= world.y + world.height;
+    if (!inside || solidAt(box)) {
+        return;  // walled in or off the new map: he starts at the start
+    }
+    tobb->setPosition(x, y);
+    FlxG::camera->snapToTarget();
 }
 
 void PlayState::settleOnBridge() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class TiledMap;
 class TiledObject;
 class TiledObjectLayer;
 }  // namespace flixel
+
+class MapWatch;
 
 namespace velmoor {
 class Arrow;
@@ -55,6 +58,9 @@ class PlayState : public flixel::FlxState {
     void hitDoorArrow(velmoor::Arrow* arrow, velmoor::Door* door);
     void collideDoor(velmoor::Character* character, velmoor::Door* door);
 
+    // The level, then the caption of a win or a death over everything.
+    void draw() override;
+
     void writeTrace(flixel::JsonWriter& out) const override;
     // The debug overlay's extras: the ladders (not members of the state) and the spawn zone.
     void drawDebug() const override;
@@ -77,6 +83,13 @@ class PlayState : public flixel::FlxState {
     flixel::FlxTilemap* levelBack = nullptr;
     flixel::FlxTilemap* levelCollide = nullptr;
 
+    // What the caption says after a win and after a death.
+    static constexpr const char* WIN_CAPTION = "The crown is yours";
+    static constexpr const char* DEATH_CAPTION = "You have fallen";
+    static constexpr uint32_t CAPTION_COLOR = 0xFFF6EED8;  // parchment white (ARGB)
+    // The caption shown now ("" = none).
+    std::string caption() const;
+
   private:
     flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;
     static std::string playerMapSheet(const flixel::TiledMap& map, const std::string& mapPath);
@@ -88,4 +101,25 @@ class PlayState : public flixel::FlxState {
     bool solidAt(const flixel::FlxRect& box) const;
     // Every guard of the map in map order, beaten ones included (for the trace).
     std::vector<velmoor::Enemy*> enemies_;
+
+    // What the player sees of the rules: the crown on the archer's head, the caption.
+    void updateFeedback();
+    void drawCaption();
+    flixel::FlxBitmapText* caption_ = nullptr;
+
+    // Live reload of a player's map (--map FILE --watch).
+    static MapWatch& mapWatch;
+    static bool watching();
+    // The map to build the level from: read from its file, or while watching the last version
+    // of it that loaded (a restart after dying then never meets a broken save).
+    flixel::TiledMap readMap(const std::string& mapPath);
+    // Reads a player's map and its tile sheet and keeps them as the last good ones; throws
+    // flixel::AssetError (or TiledError) naming the file when either cannot be used.
+    static void loadWatched(const std::string& mapPath);
+    // Hands the watched tile sheet to the bitmap cache, to outlast restarts.
+    static void installWatchedSheet();
+    // Once per update: a finished save that loads reloads the level in place.
+    void reloadWhenSaved();
+    // After a reload the archer goes back where he stood, if that place is still free.
+    void placeAfterReload();
 };

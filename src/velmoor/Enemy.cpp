@@ -1,10 +1,13 @@
 #include "velmoor/Enemy.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxJson.h"
+#include "velmoor/PixelText.h"
 #include "velmoor/Player.h"
 #include "velmoor/Sword.h"
 #include "velmoor/Tools.h"
@@ -12,6 +15,13 @@
 namespace velmoor {
 
 using flixel::FlxG;
+
+namespace {
+// The shout mark: the pixel font's "!" twice its size, with a dark rim, its foot this far above
+// the guard's head.
+constexpr int SHOUT_MARK_SCALE = 2;
+constexpr double SHOUT_MARK_GAP = 3;
+}  // namespace
 
 Enemy::Enemy(Player* tobbPointer, double x, double y) : Character(x, y - MAP_LIFT) {
     detected = false;
@@ -34,7 +44,31 @@ void Enemy::update(double elapsed) {
         kill();
         return;
     }
+    const bool hadSpotted = detected;
     move(elapsed);
+    if (detected && !hadSpotted) {
+        shoutMarkLeft_ = SHOUT_MARK_UPDATES;
+    } else if (shoutMarkLeft_ > 0) {
+        --shoutMarkLeft_;
+    }
+}
+
+void Enemy::draw() {
+    Character::draw();
+    if (!shoutMarkShown()) {
+        return;
+    }
+    if (shoutMark_ == nullptr) {
+        shoutMark_ = PixelText::create("!", 0, 0, SHOUT_MARK_SCALE);
+        shoutMark_->textColor = SHOUT_MARK_COLOR;
+    }
+    // Centred over his frame on whole pixels from his own position, so it moves with him
+    // without wobbling against him.
+    const double frameLeft = x - offset.x;
+    const double frameTop = y - offset.y;
+    shoutMark_->x = frameLeft + std::floor((frameWidth - shoutMark_->width) / 2);
+    shoutMark_->y = frameTop - SHOUT_MARK_GAP - shoutMark_->height;
+    PixelText::drawWithRim(*shoutMark_);
 }
 
 void Enemy::kill() {

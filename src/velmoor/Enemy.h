@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 
 #include "velmoor/Character.h"
 
 namespace flixel {
+class FlxBitmapText;
 class JsonWriter;
 class FlxSound;
 }  // namespace flixel
@@ -21,6 +23,9 @@ class Enemy : public Character {
     static constexpr int FRAME_HEIGHT = 30;
     // How far above its map object a guard appears.
     static constexpr double MAP_LIFT = 40;
+    // The "!" over his head when he spots the archer stays for this many updates (a second).
+    static constexpr int SHOUT_MARK_UPDATES = 60;
+    static constexpr uint32_t SHOUT_MARK_COLOR = 0xFFFFD84A;  // warm yellow (ARGB)
 
     // Placed MAP_LIFT px above the given point.
     Enemy(Player* tobbPointer, double x = 0, double y = 0);
@@ -34,12 +39,19 @@ class Enemy : public Character {
     void kill() override;
     void move(double elapsed) override;
     void getHit(double damage);
+    // The guard, then the "!" over his head while it shows.
+    void draw() override;
+    // Whether the "!" shows now; drawing only, the rules never look at it.
+    bool shoutMarkShown() const { return shoutMarkLeft_ > 0; }
 
     // Writes its own fields of the trace line, into an object the caller has opened.
     void writeTrace(flixel::JsonWriter& out) const;
 
   private:
     void chase(double elapsed);
+    // Updates left for the "!" (0 = hidden), and its text, made when first shown.
+    int shoutMarkLeft_ = 0;
+    flixel::FlxBitmapText* shoutMark_ = nullptr;
 };
 
 }  // namespace velmoor

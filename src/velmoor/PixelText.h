@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace flixel {
@@ -20,6 +21,12 @@ class PixelText {
     // A null text counts as empty.
     static flixel::FlxBitmapText* create(const char* text, double x = 0, double y = 0,
                                          int scale = 1);
+
+    // The dark rim of text drawn over the level (ARGB).
+    static constexpr uint32_t RIM_COLOR = 0xFF1A1420;
+    // Draws a text with a one-pixel (times its scale) rim of `rim` (ARGB) around every glyph, so
+    // that it reads over any sky or wall, then the text itself in its own colour.
+    static void drawWithRim(flixel::FlxBitmapText& text, uint32_t rim = RIM_COLOR);
 };
 
 }  // namespace velmoor

@@ -1,20 +1,50 @@
 #include "velmoor/Player.h"
 
+#include <algorithm>
+#include <string>
+
 #include "MenuState.h"
 #include "PlayState.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
 #include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxTimer.h"
 #include "velmoor/Arm.h"
 #include "velmoor/Bow.h"
 #include "velmoor/Controls.h"
+#include "velmoor/Crown.h"
 #include "velmoor/Ladder.h"
 #include "velmoor/Tools.h"
 
 namespace velmoor {
 
 using flixel::FlxG;
+
+namespace {
+// How far the crown's rim sits down over the top of his hood.
+constexpr int CROWN_SINK = 3;
+// The rows of his head whose columns give its centre.
+constexpr int HEAD_ROWS = 4;
+
+bool opaque(const flixel::BitmapData& image, int x, int y) {
+    return (image.getPixel(x, y) >> 24) != 0;
+}
+
+// The first row of a frame of `image` holding an opaque pixel; `height` when there is none.
+int firstOpaqueRow(const flixel::BitmapData& image, int left, int top, int width, int height) {
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            if (opaque(image, left + col, top + row)) {
+                return row;
+            }
+        }
+    }
+    return height;
+}
+}  // namespace
 
 Player::Player(double x, double y) : Character(x, y) {
     counter = 0;
@@ -57,6 +87,86 @@ void Player::update(double elapsed) {
         die();
     }
     move(elapsed);
+}
+
+void Player::draw() {
+    Character::draw();
+    if (!crownShown()) {
+        return;
+    }
+    if (carriedCrownPicture_ == nullptr) {
+        makeCarriedCrown();
+    }
+    placeCarriedCrown();
+    carriedCrownPicture_->draw();
+}
+
+void Player::makeCarriedCrown() {
+    // The crown's own picture: its first frame, from its top down to where the cushion of its
+    // last frame (the crown gone) begins.
+    const Crown& crown = *carriedCrown;
+    const flixel::BitmapData& sheet = crown.graphic()->bitmap();
+    const int width = crown.frameWidth;
+    const int height = crown.frameHeight;
+    const int perRow = std::max(sheet.width() / std::max(width, 1), 1);
+    const int gone = crown.numFrames() - 1;
+    int top = firstOpaqueRow(sheet, 0, 0, width, height);
+    int bottom = height;
+    if (gone > 0) {
+        bottom =
+            firstOpaqueRow(sheet, (gone % perRow) * width, (gone / perRow) * height, width, height);
+    }
+    if (top >= height) {
+        top = 0;
+    }
+    if (bottom <= top) {
+        bottom = height;
+    }
+    flixel::BitmapData picture(width, bottom - top);
+    picture.copyPixels(sheet, 0, top, width, bottom - top, 0, 0);
+    carriedCrownPicture_ = FlxG::make<flixel::FlxSprite>();
+    carriedCrownPicture_->loadGraphic(FlxG::bitmap.add(std::move(picture), true));
+
+    // Where his head is in each frame of his own sheet, so the crown follows the walk's bob,
+    // the climb and the fall.
+    const flixel::BitmapData& body = graphic_->bitmap();
+    headTop_.assign(numFrames_, 0);
+    headCentre2_.assign(numFrames_, frameWidth);
+    for (int f = 0; f < numFrames_; ++f) {
+        const int left = (f % framesPerRow_) * frameWidth;
+        const int frameTop = (f / framesPerRow_) * frameHeight;
+        const int head = firstOpaqueRow(body, left, frameTop, frameWidth, frameHeight);
+        int first = frameWidth;
+        int last = -1;
+        for (int row = head; row < std::min(head + HEAD_ROWS, frameHeight); ++row) {
+            for (int col = 0; col < frameWidth; ++col) {
+                if (opaque(body, left + col, frameTop + row)) {
+                    first = std::min(first, col);
+                    last = std::max(last, col);
+                }
+            }
+        }
+        headTop_[f] = head < frameHeight ? head : 0;
+        headCentre2_[f] = last >= first ? first + last + 1 : frameWidth;
+    }
+}
+
+void Player::placeCarriedCrown() {
+    const int f = frame();
+    const bool known = f >= 0 && f < static_cast<int>(headTop_.size());
+    const int head = known ? headTop_[f] : 0;
+    int centre2 = known ? headCentre2_[f] : frameWidth;
+    const bool mirrored = (scale.x < 0) != flipX;
+    if (mirrored) {
+        centre2 = 2 * frameWidth - centre2;
+    }
+    // Whole pixels from his own frame's corner: the two are rounded alike on screen.
+    const int left = (centre2 - carriedCrownPicture_->frameWidth) / 2;
+    carriedCrownPicture_->x = x - offset.x + left;
+    carriedCrownPicture_->y = y - offset.y + head + CROWN_SINK - carriedCrownPicture_->frameHeight;
+    carriedCrownPicture_->scale.x = mirrored ? -1 : 1;
+    carriedCrownPicture_->scrollFactor = scrollFactor;
+    carriedCrownPicture_->alpha = alpha;
 }
 
 void Player::move(double elapsed) {

@@ -1,17 +1,20 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "flixel/group/FlxGroup.h"
 #include "velmoor/Arrow.h"
 #include "velmoor/Character.h"
 
 namespace flixel {
+class FlxSprite;
 class JsonWriter;
 class FlxTimer;
 }  // namespace flixel
 
 namespace velmoor {
 
+class Crown;
 class Ladder;
 
 // The archer: runs, jumps, climbs, carries the bow, and after dying or winning counts three
@@ -32,8 +35,15 @@ class Player : public Character {
     double ladderX = 0;  // x of the last ladder overlapped
     bool dead = false;
     bool hasWon = false;
+    // The crown he holds, set by the play state once he has taken it; it is drawn on his head
+    // then, until he dies or wins. Drawing only: no rule reads it.
+    const Crown* carriedCrown = nullptr;
 
     void update(double elapsed) override;
+    // The archer, then the crown on his head while he carries it.
+    void draw() override;
+    // Whether the crown shows on his head now.
+    bool crownShown() const { return carriedCrown != nullptr && !dead && !hasWon; }
     void move(double elapsed) override;
     // The held bow's arrows, or null when the arm is not a bow.
     flixel::FlxTypedGroup<Arrow>* getArrows() const;
@@ -53,6 +63,13 @@ class Player : public Character {
     // Wholly below the bottom of the world: fallen out of the map.
     bool belowWorld() const;
     void sayHello();
+    // The carried crown: the crown's picture without its cushion.
+    void makeCarriedCrown();
+    void placeCarriedCrown();
+    flixel::FlxSprite* carriedCrownPicture_ = nullptr;
+    // Per frame of his sheet: the top row of his head and twice its centre column.
+    std::vector<int> headTop_;
+    std::vector<int> headCentre2_;
 };
 
 }  // namespace velmoor
