@@ -4,13 +4,12 @@
 #include <SDL_image.h>
 #include <zlib.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 
 namespace platform {
 
@@ -116,6 +115,36 @@ bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
     return fail("truncated: the file ends before its IEND chunk");
 }
 
+// An SDL stream that appends whatever is written to *out.
+SDL_RWops* pngSink(std::string* out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = out;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        // Only "where am I" is answered: the encoder writes straight through.
+        const auto size =
+            static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        return offset == 0 && whence != RW_SEEK_SET ? size : SDL_SetError("cannot seek");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
 }  // namespace
 
 Image::Image(int width, int height, bool transparent, uint32_t fill)
@@ -133,30 +162,16 @@ std::optional<Image> Image::load(const std::string& path, std::string* error) {
         }
         return std::nullopt;
     };
-    // stat() follows links and never opens, so a FIFO or a device cannot block us here.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return fail(errno == ELOOP ? "is a loop of links" : "file not found");
+    // Only a regular file is opened, without blocking, and read under the cap.
+    const std::optional<std::string> bytes =
+        readRegularFile(path, MAX_FILE_BYTES, "an image file", error);
+    if (!bytes) {
+        return std::nullopt;
     }
-    if (S_ISDIR(info.st_mode)) {
-        return fail("is a directory");
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail("is not a regular file");
-    }
-    if (static_cast<uintmax_t>(info.st_size) > MAX_FILE_BYTES) {
-        return fail("is larger than the " + std::to_string(MAX_FILE_BYTES >> 20) +
-                    " MB an image file may be");
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes(static_cast<size_t>(info.st_size));
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        return fail("cannot be read");
-    }
-    if (bytes.empty()) {
+    if (bytes->empty()) {
         return fail("is empty");
     }
-    return decode(bytes.data(), bytes.size(), error);
+    return decode(bytes->data(), bytes->size(), error);
 }
 
 std::optional<Image> Image::decode(const void* data, size_t size, std::string* error) {
@@ -176,30 +191,31 @@ std::optional<Image> Image::decode(const void* data, size_t size, std::string* e
 }
 
 bool Image::savePng(const std::string& path, std::string* error) const {
-    if (empty()) {
+    auto fail = [&](const std::string& why) {
         if (error) {
-            *error = "image is empty";
+            *error = why;
         }
         return false;
+    };
+    if (empty()) {
+        return fail("image is empty");
     }
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_,
                                            32, width_ * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
-        if (error) {
-            *error = SDL_GetError();
-        }
-        return false;
+        return fail(SDL_GetError());
     }
-    const int rc = IMG_SavePNG(surface, path.c_str());
+    // Encoded in memory, then written in one checked piece: a full disk or a folder that cannot
+    // be written is an error, never a silently cut picture.
+    std::string png;
+    SDL_RWops* out = pngSink(&png);
+    const int rc = out == nullptr ? -1 : IMG_SavePNG_RW(surface, out, 1);
     SDL_FreeSurface(surface);
-    if (rc != 0) {
-        if (error) {
-            *error = IMG_GetError();
-        }
-        return false;
+    if (rc != 0 || png.empty()) {
+        return fail(IMG_GetError());
     }
-    return true;
+    return writeWholeFile(path, png, error);
 }
 
 uint32_t Image::getPixel(int x, int y) const {

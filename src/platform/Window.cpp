@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/AppInfo.h"
+#include "platform/FileRead.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 
@@ -130,15 +131,49 @@ InputEvent event(InputEvent::Type type) {
 }
 
 // Adds the mappings of one gamecontrollerdb.txt. A file that is not there is fine (most players
-// have none); one SDL cannot read is named, and the pads it knows stay usable.
+// have none); one that is no regular file, too large or that SDL cannot read is named in a
+// warning, and the pads SDL knows stay usable. The file is read by us, never opened by SDL, so a
+// FIFO in its place cannot block start-up.
 void addMappingFile(const std::string& path) {
-    if (path.empty()) {
+    static constexpr uint64_t MAX_MAPPING_FILE_BYTES = 4u << 20;
+    std::string why;
+    const std::optional<std::string> text =
+        path.empty()
+            ? std::nullopt
+            : readRegularFile(path, MAX_MAPPING_FILE_BYTES, "a controller mapping file", &why);
+    if (!text) {
+        if (!path.empty() && why != "file not found") {
+            logWarning(path + ": " + why);
+        }
         return;
     }
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* file = SDL_RWFromConstMem(text->data(), static_cast<int>(text->size()));
     if (file != nullptr && SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
         logWarning(path + ": " + SDL_GetError());
     }
+}
+
+// Without a Wayland socket to name (no WAYLAND_SOCKET, no absolute WAYLAND_DISPLAY, no usable
+// XDG_RUNTIME_DIR) no Wayland display can be reached, and trying prints the Wayland library's own
+// "XDG_RUNTIME_DIR is invalid" line on stderr before our message. So the drivers are then tried
+// in SDL's order without it, unless the player chose them (SDL_VIDEODRIVER).
+void skipUnreachableWayland() {
+    const auto absolute = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value != nullptr && value[0] == '/';
+    };
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr || SDL_getenv("WAYLAND_SOCKET") != nullptr ||
+        absolute("WAYLAND_DISPLAY") || absolute("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name != "wayland") {
+            drivers += (drivers.empty() ? "" : ",") + name;
+        }
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
 // The keys with a code of their own, outside the letter, digit, F-key and keypad-digit runs.
@@ -292,6 +327,7 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     if (window_ != nullptr) {
         return true;
     }
+    skipUnreachableWayland();
     if (SDL_InitSubSystem(SUBSYSTEMS) != 0) {
         return fail(SDL_GetError());
     }

@@ -32,7 +32,7 @@ expect 2 "korvessa: error: $tmp/bad.txt:4: unknown key 'SHIFTY'" --headless --fr
 [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "a bad script line should give exactly one line on stderr"
 printf '5 quit\n2 quit\n' > "$tmp/order.txt"
 expect 2 "$tmp/order.txt:2: frame 2 comes after frame 5" --headless --input "$tmp/order.txt"
-expect 2 "$tmp/none.txt: cannot open input script" --headless --input "$tmp/none.txt"
+expect 2 "$tmp/none.txt: file not found" --headless --input "$tmp/none.txt"
 
 # Output files that cannot be created are named; that is not a usage error.
 expect 1 "$tmp/no/dir/t.jsonl: cannot write the trace" --headless --frames 5 --trace "$tmp/no/dir/t.jsonl"
