@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "flixel/system/FlxAssets.h"
+
 namespace {
 
 // A whole number written with digits only, in [min, max].
@@ -79,7 +81,7 @@ struct Option {
 constexpr Option OPTIONS[] = {
     {"--check-map", "--check-map needs a map file (FILE.tmx)", true,
      [](CommandLine& cl, const std::string& v) -> Error {
-         cl.checkMap = v;
+         cl.checkMap = flixel::FlxAssets::playerPath(v);
          return std::nullopt;
      }},
     {"--headless", nullptr, false,
@@ -111,7 +113,7 @@ constexpr Option OPTIONS[] = {
      }},
     {"--map", "--map needs a file name", true,
      [](CommandLine& cl, const std::string& v) -> Error {
-         cl.game.mapFile = v;
+         cl.game.mapFile = flixel::FlxAssets::playerPath(v);
          return std::nullopt;
      }},
     {"--referee", "--referee needs a file name", true,
