@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <zlib.h>
+#ifndef __EMSCRIPTEN__
+#include <png.h>
+#endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +19,7 @@ namespace platform {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
 std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
     if (loaded == nullptr) {
         if (error) {
@@ -48,10 +53,10 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
     SDL_FreeSurface(argb);
     return image;
 }
+#endif
 
-// libpng reports a damaged PNG on stderr by itself before SDL_image gets to fail, which would
-// make a second error line. So a PNG's chunk structure is walked here first: every chunk must fit
-// in the file and pass its CRC, and the file must end its chunks with IEND.
+// A PNG's chunk structure is walked first, with messages of our own: every chunk must fit in the
+// file and pass its CRC, and the file must end its chunks with IEND.
 bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
     static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     auto fail = [&](const std::string& why) {
@@ -145,6 +150,34 @@ SDL_RWops* pngSink(std::string* out) {
     return rw;
 }
 
+#ifndef __EMSCRIPTEN__
+// SDL_image hands libpng no error handler of its own, so libpng prints every problem of a
+// damaged picture on stderr ("libpng error: IDAT: incorrect header check") before our line.
+// libpng's simplified reader keeps its messages in the png_image instead, and decodes straight
+// into our pixel layout (32-bit ARGB words: B, G, R, A in memory on a little-endian machine).
+std::optional<Image> decodeWithLibpng(const void* data, size_t size, std::string* error) {
+    auto fail = [&](png_image& png) -> std::optional<Image> {
+        if (error) {
+            *error = std::string("damaged: ") + png.message;
+        }
+        png_image_free(&png);
+        return std::nullopt;
+    };
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&png, data, size) == 0) {
+        return fail(png);
+    }
+    png.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    // The header's size was checked against MAX_SIDE before: the pixels fit an int-sized image.
+    Image image(static_cast<int>(png.width), static_cast<int>(png.height));
+    if (png_image_finish_read(&png, nullptr, image.data(), 0, nullptr) == 0) {
+        return fail(png);
+    }
+    return image;
+}
+#endif
+
 }  // namespace
 
 Image::Image(int width, int height, bool transparent, uint32_t fill)
@@ -184,10 +217,15 @@ std::optional<Image> Image::decode(const void* data, size_t size, std::string* e
     if (!checkPngChunks(static_cast<const uint8_t*>(data), size, error)) {
         return std::nullopt;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser build's SDL_image decodes PNGs itself, without libpng, and prints nothing.
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* surface = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     return fromSurface(surface, error);
+#else
+    return decodeWithLibpng(data, size, error);
+#endif
 }
 
 bool Image::savePng(const std::string& path, std::string* error) const {
