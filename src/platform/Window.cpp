@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/AppInfo.h"
-#include "platform/FileRead.h"
+#include "platform/ControllerMappings.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 
@@ -128,29 +128,6 @@ InputEvent event(InputEvent::Type type) {
     InputEvent e;
     e.type = type;
     return e;
-}
-
-// Adds the mappings of one gamecontrollerdb.txt. A file that is not there is fine (most players
-// have none); one that is no regular file, too large or that SDL cannot read is named in a
-// warning, and the pads SDL knows stay usable. The file is read by us, never opened by SDL, so a
-// FIFO in its place cannot block start-up.
-void addMappingFile(const std::string& path) {
-    static constexpr uint64_t MAX_MAPPING_FILE_BYTES = 4u << 20;
-    std::string why;
-    const std::optional<std::string> text =
-        path.empty()
-            ? std::nullopt
-            : readRegularFile(path, MAX_MAPPING_FILE_BYTES, "a controller mapping file", &why);
-    if (!text) {
-        if (!path.empty() && why != "file not found") {
-            logWarning(path + ": " + why);
-        }
-        return;
-    }
-    SDL_RWops* file = SDL_RWFromConstMem(text->data(), static_cast<int>(text->size()));
-    if (file != nullptr && SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
-        logWarning(path + ": " + SDL_GetError());
-    }
 }
 
 // Without a Wayland socket to name (no WAYLAND_SOCKET, no absolute WAYLAND_DISPLAY, no usable
@@ -389,9 +366,9 @@ Window::Info Window::info() const {
 void Window::loadControllerMappings(const std::string& dataDb) {
     // SDL's own mappings come first, then the file beside the game's data, then the player's own
     // file, each able to correct the one before.
-    addMappingFile(dataDb);
+    addControllerMappingFile(dataDb);
     if (char* pref = SDL_GetPrefPath("", appInfo().name.c_str())) {
-        addMappingFile(std::string(pref) + "gamecontrollerdb.txt");
+        addControllerMappingFile(std::string(pref) + "gamecontrollerdb.txt");
         SDL_free(pref);
     }
     // SDL_GAMECONTROLLERCONFIG needs nothing here: SDL reads it when the subsystem starts and

@@ -283,15 +283,27 @@ bool registerManifest(std::string* error) {
         }
         return false;
     }
-    std::vector<AssetEntry> list;
-    if (!ManifestReader(*text).read(list, &why)) {
+    std::optional<std::vector<AssetEntry>> list = parseManifest(*text, &why);
+    if (!list) {
         if (error != nullptr) {
             *error = file + ": " + why;
         }
         return false;
     }
-    entries() = std::move(list);
+    entries() = std::move(*list);
     return true;
+}
+
+std::optional<std::vector<AssetEntry>> parseManifest(const std::string& text, std::string* why) {
+    std::vector<AssetEntry> list;
+    std::string reason;
+    if (!ManifestReader(text).read(list, &reason)) {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        return std::nullopt;
+    }
+    return list;
 }
 
 const std::vector<AssetEntry>& manifest() {

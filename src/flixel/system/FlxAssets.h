@@ -61,6 +61,8 @@ std::optional<std::string> readFile(const std::string& path, std::string* error)
 // when it is missing, not a regular file, too large or malformed.
 bool registerManifest(std::string* error);
 const std::vector<AssetEntry>& manifest();
+// Reads the text of a manifest; on failure returns nothing and sets *why ("line N: what").
+std::optional<std::vector<AssetEntry>> parseManifest(const std::string& text, std::string* why);
 
 }  // namespace FlxAssets
 }  // namespace flixel
