@@ -69,6 +69,8 @@ Error level(CommandLine& cl, const std::string& v) {
     return std::nullopt;
 }
 
+// File names given here are the player's, relative to the current folder, even when they begin
+// with "assets/": the ones that would read as a game path are kept from the data folder.
 // One option: its name; for an option with a value, the error when the value is missing (and
 // whether an empty one counts as missing); what it does to the command line.
 struct Option {

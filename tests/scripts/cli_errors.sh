@@ -18,7 +18,9 @@ expect() {
 }
 
 expect 2 "korvessa: error: unknown option '--fly'" --headless --fly
-expect 2 "^usage: korvessa" --fly
+# A bad option is one line too: the usage is --help's.
+expect 2 "korvessa: error: unexpected argument 'fly'" fly
+[ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "a bad option should give exactly one line: $(cat "$tmp/err")"
 expect 2 "level number (1 to 3)" --headless --level 4
 expect 2 "level number (1 to 3)" --headless --level 0
 expect 2 "needs a number of updates" --headless --frames
