@@ -14,10 +14,18 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(const std::string& path, std::string* error) {
     close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd_ < 0) {
+    // Opened without waiting: a FIFO that nobody reads is refused (ENXIO) instead of hanging the
+    // game; one with a reader is then written like a file.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                 0666);
+    const int flags = fd_ < 0 ? -1 : ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         if (error) {
             *error = std::strerror(errno);
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
         }
         return false;
     }

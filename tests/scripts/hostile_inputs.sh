@@ -147,10 +147,16 @@ row input_escape "printf '1 key down \\033[2J\\033]0;owned\\007\\n' > s.txt" 2 \
     "$E s.txt:1: unknown key '\\x1b[2J\\x1b]0;owned\\x07'" "$run --input s.txt"
 
 # Outputs: every write checked, one line and exit code 1 when the disk says no.
+# A run of a hundred million updates: the first failed write ends it (else the timeout would).
+endless="\$game --headless --frames 100000000"
 row record_full_disk "" 1 "$E /dev/full: could not write the whole recording (No space left on device)" \
-    "$run --record /dev/full"
+    "$endless --record /dev/full"
 row trace_full_disk "" 1 "$E /dev/full: could not write the whole trace (No space left on device)" \
-    "$run --trace /dev/full"
+    "$endless --trace /dev/full"
+row trace_fifo_no_reader "mkfifo t.jsonl" 1 "$E t.jsonl: cannot write the trace (No such device or address)" \
+    "$run --trace t.jsonl"
+row screenshot_fifo_no_reader "mkfifo s.png" 1 \
+    "$E s.png: cannot save the screenshot (No such device or address)" "$run --screenshot 2:s.png"
 row screenshot_full_disk "" 1 "$E /dev/full: cannot save the screenshot (No space left on device)" \
     "$run --screenshot 2:/dev/full"
 row trace_read_only_folder "mkdir ro && chmod 555 ro" 1 \
