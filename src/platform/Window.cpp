@@ -144,13 +144,18 @@ void skipUnreachableWayland() {
         return;
     }
     std::string drivers;
+    bool wayland = false;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string name = SDL_GetVideoDriver(i);
+        wayland = wayland || name == "wayland";
         if (name != "wayland") {
             drivers += (drivers.empty() ? "" : ",") + name;
         }
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    // An SDL without Wayland (the browser's) is left to choose as it always does.
+    if (wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
 }
 
 // The keys with a code of their own, outside the letter, digit, F-key and keypad-digit runs.
