@@ -198,7 +198,10 @@ row manifest_huge "$keep_manifest && truncate -s 2M '$manifest'" 1 \
     "$E $manifest: is larger than the 1 MB the asset manifest may be" \
     "$inst/korvessa --headless --frames 5; s=\$?; rm '$manifest'; $put_back; exit \$s"
 # The controller mapping files are read when a window opens: SDL's offscreen driver, asked for.
+# Its GL libraries are unloaded before a sanitizer build's leak check, which then reports blocks
+# of modules no suppression can name (none of ours): leaks are not judged in these runs.
 window="SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=\$PWD/data"
+window="$window ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0"
 row controllers_fifo_beside "mkfifo '$inst/gamecontrollerdb.txt'" 0 \
     "$W $inst/gamecontrollerdb.txt: is not a regular file" \
     "env $window $inst/korvessa --frames 5; s=\$?; rm '$inst/gamecontrollerdb.txt'; exit \$s"
