@@ -143,6 +143,8 @@ row input_bom "printf '\\357\\273\\277# saved with a BOM\\n2 key down NOPE\\n' >
     "$E s.txt:2: unknown key 'NOPE'" "$run --input s.txt"
 row input_bom_plays "printf '\\357\\273\\2773 quit\\n' > s.txt" 0 "" \
     "\$game --headless --frames 50 --input s.txt --trace t.jsonl" '[ "$(wc -l < t.jsonl)" -eq 3 ]'
+row input_long_word "python3 -c \"print('1 key down ' + 'A' * 10000000)\" > s.txt" 2 \
+    "$E s.txt:1: unknown key '$(printf 'A%.0s' {1..64})...'" "$run --input s.txt"
 row input_escape "printf '1 key down \\033[2J\\033]0;owned\\007\\n' > s.txt" 2 \
     "$E s.txt:1: unknown key '\\x1b[2J\\x1b]0;owned\\x07'" "$run --input s.txt"
 

@@ -41,15 +41,19 @@ std::optional<double> parseNumber(std::string_view word) {
     return v;
 }
 
+// The most of one word a message shows: a line of megabytes stays a short message.
+constexpr size_t MAX_QUOTED_BYTES = 64;
+
 // A word of the script as messages show it: control bytes escaped, so that an escape sequence in
-// a script never reaches the terminal.
+// a script never reaches the terminal, and a very long word cut short ("...").
 std::string quoted(std::string_view word) {
+    const bool cut = word.size() > MAX_QUOTED_BYTES;
     // Built piecewise: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string(...).
     std::string out;
-    out.reserve(word.size() + 2);
+    out.reserve(MAX_QUOTED_BYTES + 8);
     out += '\'';
-    out += platform::printable(word);
-    out += '\'';
+    out += platform::printable(word.substr(0, MAX_QUOTED_BYTES));
+    out += cut ? "...'" : "'";
     return out;
 }
 
