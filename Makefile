@@ -11,6 +11,8 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 DEPS := cmake ninja-build g++ pkg-config \
         libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpugixml-dev zlib1g-dev libzstd-dev \
         libgtest-dev libgmock-dev libbenchmark-dev
+# The native PNG decoder (SDL_image's own use of libpng prints on stderr).
+DEPS += libpng-dev
 # Extra packages used only to regenerate the data files (`make assets`).
 ASSET_DEPS := python3 python3-pil python3-numpy lame espeak-ng sox
 # Extra packages the tests use: the sanitizer and fuzz builds (clang), the layout check
@@ -19,6 +21,8 @@ ASSET_DEPS := python3 python3-pil python3-numpy lame espeak-ng sox
 # generators, whose output the reproducibility tests compare with the committed files.
 TEST_DEPS := clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils tiled imagemagick python3 jq \
         $(ASSET_DEPS)
+# The hostile-input test's memory guard (max RSS).
+TEST_DEPS += time
 
 # The browser build (`make web`): emscripten, and the tools that unpack Debian's source packages
 # of the libraries; `make test-web` adds Chromium. npm is installed only where no npm is found

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "flixel/system/FlxAssets.h"
+
 namespace {
 
 // A whole number written with digits only, in [min, max].
@@ -67,6 +69,8 @@ Error level(CommandLine& cl, const std::string& v) {
     return std::nullopt;
 }
 
+// File names given here are the player's, relative to the current folder, even when they begin
+// with "assets/": the ones that would read as a game path are kept from the data folder.
 // One option: its name; for an option with a value, the error when the value is missing (and
 // whether an empty one counts as missing); what it does to the command line.
 struct Option {
@@ -79,7 +83,7 @@ struct Option {
 constexpr Option OPTIONS[] = {
     {"--check-map", "--check-map needs a map file (FILE.tmx)", true,
      [](CommandLine& cl, const std::string& v) -> Error {
-         cl.checkMap = v;
+         cl.checkMap = flixel::FlxAssets::playerPath(v);
          return std::nullopt;
      }},
     {"--headless", nullptr, false,
@@ -111,7 +115,7 @@ constexpr Option OPTIONS[] = {
      }},
     {"--map", "--map needs a file name", true,
      [](CommandLine& cl, const std::string& v) -> Error {
-         cl.game.mapFile = v;
+         cl.game.mapFile = flixel::FlxAssets::playerPath(v);
          return std::nullopt;
      }},
     {"--watch", nullptr, false,

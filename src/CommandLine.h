@@ -16,7 +16,7 @@ class CommandLine {
     enum class Action {
         Run,       // start the game with the options
         Help,      // print usage() on stdout, exit 0
-        Error,     // print error and usage() on stderr, exit 2
+        Error,     // print the one-line error on stderr, exit 2
         CheckMap,  // check the map checkMap names and report on it; no window opens
     };
 

@@ -66,8 +66,15 @@ bool Main::prepare(int* exitCode) {
             recorder_.record(frame, event);
         };
     }
-    if (trace_.isOpen()) {
-        game_->afterUpdate = [this](long long frame) { trace_.writeFrame(frame); };
+    if (trace_.isOpen() || recorder_.isOpen()) {
+        game_->afterUpdate = [this](long long frame) {
+            trace_.writeFrame(frame);
+            // An output that cannot be written ends the run at once, not hours later; finish()
+            // names it.
+            if (trace_.failed() || recorder_.failed()) {
+                game_->requestQuit(1);
+            }
+        };
     }
     refereeFile_ = GameOptions::current.refereeFile;
     if (!refereeFile_.empty()) {

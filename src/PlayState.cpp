@@ -17,12 +17,14 @@
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxAssets.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxDebugDraw.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/tile/FlxTilemap.h"
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxJson.h"
+#include "platform/FileRead.h"
 #include "platform/Log.h"
 #include "velmoor/Arrow.h"
 #include "velmoor/Background.h"
@@ -215,8 +217,14 @@ std::string PlayState::playerMapSheet(const flixel::TiledMap& map, const std::st
     if (image.empty()) {
         throw flixel::AssetError(mapPath, "its tileset names no tile-sheet image");
     }
-    const std::filesystem::path sheet = std::filesystem::path(mapPath).parent_path() / image;
-    return sheet.lexically_normal().string();
+    // The sheet is the player's file, beside the map, even under a folder named assets/.
+    const std::string sheet = flixel::FlxAssets::playerPath(
+        (std::filesystem::path(mapPath).parent_path() / image).lexically_normal().string());
+    if (platform::notRegularFile(sheet) == "file not found") {
+        throw flixel::AssetError(mapPath,
+                                 "tile sheet '" + image + "' not found (looked for " + sheet + ")");
+    }
+    return sheet;
 }
 
 void PlayState::spawnObjects(const flixel::TiledObjectLayer& layer) {

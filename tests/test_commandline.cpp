@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommandLine.h"
@@ -118,6 +119,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--screenshot", ":a.png"},
                 "--screenshot: '' is not a positive whole number of updates"},
         BadArgs{{"--screenshot", "10:"}, "--screenshot: '10:' has no file name after the colon"}));
+
+// Map files are the player's: one that begins like a game path is kept in the current folder
+// ("./" in front, which the asset library never turns into its data folder); others stay as typed.
+TEST(CommandLine, MapPathsStayThePlayers) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"assets/maps/mine.tmx", "./assets/maps/mine.tmx"},
+        {"manifest/mine.tmx", "./manifest/mine.tmx"},
+        {"./assets/maps/mine.tmx", "./assets/maps/mine.tmx"},
+        {"/home/me/assets/mine.tmx", "/home/me/assets/mine.tmx"},
+        {"maps/assets/mine.tmx", "maps/assets/mine.tmx"},
+        {"mine.tmx", "mine.tmx"},
+    };
+    for (const auto& [given, kept] : cases) {
+        EXPECT_EQ(CommandLine::parse(Args{"--map", given}).game.mapFile, kept) << given;
+        EXPECT_EQ(CommandLine::parse(Args{"--check-map", given}).checkMap, kept) << given;
+        // Outputs and scripts never go through the data folder: they stay exactly as typed.
+        const CommandLine cl = CommandLine::parse(Args{"--input", given, "--trace", given});
+        EXPECT_EQ(cl.options.inputScript, given);
+        EXPECT_EQ(cl.options.traceFile, given);
+    }
+}
 
 // Frame numbers far past 32 bits (where `long` is 32 bits: the browser build, i386) still read.
 TEST(CommandLine, FrameCountsUpToATrillion) {

@@ -212,7 +212,7 @@ TEST(InputScript, LineNumbersCountCommentsAndWindowsLineEnds) {
 TEST(InputScript, MissingFileIsNamed) {
     std::string error;
     EXPECT_FALSE(InputScript::load("/nonexistent/dir/script.txt", &error));
-    EXPECT_EQ(error.rfind("/nonexistent/dir/script.txt: cannot open input script", 0), 0u) << error;
+    EXPECT_EQ(error, "/nonexistent/dir/script.txt: file not found");
 }
 
 TEST(InputScript, FormatParsesBackToTheSameEvent) {

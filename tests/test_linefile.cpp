@@ -41,7 +41,7 @@ TEST_F(LineFileTest, WritesTextAsGivenAndReopeningTruncates) {
     file.write("one\n");
     file.write("two ");
     file.write("halves\n");
-    file.flush();
+    // Nothing is held back in a buffer: what was written is in the file at once.
     EXPECT_EQ(readAll(), "one\ntwo halves\n");
 
     ASSERT_TRUE(file.open(path_.string(), &error)) << error;
@@ -54,7 +54,6 @@ TEST_F(LineFileTest, WritesTextAsGivenAndReopeningTruncates) {
 TEST_F(LineFileTest, ClosedFileIgnoresWritesAndClosesCleanly) {
     FlxLineFile file("recording");
     file.write("lost\n");
-    file.flush();
     std::string error = "untouched";
     EXPECT_TRUE(file.close(&error));
     EXPECT_EQ(error, "untouched");
@@ -73,7 +72,8 @@ TEST(LineFileMessages, NamesThePathAndWhatCouldNotBeOpened) {
     }
 }
 
-// A full disk: the writes are buffered, so the failure shows when the file is closed.
+// A full disk: the first failed write is kept (later ones are not tried) and reported once, with
+// the system's reason, when the file is closed.
 TEST(LineFileMessages, FullDiskIsReportedOnceOnClose) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
@@ -85,18 +85,19 @@ TEST(LineFileMessages, FullDiskIsReportedOnceOnClose) {
     ASSERT_TRUE(trace.open("/dev/full", &error)) << error;
     trace.writeFrame(1);
     EXPECT_FALSE(trace.close(&error));
-    EXPECT_EQ(error, "/dev/full: could not write the whole trace");
+    EXPECT_EQ(error, "/dev/full: could not write the whole trace (No space left on device)");
 
     flixel::InputRecorder recorder;
     ASSERT_TRUE(recorder.open("/dev/full", &error)) << error;
     EXPECT_FALSE(recorder.close(&error));
-    EXPECT_EQ(error, "/dev/full: could not write the whole recording");
+    EXPECT_EQ(error, "/dev/full: could not write the whole recording (No space left on device)");
 
     FlxLineFile file("trace");
     ASSERT_TRUE(file.open("/dev/full", &error)) << error;
     file.write(big);
+    EXPECT_TRUE(file.failed());
     EXPECT_FALSE(file.close(&error));
-    EXPECT_EQ(error, "/dev/full: could not write the whole trace");
+    EXPECT_EQ(error, "/dev/full: could not write the whole trace (No space left on device)");
     // Failure belongs to the file that had it: the next one starts clean.
     ASSERT_TRUE(file.open("/dev/null", &error)) << error;
     file.write("fine\n");

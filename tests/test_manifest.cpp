@@ -99,7 +99,7 @@ TEST_F(AssetRoot, ReadFileReportsWhy) {
     EXPECT_FALSE(FlxAssets::readFile("assets/none.png", &error).has_value());
     EXPECT_EQ(error, "file not found");
     EXPECT_FALSE(FlxAssets::readFile(kFixtures + "/good/manifest", &error).has_value());
-    EXPECT_EQ(error, "is a directory, not a file");
+    EXPECT_EQ(error, "is a directory");
     EXPECT_FALSE(FlxAssets::exists(kFixtures + "/good/manifest"));
     EXPECT_TRUE(FlxAssets::exists("manifest/default.json"));
 }

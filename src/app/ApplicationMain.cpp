@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
             return cl.exitCode();
         }
         if (cl.action == CommandLine::Action::Error) {
+            // One line, like every error; --help shows the usage.
             platform::logError(cl.error);
-            std::cerr << CommandLine::usage();
             return cl.exitCode();
         }
         if (cl.action == CommandLine::Action::CheckMap) {

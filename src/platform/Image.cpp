@@ -3,19 +3,23 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <zlib.h>
-
-#include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
+#include <png.h>
+#endif
 
 #include <algorithm>
-#include <cerrno>
+#include <bit>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 
 namespace platform {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
 std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
     if (loaded == nullptr) {
         if (error) {
@@ -49,10 +53,10 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
     SDL_FreeSurface(argb);
     return image;
 }
+#endif
 
-// libpng reports a damaged PNG on stderr by itself before SDL_image gets to fail, which would
-// make a second error line. So a PNG's chunk structure is walked here first: every chunk must fit
-// in the file and pass its CRC, and the file must end its chunks with IEND.
+// A PNG's chunk structure is walked first, with messages of our own: every chunk must fit in the
+// file and pass its CRC, and the file must end its chunks with IEND.
 bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
     static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     auto fail = [&](const std::string& why) {
@@ -116,6 +120,64 @@ bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
     return fail("truncated: the file ends before its IEND chunk");
 }
 
+// An SDL stream that appends whatever is written to *out.
+SDL_RWops* pngSink(std::string* out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = out;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        // Only "where am I" is answered: the encoder writes straight through.
+        const auto size =
+            static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        return offset == 0 && whence != RW_SEEK_SET ? size : SDL_SetError("cannot seek");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+#ifndef __EMSCRIPTEN__
+// SDL_image hands libpng no error handler of its own, so libpng prints every problem of a
+// damaged picture on stderr ("libpng error: IDAT: incorrect header check") before our line.
+// libpng's simplified reader keeps its messages in the png_image instead, and decodes straight
+// into our pixel layout (32-bit ARGB words: B, G, R, A in memory on a little-endian machine).
+std::optional<Image> decodeWithLibpng(const void* data, size_t size, std::string* error) {
+    auto fail = [&](png_image& png) -> std::optional<Image> {
+        if (error) {
+            *error = std::string("damaged: ") + png.message;
+        }
+        png_image_free(&png);
+        return std::nullopt;
+    };
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&png, data, size) == 0) {
+        return fail(png);
+    }
+    png.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    // The header's size was checked against MAX_SIDE before: the pixels fit an int-sized image.
+    Image image(static_cast<int>(png.width), static_cast<int>(png.height));
+    if (png_image_finish_read(&png, nullptr, image.data(), 0, nullptr) == 0) {
+        return fail(png);
+    }
+    return image;
+}
+#endif
+
 }  // namespace
 
 Image::Image(int width, int height, bool transparent, uint32_t fill)
@@ -133,30 +195,16 @@ std::optional<Image> Image::load(const std::string& path, std::string* error) {
         }
         return std::nullopt;
     };
-    // stat() follows links and never opens, so a FIFO or a device cannot block us here.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return fail(errno == ELOOP ? "is a loop of links" : "file not found");
+    // Only a regular file is opened, without blocking, and read under the cap.
+    const std::optional<std::string> bytes =
+        readRegularFile(path, MAX_FILE_BYTES, "an image file", error);
+    if (!bytes) {
+        return std::nullopt;
     }
-    if (S_ISDIR(info.st_mode)) {
-        return fail("is a directory");
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail("is not a regular file");
-    }
-    if (static_cast<uintmax_t>(info.st_size) > MAX_FILE_BYTES) {
-        return fail("is larger than the " + std::to_string(MAX_FILE_BYTES >> 20) +
-                    " MB an image file may be");
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes(static_cast<size_t>(info.st_size));
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        return fail("cannot be read");
-    }
-    if (bytes.empty()) {
+    if (bytes->empty()) {
         return fail("is empty");
     }
-    return decode(bytes.data(), bytes.size(), error);
+    return decode(bytes->data(), bytes->size(), error);
 }
 
 std::optional<Image> Image::decode(const void* data, size_t size, std::string* error) {
@@ -169,37 +217,43 @@ std::optional<Image> Image::decode(const void* data, size_t size, std::string* e
     if (!checkPngChunks(static_cast<const uint8_t*>(data), size, error)) {
         return std::nullopt;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser build's SDL_image decodes PNGs itself, without libpng, and prints nothing.
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* surface = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     return fromSurface(surface, error);
+#else
+    return decodeWithLibpng(data, size, error);
+#endif
 }
 
 bool Image::savePng(const std::string& path, std::string* error) const {
-    if (empty()) {
+    auto fail = [&](const std::string& why) {
         if (error) {
-            *error = "image is empty";
+            *error = why;
         }
         return false;
+    };
+    if (empty()) {
+        return fail("image is empty");
     }
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_,
                                            32, width_ * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
-        if (error) {
-            *error = SDL_GetError();
-        }
-        return false;
+        return fail(SDL_GetError());
     }
-    const int rc = IMG_SavePNG(surface, path.c_str());
+    // Encoded in memory, then written in one checked piece: a full disk or a folder that cannot
+    // be written is an error, never a silently cut picture.
+    std::string png;
+    SDL_RWops* out = pngSink(&png);
+    const int rc = out == nullptr ? -1 : IMG_SavePNG_RW(surface, out, 1);
     SDL_FreeSurface(surface);
-    if (rc != 0) {
-        if (error) {
-            *error = IMG_GetError();
-        }
-        return false;
+    if (rc != 0 || png.empty()) {
+        return fail(IMG_GetError());
     }
-    return true;
+    return writeWholeFile(path, png, error);
 }
 
 uint32_t Image::getPixel(int x, int y) const {

@@ -1,13 +1,19 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // The one place where the framework and the platform report problems: one line each on stderr.
 namespace platform {
 
-// Writes "korvessa: error: <message>" to stderr.
+// Writes "korvessa: error: <message>" to stderr, as one line: the message goes through
+// printable() first.
 void logError(const std::string& message);
-// Writes "korvessa: warning: <message>" to stderr.
+// Writes "korvessa: warning: <message>" to stderr, as one line, like logError.
 void logWarning(const std::string& message);
+// Text from outside (a file name, a word of a script) as it may reach a terminal: control bytes
+// (newlines and escape sequences included), C1 controls and bytes that are not UTF-8 become
+// "\xNN"; a backslash stays as it is, other text too.
+std::string printable(std::string_view text);
 // Silences warnings (not errors), e.g. for tests that provoke them on purpose.
 void setWarningsEnabled(bool enabled);
 

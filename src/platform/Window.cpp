@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/AppInfo.h"
+#include "platform/ControllerMappings.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 
@@ -129,15 +130,31 @@ InputEvent event(InputEvent::Type type) {
     return e;
 }
 
-// Adds the mappings of one gamecontrollerdb.txt. A file that is not there is fine (most players
-// have none); one SDL cannot read is named, and the pads it knows stay usable.
-void addMappingFile(const std::string& path) {
-    if (path.empty()) {
+// Without a Wayland socket to name (no WAYLAND_SOCKET, no absolute WAYLAND_DISPLAY, no usable
+// XDG_RUNTIME_DIR) no Wayland display can be reached, and trying prints the Wayland library's own
+// "XDG_RUNTIME_DIR is invalid" line on stderr before our message. So the drivers are then tried
+// in SDL's order without it, unless the player chose them (SDL_VIDEODRIVER).
+void skipUnreachableWayland() {
+    const auto absolute = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value != nullptr && value[0] == '/';
+    };
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr || SDL_getenv("WAYLAND_SOCKET") != nullptr ||
+        absolute("WAYLAND_DISPLAY") || absolute("XDG_RUNTIME_DIR")) {
         return;
     }
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (file != nullptr && SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
-        logWarning(path + ": " + SDL_GetError());
+    std::string drivers;
+    bool wayland = false;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        wayland = wayland || name == "wayland";
+        if (name != "wayland") {
+            drivers += (drivers.empty() ? "" : ",") + name;
+        }
+    }
+    // An SDL without Wayland (the browser's) is left to choose as it always does.
+    if (wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
 }
 
@@ -292,6 +309,7 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     if (window_ != nullptr) {
         return true;
     }
+    skipUnreachableWayland();
     if (SDL_InitSubSystem(SUBSYSTEMS) != 0) {
         return fail(SDL_GetError());
     }
@@ -353,9 +371,9 @@ Window::Info Window::info() const {
 void Window::loadControllerMappings(const std::string& dataDb) {
     // SDL's own mappings come first, then the file beside the game's data, then the player's own
     // file, each able to correct the one before.
-    addMappingFile(dataDb);
+    addControllerMappingFile(dataDb);
     if (char* pref = SDL_GetPrefPath("", appInfo().name.c_str())) {
-        addMappingFile(std::string(pref) + "gamecontrollerdb.txt");
+        addControllerMappingFile(std::string(pref) + "gamecontrollerdb.txt");
         SDL_free(pref);
     }
     // SDL_GAMECONTROLLERCONFIG needs nothing here: SDL reads it when the subsystem starts and

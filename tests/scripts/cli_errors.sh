@@ -18,7 +18,9 @@ expect() {
 }
 
 expect 2 "korvessa: error: unknown option '--fly'" --headless --fly
-expect 2 "^usage: korvessa" --fly
+# A bad option is one line too: the usage is --help's.
+expect 2 "korvessa: error: unexpected argument 'fly'" fly
+[ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "a bad option should give exactly one line: $(cat "$tmp/err")"
 expect 2 "level number (1 to 3)" --headless --level 4
 expect 2 "level number (1 to 3)" --headless --level 0
 expect 2 "needs a number of updates" --headless --frames
@@ -32,7 +34,7 @@ expect 2 "korvessa: error: $tmp/bad.txt:4: unknown key 'SHIFTY'" --headless --fr
 [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "a bad script line should give exactly one line on stderr"
 printf '5 quit\n2 quit\n' > "$tmp/order.txt"
 expect 2 "$tmp/order.txt:2: frame 2 comes after frame 5" --headless --input "$tmp/order.txt"
-expect 2 "$tmp/none.txt: cannot open input script" --headless --input "$tmp/none.txt"
+expect 2 "$tmp/none.txt: file not found" --headless --input "$tmp/none.txt"
 
 # Output files that cannot be created are named; that is not a usage error.
 expect 1 "$tmp/no/dir/t.jsonl: cannot write the trace" --headless --frames 5 --trace "$tmp/no/dir/t.jsonl"

@@ -2,10 +2,9 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/AppInfo.h"
+#include "platform/FileRead.h"
 #include "platform/Paths.h"
 
 namespace flixel {
@@ -259,59 +258,52 @@ std::string resolve(const std::string& path) {
     return root() + "/" + path;
 }
 
+std::string playerPath(const std::string& path) {
+    return path.empty() || path[0] == '/' || !isLibraryPath(path) ? path : "./" + path;
+}
+
 bool exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(resolve(path), ec);
 }
 
 std::optional<std::string> readFile(const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<std::string> {
-        if (error != nullptr) {
-            *error = why;
-        }
-        return std::nullopt;
-    };
-    const std::string file = resolve(path);
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        return fail("file not found");
-    }
-    if (std::filesystem::is_directory(status)) {
-        return fail("is a directory, not a file");
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return fail("cannot be opened for reading");
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        return fail("read error");
-    }
-    return content.str();
+    return platform::readRegularFile(resolve(path), MAX_FILE_BYTES, "a data file", error);
 }
 
 bool registerManifest(std::string* error) {
     const std::string name = "manifest/default.json";
     const std::string file = resolve(name);
     std::string why;
-    const auto text = readFile(name, &why);
+    const auto text =
+        platform::readRegularFile(file, MAX_MANIFEST_BYTES, "the asset manifest", &why);
     if (!text) {
         if (error != nullptr) {
             *error = file + ": " + why;
         }
         return false;
     }
-    std::vector<AssetEntry> list;
-    if (!ManifestReader(*text).read(list, &why)) {
+    std::optional<std::vector<AssetEntry>> list = parseManifest(*text, &why);
+    if (!list) {
         if (error != nullptr) {
             *error = file + ": " + why;
         }
         return false;
     }
-    entries() = std::move(list);
+    entries() = std::move(*list);
     return true;
+}
+
+std::optional<std::vector<AssetEntry>> parseManifest(const std::string& text, std::string* why) {
+    std::vector<AssetEntry> list;
+    std::string reason;
+    if (!ManifestReader(text).read(list, &reason)) {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        return std::nullopt;
+    }
+    return list;
 }
 
 const std::vector<AssetEntry>& manifest() {

@@ -1,12 +1,15 @@
 #pragma once
-#include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "platform/FileWrite.h"
 
 namespace flixel {
 
-// A text file written a line at a time, which remembers whether any write failed so the owner can
-// report it once, on close. `what` names the file in messages ("trace", "recording").
+// A text file written a line at a time, each line in one write, so that a run killed at any
+// moment leaves only whole lines. It remembers whether a write failed so the owner can report
+// it once, on close. `what` names the file in messages ("trace", "recording").
 class FlxLineFile {
   public:
     explicit FlxLineFile(std::string what) : what_(std::move(what)) {}
@@ -17,19 +20,20 @@ class FlxLineFile {
     // Creates (or truncates) the file, closing any open one first. Returns false and sets *error
     // ("<path>: cannot write the <what> (<reason>)").
     bool open(const std::string& path, std::string* error);
-    bool isOpen() const { return file_ != nullptr; }
-    // Appends text as it is (the caller supplies the newline); does nothing when not open.
-    void write(const std::string& text);
-    void flush();
-    // Flushes and closes; returns false and sets *error ("<path>: could not write the whole
-    // <what>") if anything failed to be written since open.
+    bool isOpen() const { return file_.isOpen(); }
+    // Appends whole lines (the caller supplies the newlines); does nothing when not open, nor
+    // after a write has failed.
+    void write(std::string_view lines);
+    // Whether a write has failed since open.
+    bool failed() const { return file_.failed(); }
+    // Closes; returns false and sets *error ("<path>: could not write the whole <what>
+    // (<reason>)") if anything failed to be written since open.
     bool close(std::string* error = nullptr);
 
   private:
     std::string what_;
-    std::FILE* file_ = nullptr;
+    platform::OutputFile file_;
     std::string path_;
-    bool failed_ = false;
 };
 
 }  // namespace flixel

@@ -31,6 +31,8 @@ class FlxTrace {
     // Creates (or truncates) the file. Returns false and sets *error ("<path>: <reason>").
     bool open(const std::string& path, std::string* error);
     bool isOpen() const { return file_.isOpen(); }
+    // Whether a write has failed since open (the run can stop at once).
+    bool failed() const { return file_.failed(); }
     // Appends frameLine(frame).
     void writeFrame(long long frame);
     // Flushes and closes; returns false and sets *error if anything failed to be written.

@@ -67,9 +67,9 @@ void InputRecorder::record(long long frame, const FlxInputEvent& event) {
         default:
             break;
     }
+    // Written at once, a whole line per event, so that a session that ends abruptly still leaves
+    // a usable recording.
     file_.write(InputScript::formatLine(frame, ev) + "\n");
-    // Flushed per event so that a session that ends abruptly still leaves a usable recording.
-    file_.flush();
     ++lines_;
 }
 

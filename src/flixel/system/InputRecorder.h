@@ -20,6 +20,8 @@ class InputRecorder {
     // Creates (or truncates) the file. Returns false and sets *error ("<path>: <reason>").
     bool open(const std::string& path, std::string* error);
     bool isOpen() const { return file_.isOpen(); }
+    // Whether a write has failed since open (the run can stop at once).
+    bool failed() const { return file_.failed(); }
     // Appends one applied event of update `frame` (1-based).
     void record(long long frame, const FlxInputEvent& event);
     // Flushes and closes; returns false and sets *error if anything failed to be written.

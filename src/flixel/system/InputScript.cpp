@@ -1,15 +1,13 @@
 #include "flixel/system/InputScript.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
 #include "flixel/util/FlxStringUtil.h"
+#include "platform/FileRead.h"
+#include "platform/Log.h"
 
 namespace flixel {
 
@@ -43,13 +41,19 @@ std::optional<double> parseNumber(std::string_view word) {
     return v;
 }
 
+// The most of one word a message shows: a line of megabytes stays a short message.
+constexpr size_t MAX_QUOTED_BYTES = 64;
+
+// A word of the script as messages show it: control bytes escaped, so that an escape sequence in
+// a script never reaches the terminal, and a very long word cut short ("...").
 std::string quoted(std::string_view word) {
+    const bool cut = word.size() > MAX_QUOTED_BYTES;
     // Built piecewise: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string(...).
     std::string out;
-    out.reserve(word.size() + 2);
+    out.reserve(MAX_QUOTED_BYTES + 8);
     out += '\'';
-    out += word;
-    out += '\'';
+    out += platform::printable(word.substr(0, MAX_QUOTED_BYTES));
+    out += cut ? "...'" : "'";
     return out;
 }
 
@@ -258,7 +262,8 @@ std::optional<InputScript> InputScript::parse(std::string_view text, const std::
     InputScript script;
     long long lineNo = 0;
     long long lastFrame = 1;
-    size_t pos = 0;
+    // Editors that save a byte-order mark put it before the first line.
+    size_t pos = text.substr(0, UTF8_BOM.size()) == UTF8_BOM ? UTF8_BOM.size() : 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) {
@@ -308,22 +313,23 @@ std::optional<InputScript> InputScript::parse(std::string_view text, const std::
 }
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text =
+        platform::readNamedFile(path, MAX_FILE_BYTES, "an input script", error);
+    if (!text) {
         if (error) {
-            *error = path + ": cannot open input script (" + std::strerror(errno) + ")";
+            *error = path + ": " + *error;
         }
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
+    if (const size_t nul = text->find('\0'); nul != std::string::npos) {
         if (error) {
-            *error = path + ": cannot read input script";
+            const auto line = 1 + std::count(text->begin(), text->begin() + nul, '\n');
+            *error =
+                path + ": is not a text file (a NUL byte on line " + std::to_string(line) + ")";
         }
         return std::nullopt;
     }
-    return parse(text.str(), path, error);
+    return parse(*text, path, error);
 }
 
 std::string InputScript::formatLine(long long frame, const FlxInputEvent& ev) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,14 +20,21 @@ class InputScript {
     };
 
     // Parses a whole script. On the first bad line returns nothing and sets *error to
-    // "<name>:<line>: <what is wrong>".
+    // "<name>:<line>: <what is wrong>". A UTF-8 byte-order mark before the first line is
+    // skipped; words echoed in messages have their control bytes escaped.
     static std::optional<InputScript> parse(std::string_view text, const std::string& name,
                                             std::string* error);
-    // Reads and parses a file; a file that cannot be read gives "<path>: <reason>".
+    // Reads and parses a file: a regular file or a stream such as a pipe (`<(...)`), of at most
+    // MAX_FILE_BYTES. A file that cannot be read, is too large or holds a NUL byte (not text)
+    // gives "<path>: <reason>".
     static std::optional<InputScript> load(const std::string& path, std::string* error);
     // One event as a script line without the newline, e.g. "12 pad axis RIGHT_X 0.5" (pads other
     // than the first end in "pad=N").
     static std::string formatLine(long long frame, const FlxInputEvent& event);
+
+    // The largest script read: hours of recorded play, parsed in well under 200 MB.
+    static constexpr uint64_t MAX_FILE_BYTES = 16u << 20;
+    static constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
     // The highest pad number a script may name with "pad=N".
     static constexpr int MAX_PAD = 15;

@@ -1,0 +1,26 @@
+// Feeds arbitrary bytes to SDL as a controller mapping file, the way the game hands it a
+// gamecontrollerdb.txt it has read: SDL must take what it can and refuse the rest.
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/ControllerMappings.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // No device is needed to keep mappings; nothing may open a window or a sound device.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
+        __builtin_trap();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string error;
+    (void)platform::addControllerMappings(
+        std::string_view(reinterpret_cast<const char*>(data), size), &error);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A file written in whole pieces, every write checked. Each piece (a line of a trace, a whole
+// PNG) goes out in one write() call, so a run killed at any moment leaves only whole pieces;
+// a piece that the disk could only take in part is cut off again, and the first failure is kept
+// for the owner to report. Reasons carry no path.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates (or truncates) the file, closing any open one first. Returns false and sets *error
+    // to the system's reason ("Permission denied").
+    bool open(const std::string& path, std::string* error);
+    bool isOpen() const { return fd_ >= 0; }
+    // Appends one piece. Returns false (and writes nothing more until closed) once a write
+    // failed.
+    bool write(std::string_view piece);
+    // Whether a write has failed since open, and why.
+    bool failed() const { return !failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+    // Closes; returns false and sets *error to the first failure (of a write or of the close).
+    bool close(std::string* error = nullptr);
+
+  private:
+    int fd_ = -1;
+    uint64_t written_ = 0;
+    std::string failure_;
+};
+
+// Writes `data` as the whole content of `path`, every step checked. Returns false and sets
+// *error to the system's reason.
+bool writeWholeFile(const std::string& path, std::string_view data, std::string* error);
+
+}  // namespace platform
