@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 
 #include "MapRules.h"
 #include "MenuState.h"
+#include "StartupCheck.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSprite.h"
@@ -152,7 +154,12 @@ void PlayState::loadMap(int level) {
         return;
     }
 
-    const flixel::TiledMap map(mapPath);
+    // A shipped level was read by the start-up check already; a player's map is read here.
+    std::shared_ptr<const flixel::TiledMap> checked = StartupCheck::checkedMap(mapPath);
+    if (checked == nullptr) {
+        checked = std::make_shared<const flixel::TiledMap>(mapPath);
+    }
+    const flixel::TiledMap& map = *checked;
     if (sheetPath.empty()) {
         sheetPath = playerMapSheet(map, mapPath);
     }
