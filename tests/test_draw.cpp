@@ -405,14 +405,15 @@ TEST_F(SpriteDrawTest, OpaqueAndSeeThroughPicturesLookTheSameAsBlended) {
 // a version laid over the clear colour once; it must look exactly as blending it there does. A
 // see-through fill of nothing first makes the same draw blend, for the reference.
 TEST_F(SpriteDrawTest, ALargePictureOverTheClearColourLooksAsBlendingItDoes) {
-    platform::Image picture(200, 150, true, 0x00000000);
+    platform::Image picture(400, 400, true, 0x00000000);
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const auto a = static_cast<uint32_t>((x * 7 + y * 3) % 256);
-            picture.setPixel(x, y, (a << 24) | static_cast<uint32_t>(x * 0x010305 + y * 0x070100));
+            picture.setPixel(
+                x, y, (a << 24) | (static_cast<uint32_t>(x * 0x010305 + y * 0x070100) & 0xFFFFFFu));
         }
     }
-    picture.fillRect(0, 100, 200, 50, 0xFF336699);
+    picture.fillRect(0, 300, 400, 100, 0xFF336699);
     flixel::FlxG::bitmap.add(picture, false, "draw-test/wide.png");
     FlxSprite p(0, 0);
     p.loadGraphic("draw-test/wide.png");
@@ -426,6 +427,8 @@ TEST_F(SpriteDrawTest, ALargePictureOverTheClearColourLooksAsBlendingItDoes) {
         {"at the corner", 0xFF2050A0, 0, 0, false},
         {"moved, partly off screen", 0xFF2050A0, -37, 20, false},
         {"another clear colour", 0xFF804020, 15, -12, false},
+        {"between pixels", 0xFF2050A0, 10.5, -3.25, false},
+        {"between pixels, off the left", 0xFF2050A0, -20.75, 7.5, false},
         {"see-through clear colour", 0x40102030, 3, 4, false},
         {"in two bands", 0xFF2050A0, 5, 5, true},
     };

@@ -229,7 +229,7 @@ void Renderer::updateBand(Texture& texture, const Image& image) {
     }
     texture.pixels_.reset();
     if (surface_ != nullptr && !texture.opaque_ &&
-        image.width() * image.height() >= BAND_MIN_PIXELS) {
+        image.width() * image.height() * 2 >= gameW_ * gameH_) {
         texture.pixels_ = std::make_unique<Image>(image);
     }
     int y0 = 0, y1 = 0;
@@ -423,7 +423,7 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         dst.h = static_cast<float>(y1 - y0);
         src = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
     }
-    if (trimmed && cleared_ && texture.pixels_ != nullptr && q.alpha >= 1.0f &&
+    if (straight && cleared_ && texture.pixels_ != nullptr && q.alpha >= 1.0f &&
         (q.tint & 0xFFFFFFu) == 0xFFFFFFu && untouched(&dst)) {
         // Nothing drawn here since the clear: the picture as laid over the clear colour, copied.
         if (void* over = overClearColor(texture)) {

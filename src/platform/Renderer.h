@@ -32,9 +32,9 @@ class Texture {
     // mountains) keeps a copy of those rows, bandY0_ .. bandY1_, always drawn without blending.
     void* band_ = nullptr;  // SDL_Texture*
     int bandY0_ = 0, bandY1_ = 0;
-    // A large see-through picture keeps its pixels, to be laid once over the colour the game
-    // image was cleared to (over_, for overColor_): drawn where nothing has been drawn since the
-    // clear, that copy gives the same pixels as blending, without blending.
+    // A see-through picture of half the game image or more (a backdrop) keeps its pixels, to be
+    // laid once over the colour the game image was cleared to (over_, for overColor_): drawn
+    // where nothing has been drawn since the clear, that copy gives the same pixels as blending.
     std::unique_ptr<Image> pixels_;
     mutable void* over_ = nullptr;  // SDL_Texture*
     mutable uint32_t overColor_ = 0;
