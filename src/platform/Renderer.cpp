@@ -316,8 +316,9 @@ void* Renderer::overClearColor(const Texture& texture) {
 }
 
 void Renderer::touched(const void* rect) {
-    if (!cleared_) {
-        return;
+    if (!cleared_ ||
+        (touchedX0_ == 0 && touchedY0_ == 0 && touchedX1_ == gameW_ && touchedY1_ == gameH_)) {
+        return;  // nothing to note, or everything is noted already
     }
     int x0 = 0, y0 = 0, x1 = gameW_, y1 = gameH_;
     if (rect != nullptr) {
