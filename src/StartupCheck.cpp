@@ -6,9 +6,9 @@
 #include <exception>
 #include <filesystem>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -198,9 +198,22 @@ void checkAll(std::vector<Checked>& files) {
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t helpers = std::min<size_t>({order.size(), cores - 1, MAX_HELPERS});
-    std::vector<std::jthread> threads;
+    // Joined on the way out, however that is.
+    struct Joined {
+        std::vector<std::thread> threads;
+        ~Joined() {
+            for (std::thread& t : threads) {
+                t.join();
+            }
+        }
+    } joined;
+    std::vector<std::thread>& threads = joined.threads;
     for (size_t t = 0; t < helpers; ++t) {
-        threads.emplace_back(work);
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had (a browser without them): fewer hands, same work
+        }
     }
     work();
 }  // the threads are joined here
