@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "MapRules.h"
 #include "MapWatch.h"
 #include "MenuState.h"
+#include "StartupCheck.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
@@ -164,7 +166,14 @@ void PlayState::loadMap(int level) {
         return;
     }
 
-    const flixel::TiledMap map = readMap(mapPath);
+    // A shipped level was read by the start-up check already; a player's map is read here, and
+    // a watched map always from its latest save.
+    std::shared_ptr<const flixel::TiledMap> checked =
+        watching() ? nullptr : StartupCheck::checkedMap(mapPath);
+    if (checked == nullptr) {
+        checked = std::make_shared<const flixel::TiledMap>(readMap(mapPath));
+    }
+    const flixel::TiledMap& map = *checked;
     if (sheetPath.empty()) {
         sheetPath = playerMapSheet(map, mapPath);
     }

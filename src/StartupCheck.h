@@ -1,14 +1,24 @@
 #pragma once
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+namespace flixel {
+class TiledMap;
+}
+
 // The check run before the first state: registers the asset manifest and makes sure every file
-// the game loads is there and readable, so a broken install fails at once with the file named
-// instead of in the middle of a level.
+// the game loads is there and usable, so a broken install fails at once with the file named
+// instead of in the middle of a level. What it reads on the way is kept for the states: the
+// decoded pictures go to the bitmap cache, the level maps are handed to the level loader.
 class StartupCheck {
   public:
-    // Registers the manifest and checks every loaded file of the catalogue. Throws
-    // flixel::AssetError naming the first file that is missing, empty or does not decode.
+    // Registers the manifest and checks every loaded file of the catalogue: each image decodes
+    // (several at once, on worker threads) and holds at least one frame of the size its users cut
+    // from it, each map reads as the level loader reads it, each sound holds MP3 frames. Throws
+    // the problem of the first file in the catalogue's order that has one (flixel::AssetError,
+    // or flixel::TiledError for a map), whichever thread found it.
     static void run();
     // Checks one file by its kind (taken from the extension). Throws flixel::AssetError.
     static void checkFile(const std::string& path);
@@ -17,4 +27,15 @@ class StartupCheck {
     // Checks a file's bytes by the kind its path names: images must decode, sounds must hold
     // MP3 audio frames, maps must be XML with a <map> root. Throws flixel::AssetError.
     static void checkData(const std::string& path, std::string_view data);
+
+    // The frame an image's users cut from it: a shipped image must hold at least one.
+    struct FrameUse {
+        std::string_view image;
+        int width;
+        int height;
+    };
+    static std::span<const FrameUse> frameUses();
+
+    // The map the last run() read from `path`, while that file is unchanged; null otherwise.
+    static std::shared_ptr<const flixel::TiledMap> checkedMap(const std::string& path);
 };

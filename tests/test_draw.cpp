@@ -14,6 +14,7 @@
 #include "flixel/FlxSprite.h"
 #include "flixel/math/FlxAngle.h"
 #include "flixel/system/FlxAssets.h"
+#include "flixel/system/FlxDrawClip.h"
 #include "support/SpriteWorld.h"
 
 using flixel::FlxG;
@@ -398,6 +399,64 @@ TEST_F(SpriteDrawTest, OpaqueAndSeeThroughPicturesLookTheSameAsBlended) {
     s.draw();
     const uint32_t half = renderer().readPixels().getPixel(3, 3);
     EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 128, 2);
+}
+
+// A large see-through picture drawn where nothing has been drawn since the clear is copied from
+// a version laid over the clear colour once; it must look exactly as blending it there does. A
+// see-through fill of nothing first makes the same draw blend, for the reference.
+TEST_F(SpriteDrawTest, ALargePictureOverTheClearColourLooksAsBlendingItDoes) {
+    platform::Image picture(400, 400, true, 0x00000000);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const auto a = static_cast<uint32_t>((x * 7 + y * 3) % 256);
+            picture.setPixel(
+                x, y, (a << 24) | (static_cast<uint32_t>(x * 0x010305 + y * 0x070100) & 0xFFFFFFu));
+        }
+    }
+    picture.fillRect(0, 300, 400, 100, 0xFF336699);
+    flixel::FlxG::bitmap.add(picture, false, "draw-test/wide.png");
+    FlxSprite p(0, 0);
+    p.loadGraphic("draw-test/wide.png");
+    struct Case {
+        const char* name;
+        uint32_t ground;
+        double x, y;
+        bool banded;  // drawn in two bands, as the mountains are behind the castle
+    };
+    const Case cases[] = {
+        {"at the corner", 0xFF2050A0, 0, 0, false},
+        {"moved, partly off screen", 0xFF2050A0, -37, 20, false},
+        {"another clear colour", 0xFF804020, 15, -12, false},
+        {"between pixels", 0xFF2050A0, 10.5, -3.25, false},
+        {"between pixels, off the left", 0xFF2050A0, -20.75, 7.5, false},
+        {"see-through clear colour", 0x40102030, 3, 4, false},
+        {"in two bands", 0xFF2050A0, 5, 5, true},
+    };
+    for (const Case& c : cases) {
+        p.setPosition(c.x, c.y);
+        auto draw = [&] {
+            if (!c.banded) {
+                p.draw();
+                return;
+            }
+            for (const flixel::FlxRect& band :
+                 {flixel::FlxRect(0, 0, 640, 60), flixel::FlxRect(0, 60, 640, 420)}) {
+                const flixel::FlxDrawClip clip(band);
+                p.draw();
+            }
+        };
+        renderer().clear(c.ground);
+        draw();
+        const platform::Image copied = renderer().readPixels();
+        renderer().clear(c.ground);
+        renderer().fillRect(0, 0, 640, 480, 0x00000000);
+        draw();
+        const platform::Image blended = renderer().readPixels();
+        EXPECT_TRUE(copied == blended) << c.name;
+        EXPECT_NE(copied.getPixel(static_cast<int>(c.x) + 150, static_cast<int>(c.y) + 50),
+                  c.ground)
+            << c.name << ": the picture is drawn";
+    }
 }
 
 TEST_F(SpriteDrawTest, TheCameraShakeMovesWhatIsDrawn) {

@@ -4,10 +4,13 @@
 
 #include <ostream>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -24,6 +27,7 @@
 #include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxAssets.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxSignal.h"
 #include "platform/Image.h"
 #include "platform/Renderer.h"
@@ -210,6 +214,95 @@ TEST_F(InstallTest, UndecodableFilesAreNamed) {
     EXPECT_EQ(check(),
               "assets/maps/level2/level2_map.tmx: not a Tiled map (the root element is "
               "<tileset>, expected <map>)");
+}
+
+// Shipped data that is whole as a file but broken inside is refused before the first state, with
+// the line the game would give only later: a map with a broken layer says what the level loader
+// says; an image too small for what its users cut from it says what loading the sprite says.
+TEST_F(InstallTest, ABrokenLayerIsRefusedWithTheLoadersOwnLine) {
+    const fs::path map = root_ / AssetPaths::level2_map__tmx;
+    std::string text;
+    {
+        std::ifstream in(map);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t mid = text.find("name=\"mid\"");
+    ASSERT_NE(mid, std::string::npos);
+    const size_t cell = text.find("0,", text.find("<data", mid));
+    ASSERT_NE(cell, std::string::npos);
+    text.replace(cell, 2, "x,");
+    std::ofstream(map, std::ios::trunc) << text;
+
+    std::string loader;
+    try {
+        const flixel::TiledMap level(AssetPaths::level2_map__tmx);
+    } catch (const std::exception& e) {
+        loader = e.what();
+    }
+    ASSERT_NE(loader.find("layer \"mid\""), std::string::npos) << loader;
+    EXPECT_EQ(check(), loader);
+}
+
+TEST_F(InstallTest, AnImageSmallerThanTheFrameItsUsersCutIsRefused) {
+    ASSERT_FALSE(StartupCheck::frameUses().empty());
+    for (const StartupCheck::FrameUse& use : StartupCheck::frameUses()) {
+        SCOPED_TRACE(std::string(use.image));
+        const fs::path file = root_ / use.image;
+        std::string original;
+        {
+            std::ifstream in(file, std::ios::binary);
+            original.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        for (const auto& [w, h] : {std::pair{1, 1}, std::pair{use.width - 1, use.height},
+                                   std::pair{use.width, use.height - 1}}) {
+            std::string error;
+            ASSERT_TRUE(platform::Image(w, h, true, 0xFF808080).savePng(file.string(), &error))
+                << error;
+            EXPECT_EQ(check(), std::string(use.image) + ": image is " + std::to_string(w) + "x" +
+                                   std::to_string(h) + ", smaller than one " +
+                                   std::to_string(use.width) + "x" + std::to_string(use.height) +
+                                   " frame");
+        }
+        // Exactly one frame is enough.
+        std::string error;
+        ASSERT_TRUE(
+            platform::Image(use.width, use.height, true, 0xFF808080).savePng(file.string(), &error))
+            << error;
+        EXPECT_EQ(check(), "");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    }
+    EXPECT_EQ(check(), "");
+}
+
+// Several files are broken: the first in the catalogue's order is the one named, however the
+// work was shared out.
+TEST_F(InstallTest, OfSeveralBrokenFilesTheFirstListedIsNamed) {
+    std::ofstream(root_ / AssetPaths::music__mp3, std::ios::trunc) << "no audio";
+    std::ofstream(root_ / AssetPaths::level3_map__tmx, std::ios::trunc) << "<tileset/>";
+    std::ofstream(root_ / AssetPaths::mountains__png, std::ios::trunc) << "not a picture";
+    std::ofstream(root_ / AssetPaths::player__png, std::ios::trunc) << "not a picture";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(check(), "assets/images/mountains.png: cannot decode image: is not a PNG image");
+    }
+}
+
+// The maps read by the check are what the level loader gets, as long as their files are as the
+// check found them.
+TEST_F(InstallTest, TheCheckedMapsAreHandedToTheLevelLoaderWhileUnchanged) {
+    ASSERT_EQ(check(), "");
+    for (const char* path :
+         {AssetPaths::level1_map__tmx, AssetPaths::level2_map__tmx, AssetPaths::level3_map__tmx}) {
+        const auto kept = StartupCheck::checkedMap(path);
+        ASSERT_NE(kept, nullptr) << path;
+        const flixel::TiledMap fresh(path);
+        EXPECT_EQ(kept->width, fresh.width);
+        EXPECT_EQ(kept->layers.size(), fresh.layers.size());
+    }
+    EXPECT_EQ(StartupCheck::checkedMap("assets/maps/mine.tmx"), nullptr);
+    const fs::path level1 = root_ / AssetPaths::level1_map__tmx;
+    fs::last_write_time(level1, fs::last_write_time(level1) + std::chrono::seconds(5));
+    EXPECT_EQ(StartupCheck::checkedMap(AssetPaths::level1_map__tmx), nullptr);
+    EXPECT_NE(StartupCheck::checkedMap(AssetPaths::level2_map__tmx), nullptr);
 }
 
 TEST_F(InstallTest, MissingManifestIsNamed) {

@@ -60,6 +60,18 @@ FlxSprite& FlxSprite::makeGraphic(int w, int h, uint32_t c, bool unique, const s
     return *this;
 }
 
+std::string FlxSprite::frameProblem(int imageWidth, int imageHeight, int frameWidth,
+                                    int frameHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0) {
+        return "frame size " + sizeText(frameWidth, frameHeight) + " is not positive";
+    }
+    if (imageWidth < frameWidth || imageHeight < frameHeight) {
+        return "image is " + sizeText(imageWidth, imageHeight) + ", smaller than one " +
+               sizeText(frameWidth, frameHeight) + " frame";
+    }
+    return "";
+}
+
 void FlxSprite::setGraphic(FlxGraphic* g, const std::string& path, bool animated, int fw, int fh) {
     const int iw = g->width();
     const int ih = g->height();
@@ -74,12 +86,8 @@ void FlxSprite::setGraphic(FlxGraphic* g, const std::string& path, bool animated
             fh = ih;
         }
     }
-    if (fw <= 0 || fh <= 0) {
-        throw AssetError(path, "frame size " + sizeText(fw, fh) + " is not positive");
-    }
-    if (iw < fw || ih < fh) {
-        throw AssetError(path, "image is " + sizeText(iw, ih) + ", smaller than one " +
-                                   sizeText(fw, fh) + " frame");
+    if (std::string problem = frameProblem(iw, ih, fw, fh); !problem.empty()) {
+        throw AssetError(path, problem);
     }
     graphic_ = g;
     frameWidth = fw;

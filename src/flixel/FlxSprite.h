@@ -27,6 +27,11 @@ class FlxSprite : public FlxObject {
                            int frameHeight = 0);
     FlxSprite& loadGraphic(FlxGraphic* graphic, bool animated = false, int frameWidth = 0,
                            int frameHeight = 0);
+    // What is wrong with cutting frames of frameWidth x frameHeight from an image of
+    // imageWidth x imageHeight ("" when nothing is): the rule loadGraphic applies, for checks that
+    // look at an image before any sprite uses it.
+    static std::string frameProblem(int imageWidth, int imageHeight, int frameWidth,
+                                    int frameHeight);
     // A solid rectangle of colour (ARGB), cached by size and colour unless unique.
     FlxSprite& makeGraphic(int width, int height, uint32_t color = 0xFFFFFFFF, bool unique = false,
                            const std::string& key = "");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/FileRead.h"
@@ -20,12 +21,51 @@ namespace platform {
 namespace {
 
 #ifdef __EMSCRIPTEN__
+// Copies 32-bit pixels into the image, each one through `convert`.
+template <typename Convert>
+void copyRows(const SDL_Surface* surface, Image& image, Convert convert) {
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
+        uint32_t* out = image.data() + static_cast<ptrdiff_t>(y) * surface->w;
+        for (int x = 0; x < surface->w; ++x) {
+            out[x] = convert(row[x]);
+        }
+    }
+}
+
 std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
     if (loaded == nullptr) {
         if (error) {
             *error = IMG_GetError();
         }
         return std::nullopt;
+    }
+    if (loaded->w <= 0 || loaded->h <= 0) {
+        SDL_FreeSurface(loaded);
+        if (error) {
+            *error = "image has no pixels";
+        }
+        return std::nullopt;
+    }
+    // The usual PNG (8-bit RGBA or ARGB, no colour key) is reordered here, channel for channel,
+    // which is what SDL's conversion does to it, only faster; any other layout goes through SDL.
+    const Uint32 format = loaded->format->format;
+    const bool direct =
+        (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+        !SDL_HasColorKey(loaded) && !SDL_MUSTLOCK(loaded);
+    if (direct) {
+        Image image(loaded->w, loaded->h);
+        if (format == SDL_PIXELFORMAT_ARGB8888) {
+            copyRows(loaded, image, [](uint32_t p) { return p; });
+        } else {
+            copyRows(loaded, image, [](uint32_t p) {
+                return (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            });
+        }
+        SDL_FreeSurface(loaded);
+        return image;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
@@ -35,20 +75,9 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
         }
         return std::nullopt;
     }
-    if (argb->w <= 0 || argb->h <= 0) {
-        SDL_FreeSurface(argb);
-        if (error) {
-            *error = "image has no pixels";
-        }
-        return std::nullopt;
-    }
     Image image(argb->w, argb->h);
     SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
-        std::copy(row, row + argb->w, image.data() + static_cast<ptrdiff_t>(y) * argb->w);
-    }
+    copyRows(argb, image, [](uint32_t p) { return p; });
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
     return image;
@@ -219,6 +248,9 @@ std::optional<Image> Image::decode(const void* data, size_t size, std::string* e
     }
 #ifdef __EMSCRIPTEN__
     // The browser build's SDL_image decodes PNGs itself, without libpng, and prints nothing.
+    // Its PNG reader is set up once, before any two threads can decode at the same time.
+    static std::once_flag pngReady;
+    std::call_once(pngReady, [] { IMG_Init(IMG_INIT_PNG); });
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* surface = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
@@ -226,6 +258,24 @@ std::optional<Image> Image::decode(const void* data, size_t size, std::string* e
 #else
     return decodeWithLibpng(data, size, error);
 #endif
+}
+
+std::optional<Image::PngSize> Image::probePng(const void* data, size_t size, std::string* error) {
+    if (data == nullptr || size == 0) {
+        if (error) {
+            *error = "no data";
+        }
+        return std::nullopt;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (!checkPngChunks(bytes, size, error)) {
+        return std::nullopt;
+    }
+    // The chunk walk has made sure IHDR comes first and holds both sides.
+    auto be32 = [](const uint8_t* p) {
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    };
+    return PngSize{static_cast<int>(be32(bytes + 16)), static_cast<int>(be32(bytes + 20))};
 }
 
 bool Image::savePng(const std::string& path, std::string* error) const {

@@ -25,6 +25,14 @@ class Image {
     static std::optional<Image> load(const std::string& path, std::string* error);
     // Decodes a PNG from memory; same checks and failure contract as load().
     static std::optional<Image> decode(const void* data, size_t size, std::string* error);
+    // A PNG's size as its header gives it, after the same checks of the file's structure as
+    // decode() makes (every chunk whole and passing its CRC, the size within MAX_SIDE), without
+    // decoding a pixel. Same failure contract as load().
+    struct PngSize {
+        int width = 0;
+        int height = 0;
+    };
+    static std::optional<PngSize> probePng(const void* data, size_t size, std::string* error);
     // Writes a PNG. Returns false and sets *error on failure.
     bool savePng(const std::string& path, std::string* error) const;
 

@@ -114,6 +114,9 @@ Texture::~Texture() {
     if (band_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(band_));
     }
+    if (over_ != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(over_));
+    }
 }
 
 std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::string* error) {
@@ -220,6 +223,15 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
 }
 
 void Renderer::updateBand(Texture& texture, const Image& image) {
+    if (texture.over_ != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.over_));
+        texture.over_ = nullptr;
+    }
+    texture.pixels_.reset();
+    if (surface_ != nullptr && !texture.opaque_ &&
+        image.width() * image.height() * 2 >= gameW_ * gameH_) {
+        texture.pixels_ = std::make_unique<Image>(image);
+    }
     int y0 = 0, y1 = 0;
     if (!texture.opaque_ && image.width() * image.height() >= BAND_MIN_PIXELS) {
         opaqueRows(image, y0, y1);
@@ -262,7 +274,104 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     updateBand(texture, image);
 }
 
+void* Renderer::overClearColor(const Texture& texture) {
+    if (texture.over_ != nullptr && texture.overColor_ == clearColor_) {
+        return texture.over_;
+    }
+    if (texture.over_ != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.over_));
+        texture.over_ = nullptr;
+    }
+    const Image& image = *texture.pixels_;
+    // The same blend SDL makes when it draws the picture into the cleared game image: the same
+    // formats, the same fill, the same blit.
+    SDL_Surface* under = SDL_CreateRGBSurfaceWithFormat(
+        0, image.width(), image.height(), 32, static_cast<SDL_Surface*>(surface_)->format->format);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(image.data()), image.width(), image.height(), 32, image.width() * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* over = nullptr;
+    if (under != nullptr && picture != nullptr) {
+        const uint32_t c = clearColor_;
+        SDL_FillRect(
+            under, nullptr,
+            SDL_MapRGBA(under->format, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
+                        static_cast<Uint8>(c), static_cast<Uint8>(c >> 24)));
+        SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+        if (SDL_BlitSurface(picture, nullptr, under, nullptr) == 0) {
+            over = SDL_CreateTexture(sdl(renderer_), under->format->format,
+                                     SDL_TEXTUREACCESS_STATIC, image.width(), image.height());
+        }
+        if (over != nullptr) {
+            SDL_UpdateTexture(over, nullptr, under->pixels, under->pitch);
+            SDL_SetTextureBlendMode(over, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(over, SDL_ScaleModeNearest);
+        }
+    }
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(under);
+    texture.over_ = over;
+    texture.overColor_ = clearColor_;
+    return over;
+}
+
+void Renderer::touched(const void* rect) {
+    if (!cleared_ ||
+        (touchedX0_ == 0 && touchedY0_ == 0 && touchedX1_ == gameW_ && touchedY1_ == gameH_)) {
+        return;  // nothing to note, or everything is noted already
+    }
+    int x0 = 0, y0 = 0, x1 = gameW_, y1 = gameH_;
+    if (rect != nullptr) {
+        const auto* r = static_cast<const SDL_FRect*>(rect);
+        x0 = static_cast<int>(std::floor(r->x)) - 1;
+        y0 = static_cast<int>(std::floor(r->y)) - 1;
+        x1 = static_cast<int>(std::ceil(r->x + r->w)) + 1;
+        y1 = static_cast<int>(std::ceil(r->y + r->h)) + 1;
+    }
+    if (clipW_ > 0 && clipH_ > 0) {
+        x0 = std::max(x0, clipX_);
+        y0 = std::max(y0, clipY_);
+        x1 = std::min(x1, clipX_ + clipW_);
+        y1 = std::min(y1, clipY_ + clipH_);
+    }
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, gameW_);
+    y1 = std::min(y1, gameH_);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    if (touchedX1_ <= touchedX0_ || touchedY1_ <= touchedY0_) {
+        touchedX0_ = x0, touchedY0_ = y0, touchedX1_ = x1, touchedY1_ = y1;
+        return;
+    }
+    touchedX0_ = std::min(touchedX0_, x0);
+    touchedY0_ = std::min(touchedY0_, y0);
+    touchedX1_ = std::max(touchedX1_, x1);
+    touchedY1_ = std::max(touchedY1_, y1);
+}
+
+bool Renderer::untouched(const void* rect) const {
+    const auto* r = static_cast<const SDL_FRect*>(rect);
+    int x0 = static_cast<int>(std::floor(r->x));
+    int y0 = static_cast<int>(std::floor(r->y));
+    int x1 = static_cast<int>(std::ceil(r->x + r->w));
+    int y1 = static_cast<int>(std::ceil(r->y + r->h));
+    if (clipW_ > 0 && clipH_ > 0) {
+        x0 = std::max(x0, clipX_);
+        y0 = std::max(y0, clipY_);
+        x1 = std::min(x1, clipX_ + clipW_);
+        y1 = std::min(y1, clipY_ + clipH_);
+    }
+    const bool none = touchedX1_ <= touchedX0_ || touchedY1_ <= touchedY0_;
+    return none || x1 <= x0 || y1 <= y0 || x1 <= touchedX0_ || touchedX1_ <= x0 ||
+           y1 <= touchedY0_ || touchedY1_ <= y0;
+}
+
 void Renderer::clear(uint32_t argb) {
+    cleared_ = surface_ != nullptr;
+    clearColor_ = argb;
+    touchedX0_ = touchedY0_ = touchedX1_ = touchedY1_ = 0;
     SDL_Renderer* r = sdl(renderer_);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
@@ -315,6 +424,16 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         dst.h = static_cast<float>(y1 - y0);
         src = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
     }
+    if (straight && cleared_ && texture.pixels_ != nullptr && q.alpha >= 1.0f &&
+        (q.tint & 0xFFFFFFu) == 0xFFFFFFu && untouched(&dst)) {
+        // Nothing drawn here since the clear: the picture as laid over the clear colour, copied.
+        if (void* over = overClearColor(texture)) {
+            SDL_RenderCopyF(sdl(renderer_), static_cast<SDL_Texture*>(over), &src, &dst);
+            touched(&dst);
+            return;
+        }
+    }
+    touched(q.angle == 0.0 ? static_cast<const void*>(&dst) : nullptr);
     if (trimmed && texture.band_ != nullptr && q.alpha >= 1.0f && src.y < texture.bandY1_ &&
         src.y + src.h > texture.bandY0_) {
         // The opaque rows from their copy without blending, the rest above and below blended.
@@ -361,23 +480,32 @@ void Renderer::copyRows(const Texture& texture, int srcX, int srcY, int srcW, fl
 }
 
 void Renderer::fillRect(float x, float y, float w, float h, uint32_t argb) {
+    const SDL_FRect box{x, y, w, h};
+    touched(&box);
     setColor(sdl(renderer_), argb);
     const SDL_FRect rect{x, y, w, h};
     SDL_RenderFillRectF(sdl(renderer_), &rect);
 }
 
 void Renderer::drawRect(float x, float y, float w, float h, uint32_t argb) {
+    const SDL_FRect box{x, y, w, h};
+    touched(&box);
     setColor(sdl(renderer_), argb);
     const SDL_FRect rect{x, y, w, h};
     SDL_RenderDrawRectF(sdl(renderer_), &rect);
 }
 
 void Renderer::drawLine(float x0, float y0, float x1, float y1, uint32_t argb) {
+    touched(nullptr);
     setColor(sdl(renderer_), argb);
     SDL_RenderDrawLineF(sdl(renderer_), x0, y0, x1, y1);
 }
 
 void Renderer::setClip(int x, int y, int w, int h) {
+    clipX_ = x;
+    clipY_ = y;
+    clipW_ = w;
+    clipH_ = h;
     if (w <= 0 || h <= 0) {
         SDL_RenderSetClipRect(sdl(renderer_), nullptr);
         return;

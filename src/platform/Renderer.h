@@ -32,6 +32,12 @@ class Texture {
     // mountains) keeps a copy of those rows, bandY0_ .. bandY1_, always drawn without blending.
     void* band_ = nullptr;  // SDL_Texture*
     int bandY0_ = 0, bandY1_ = 0;
+    // A see-through picture of half the game image or more (a backdrop) keeps its pixels, to be
+    // laid once over the colour the game image was cleared to (over_, for overColor_): drawn
+    // where nothing has been drawn since the clear, that copy gives the same pixels as blending.
+    std::unique_ptr<Image> pixels_;
+    mutable void* over_ = nullptr;  // SDL_Texture*
+    mutable uint32_t overColor_ = 0;
     mutable bool blending_ = true;        // the blend mode last set on the handle (a cache)
     mutable uint32_t mod_ = 0xFFFFFFFFu;  // the colour (RGB) and alpha last set on it, ARGB
 };
@@ -108,6 +114,14 @@ class Renderer {
     static constexpr int BAND_MIN_PIXELS = 128 * 128;
     static constexpr int BAND_MIN_ROWS = 32;
     void updateBand(Texture& texture, const Image& image);
+    // The picture laid over the clear colour (made on first use); null when it cannot be made.
+    void* overClearColor(const Texture& texture);
+    // Notes that the pixels of `rect` (in game pixels, before the clip) may have changed since
+    // the clear; null: any pixel may have.
+    void touched(const void* rect);
+    // Whether nothing has been drawn inside `rect` (an SDL_FRect, within the clip) since the
+    // clear.
+    bool untouched(const void* rect) const;
     // Rows y0 .. y1 of a straight draw whose source rectangle starts at (srcX, srcY), srcW
     // wide, and lands at (dstX, dstY), blended.
     void copyRows(const Texture& texture, int srcX, int srcY, int srcW, float dstX, float dstY,
@@ -120,6 +134,12 @@ class Renderer {
     int gameW_ = 0;
     int gameH_ = 0;
     Viewport viewport_;
+    // Offscreen: the colour of the last clear, and the box holding every pixel drawn since then
+    // (empty: none), within the clip (clipW_ <= 0: none).
+    bool cleared_ = false;
+    uint32_t clearColor_ = 0;
+    int touchedX0_ = 0, touchedY0_ = 0, touchedX1_ = 0, touchedY1_ = 0;
+    int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
 };
 
 }  // namespace platform

@@ -11,6 +11,9 @@ namespace velmoor {
 // The winch that lowers the drawbridge when an arrow strikes it. It turns once and stays turned.
 class Crank : public flixel::FlxSprite {
   public:
+    // One frame of crank.png.
+    static constexpr int FRAME_WIDTH = 16;
+    static constexpr int FRAME_HEIGHT = 16;
     Crank(double X, double Y);
 
     bool activated = false;

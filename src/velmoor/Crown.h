@@ -11,6 +11,9 @@ namespace velmoor {
 // The goal of a level. Touching it takes it, once.
 class Crown : public flixel::FlxSprite {
   public:
+    // One frame of crown.png.
+    static constexpr int FRAME_WIDTH = 16;
+    static constexpr int FRAME_HEIGHT = 32;
     Crown(double X, double Y);
 
     bool taken = false;

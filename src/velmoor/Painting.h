@@ -7,6 +7,9 @@ namespace velmoor {
 // A portrait whose eyes now and then roll and blink.
 class Painting : public flixel::FlxSprite {
   public:
+    // One frame of painting.png.
+    static constexpr int FRAME_WIDTH = 48;
+    static constexpr int FRAME_HEIGHT = 32;
     Painting(double X, double Y);
 
     void update(double elapsed) override;

@@ -12,6 +12,9 @@ namespace velmoor {
 // area), not the size of the picture.
 class Spawn : public flixel::FlxSprite {
   public:
+    // One frame of horse.png.
+    static constexpr int FRAME_WIDTH = 44;
+    static constexpr int FRAME_HEIGHT = 32;
     Spawn(double X, double Y, double Width, double Height);
 
     void update(double elapsed) override;

@@ -14,6 +14,9 @@ class Spawn;
 // The little arrow that circles the player and points back at the horse once the crown is taken.
 class WinPointer : public flixel::FlxSprite {
   public:
+    // One frame of win_arrow.png.
+    static constexpr int FRAME_WIDTH = 11;
+    static constexpr int FRAME_HEIGHT = 11;
     static constexpr int ARROW_DIST = 30;  // radius of the circle around the player's corner
 
     WinPointer(Spawn* spawn, Character* player);

@@ -41,15 +41,11 @@ FlxGraphic* FlxBitmapFrontEnd::fromFile(const std::string& path) {
     }
     std::string error;
     std::optional<BitmapData> image;
-    if (auto kept = decoded_.find(path); kept != decoded_.end()) {
-        std::string file;
-        uintmax_t size = 0;
-        long long modified = 0;
-        if (stampOf(path, file, size, modified) && file == kept->second.file &&
-            size == kept->second.size && modified == kept->second.modified) {
+    if (auto kept = decoded().find(path); kept != decoded().end()) {
+        if (stampOf(path) == kept->second.stamp) {
             image = kept->second.image;
         } else {
-            decoded_.erase(kept);  // the file changed since: read it afresh
+            decoded().erase(kept);  // the file changed since: read it afresh
         }
     }
     if (!image) {
@@ -103,32 +99,36 @@ void FlxBitmapFrontEnd::clearNonPersistent() {
 
 void FlxBitmapFrontEnd::clearAll() {
     cache_.clear();
-    decoded_.clear();
+    decoded().clear();
 }
 
-bool FlxBitmapFrontEnd::stampOf(const std::string& path, std::string& file, uintmax_t& size,
-                                long long& modified) {
+std::map<std::string, FlxBitmapFrontEnd::Decoded>& FlxBitmapFrontEnd::decoded() {
+    static std::map<std::string, Decoded> kept;
+    return kept;
+}
+
+std::optional<FlxBitmapFrontEnd::FileStamp> FlxBitmapFrontEnd::stampOf(const std::string& path) {
     std::error_code error;
-    file = FlxAssets::resolve(path);
-    size = std::filesystem::file_size(file, error);
+    FileStamp stamp;
+    stamp.file = FlxAssets::resolve(path);
+    stamp.size = std::filesystem::file_size(stamp.file, error);
     if (error) {
-        return false;
+        return std::nullopt;
     }
-    const auto time = std::filesystem::last_write_time(file, error);
+    const auto time = std::filesystem::last_write_time(stamp.file, error);
     if (error) {
-        return false;
+        return std::nullopt;
     }
-    modified = static_cast<long long>(time.time_since_epoch().count());
-    return true;
+    stamp.modified = static_cast<long long>(time.time_since_epoch().count());
+    return stamp;
 }
 
 void FlxBitmapFrontEnd::keepDecoded(const std::string& path, BitmapData image) {
-    Decoded kept;
-    if (image.empty() || !stampOf(path, kept.file, kept.size, kept.modified)) {
+    std::optional<FileStamp> stamp = stampOf(path);
+    if (image.empty() || !stamp) {
         return;
     }
-    kept.image = std::move(image);
-    decoded_[path] = std::move(kept);
+    decoded()[path] = Decoded{std::move(image), std::move(*stamp)};
 }
 
 void FlxBitmapFrontEnd::releaseTextures() {

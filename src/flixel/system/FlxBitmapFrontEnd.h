@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "flixel/system/FlxGraphic.h"
@@ -20,10 +21,21 @@ class FlxBitmapFrontEnd {
     // file when it is missing or cannot be decoded.
     FlxGraphic* fromFile(const std::string& path);
     // Keeps an image already decoded from the file at `path` (the start-up check decodes every
-    // image once), so that fromFile(path) takes a copy of it instead of decoding the file again,
-    // for as long as the file's size and time stamp stay what they are now. Kept until
-    // clearAll().
-    void keepDecoded(const std::string& path, BitmapData image);
+    // shipped image once), so that fromFile(path) takes a copy of it instead of decoding the file
+    // again, for as long as the file's size and time stamp stay what they are now. The kept
+    // pictures belong to the process, not to one run (the check runs before the game exists),
+    // and stay until clearAll().
+    static void keepDecoded(const std::string& path, BitmapData image);
+    // Where a file of the asset library is found now, its size and time stamp: what tells a
+    // picture or map read earlier from the same file as it is now.
+    struct FileStamp {
+        std::string file;
+        uintmax_t size = 0;
+        long long modified = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // Nothing when the file cannot be looked at.
+    static std::optional<FileStamp> stampOf(const std::string& path);
     // A solid-colour graphic, cached by size and colour unless unique.
     FlxGraphic* create(int width, int height, uint32_t color, bool unique = false,
                        const std::string& key = "");
@@ -41,17 +53,11 @@ class FlxBitmapFrontEnd {
     // A kept image and the file it came from, as it was then.
     struct Decoded {
         BitmapData image;
-        std::string file;
-        uintmax_t size = 0;
-        long long modified = 0;
+        FileStamp stamp;
     };
-    // Where `path` is found now, and that file's size and time stamp; false when it cannot be
-    // read.
-    static bool stampOf(const std::string& path, std::string& file, uintmax_t& size,
-                        long long& modified);
+    static std::map<std::string, Decoded>& decoded();
 
     std::map<std::string, std::unique_ptr<FlxGraphic>> cache_;
-    std::map<std::string, Decoded> decoded_;
     int uniqueCounter_ = 0;
 };
 
