@@ -22,6 +22,7 @@ std::vector<flixel::FlxKey>& velmoor::Controls::ignoredKeys = gRun.ignoredKeys;
 std::vector<flixel::FlxGamepadInputID>& velmoor::Controls::ignoredButtons = gRun.ignoredButtons;
 int& PlayState::levelOn = gRun.levelOn;
 std::string& PlayState::mapFile = gRun.mapFile;
+std::shared_ptr<const LevelMap>& PlayState::loadedLevel = gRun.loadedLevel;
 GameOptions& GameOptions::current = gRun.options;
 
 void GameRun::restart() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -6,6 +7,8 @@
 #include "GameOptions.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
+
+class LevelMap;
 
 // Everything the game keeps across states for one run: the input layer's fields, the level being
 // played and the start-up options. Controls::usingGamepad, PlayState::levelOn and the like are
@@ -25,6 +28,7 @@ struct GameRun {
     // PlayState: the level being played and a player-made map played in its place.
     int levelOn = 0;
     std::string mapFile;
+    std::shared_ptr<const LevelMap> loadedLevel;
 
     // The command line's choices for this run.
     GameOptions options;

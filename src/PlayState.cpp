@@ -1,10 +1,10 @@
 #include "PlayState.h"
 
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <string>
 
+#include "LevelMap.h"
 #include "MapRules.h"
 #include "MenuState.h"
 #include "flixel/FlxCamera.h"
@@ -12,6 +12,7 @@
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxDebugDraw.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/tile/FlxTilemap.h"
@@ -152,10 +153,12 @@ void PlayState::loadMap(int level) {
         return;
     }
 
-    const flixel::TiledMap map(mapPath);
-    if (sheetPath.empty()) {
-        sheetPath = playerMapSheet(map, mapPath);
-    }
+    // A restart after a death plays the map already read, unless its file has changed since.
+    loadedLevel = LevelMap::reuse(loadedLevel, mapPath, sheetPath);
+    const LevelMap& ready = *loadedLevel;
+    const flixel::TiledMap& map = ready.map();
+    sheetPath = ready.sheetPath();
+    FlxG::bitmap.keepDecoded(sheetPath, ready.sheet());
     bgColor = map.backgroundColor;
 
     for (const flixel::TiledLayer* layer : map.layers) {
@@ -189,24 +192,6 @@ flixel::FlxTilemap* PlayState::tilemapFor(const std::string& layerName) const {
         return levelMid;
     }
     return nullptr;
-}
-
-std::string PlayState::playerMapSheet(const flixel::TiledMap& map, const std::string& mapPath) {
-    // A player's own map shows the image its first tileset names, found next to the map.
-    std::string image;
-    for (const auto& tileset : map.tilesets) {
-        // An external tileset's image is relative to its .tsx; this is the same file seen from
-        // the map's folder.
-        if (!tileset.imagePathFromMap.empty()) {
-            image = tileset.imagePathFromMap;
-            break;
-        }
-    }
-    if (image.empty()) {
-        throw flixel::AssetError(mapPath, "its tileset names no tile-sheet image");
-    }
-    const std::filesystem::path sheet = std::filesystem::path(mapPath).parent_path() / image;
-    return sheet.lexically_normal().string();
 }
 
 void PlayState::spawnObjects(const flixel::TiledObjectLayer& layer) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class TiledMap;
 class TiledObject;
 class TiledObjectLayer;
 }  // namespace flixel
+
+class LevelMap;
 
 namespace velmoor {
 class Arrow;
@@ -43,6 +46,8 @@ class PlayState : public flixel::FlxState {
     // A player-made map played in place of the shipped level ("" = the shipped levels). Set from
     // the command line; restarts after dying replay the same file.
     static std::string& mapFile;
+    // The map last played, kept for the restarts of this run.
+    static std::shared_ptr<const LevelMap>& loadedLevel;
 
     void create() override;
     void update(double elapsed) override;
@@ -79,7 +84,6 @@ class PlayState : public flixel::FlxState {
 
   private:
     flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;
-    static std::string playerMapSheet(const flixel::TiledMap& map, const std::string& mapPath);
     void updateAim();
     // Once, as the bridge lands: figures it landed on stand on it, and arrows that were stuck in
     // the upright bridge fall.

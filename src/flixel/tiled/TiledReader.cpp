@@ -109,9 +109,39 @@ std::string TiledReader::readFile(const std::string& fsPath, const std::string& 
     return data;
 }
 
+void TiledReader::countElements(std::string_view xml) const {
+    long long elements = 0;
+    for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        // A start tag: '<' and a name (not "</", "<!" or "<?"). Text inside comments or CDATA
+        // may count too; that only errs on the safe side.
+        const char next = at + 1 < xml.size() ? xml[at + 1] : '\0';
+        if (next != '/' && next != '!' && next != '?' && ++elements > TiledMap::MAX_ELEMENTS) {
+            fail("the map holds more than " + std::to_string(TiledMap::MAX_ELEMENTS) +
+                 " XML elements");
+        }
+    }
+}
+
 TiledMap TiledReader::read(std::string_view xml) {
+    countElements(xml);
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
+    return readDocument(doc, result, xml);
+}
+
+TiledMap TiledReader::read(std::string&& xml) {
+    countElements(xml);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
+    if (result) {
+        // The tree holds its own copy; a big map's text need not be held twice from here on.
+        std::string().swap(xml);
+    }
+    return readDocument(doc, result, xml);
+}
+
+TiledMap TiledReader::readDocument(const pugi::xml_document& doc,
+                                   const pugi::xml_parse_result& result, std::string_view xml) {
     if (!result) {
         const size_t offset =
             std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), xml.size());
@@ -288,8 +318,15 @@ void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
                 const int firstGID = tileset.firstGID;
                 tileset = cached->second;
                 tileset.firstGID = firstGID;
-            } else if (fs::is_regular_file(tsx, ec)) {
-                // (A missing .tsx only leaves the tileset unread: the game never needs it.)
+            } else if (const fs::file_status status = fs::status(tsx, ec);
+                       !fs::is_regular_file(status)) {
+                // A missing .tsx only leaves the tileset unread; what the file is instead is
+                // kept for whoever needs the tileset. Nothing but a plain file is opened.
+                tileset.sourceLookedFor = tsx.string();
+                tileset.unreadWhy = fs::is_directory(status) ? "is a directory"
+                                    : fs::exists(status)     ? "is not a regular file"
+                                                             : "not found";
+            } else {
                 std::string text;
                 try {
                     text = readFile(tsx.string(), file_, MAX_TILESET_BYTES, "tileset");
