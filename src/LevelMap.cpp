@@ -143,7 +143,7 @@ void LevelMap::placeLayers() {
         if (std::fmod(dx, TILE) != 0 || std::fmod(dy, TILE) != 0) {
             throw TiledError(mapPath_, tiles.name,
                              "is shifted by " + point(dx, dy) +
-                                 " pixels (its offset and its groups'), not by whole " +
+                                 " pixels (its own offset and its groups'), not a whole number of " +
                                  std::to_string(TILE) + "-pixel tiles");
         }
         tiles.x += static_cast<int>(dx / TILE);

@@ -89,18 +89,28 @@ std::string TiledReader::readFile(const std::string& fsPath, const std::string& 
     if (!fs::is_regular_file(status)) {
         throw TiledError(name, "is not a regular file");
     }
+    const auto tooLarge = [&] {
+        return TiledError(name, "the " + what + " file is larger than " +
+                                    std::to_string(maxBytes >> 20) + " MB");
+    };
+    // Refused by its size before a byte is read; the read below still stops at the cap, should
+    // the file grow meanwhile.
+    const uintmax_t size = fs::file_size(fsPath, ec);
+    if (!ec && size > static_cast<uintmax_t>(maxBytes)) {
+        throw tooLarge();
+    }
     std::ifstream in(fsPath, std::ios::binary);
     if (!in) {
         throw TiledError(name, "cannot open the " + what + " (" + std::strerror(errno) + ")");
     }
     std::string data;
+    data.reserve(ec ? 0 : static_cast<size_t>(size));
     char buffer[65536];
     while (in) {
         in.read(buffer, sizeof buffer);
         data.append(buffer, static_cast<size_t>(in.gcount()));
         if (static_cast<long long>(data.size()) > maxBytes) {
-            throw TiledError(name, "the " + what + " file is larger than " +
-                                       std::to_string(maxBytes >> 20) + " MB");
+            throw tooLarge();
         }
     }
     if (in.bad()) {
@@ -685,6 +695,7 @@ void TiledReader::readObjectLayer(const pugi::xml_node& node, TiledObjectLayer& 
     layer.color = node.attribute("color").value();
     layer.drawOrder = node.attribute("draworder").as_string("topdown");
     for (const pugi::xml_node& child : node.children("object")) {
+        context_.clear();
         count(objects_, TiledMap::MAX_OBJECTS, "objects");
         TiledObject object;
         object.id = sizeAttr(child, "id");
