@@ -141,10 +141,11 @@ void LevelMap::placeLayers() {
         }
         auto& tiles = static_cast<TiledTileLayer&>(*layer);
         if (std::fmod(dx, TILE) != 0 || std::fmod(dy, TILE) != 0) {
-            throw TiledError(mapPath_, tiles.name,
-                             "is shifted by " + point(dx, dy) +
-                                 " pixels (its own offset and its groups'), not a whole number of " +
-                                 std::to_string(TILE) + "-pixel tiles");
+            throw TiledError(
+                mapPath_, tiles.name,
+                "is shifted by " + point(dx, dy) +
+                    " pixels (its own offset and its groups'), not a whole number of " +
+                    std::to_string(TILE) + "-pixel tiles");
         }
         tiles.x += static_cast<int>(dx / TILE);
         tiles.y += static_cast<int>(dy / TILE);

@@ -90,8 +90,8 @@ std::string TiledReader::readFile(const std::string& fsPath, const std::string& 
         throw TiledError(name, "is not a regular file");
     }
     const auto tooLarge = [&] {
-        return TiledError(name, "the " + what + " file is larger than " +
-                                    std::to_string(maxBytes >> 20) + " MB");
+        return TiledError(
+            name, "the " + what + " file is larger than " + std::to_string(maxBytes >> 20) + " MB");
     };
     // Refused by its size before a byte is read; the read below still stops at the cap, should
     // the file grow meanwhile.
