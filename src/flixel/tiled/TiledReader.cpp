@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <utility>
 
 #include "flixel/util/FlxStringUtil.h"
+#include "platform/FileRead.h"
 
 namespace flixel {
 
@@ -89,34 +89,20 @@ std::string TiledReader::readFile(const std::string& fsPath, const std::string& 
     if (!fs::is_regular_file(status)) {
         throw TiledError(name, "is not a regular file");
     }
-    const auto tooLarge = [&] {
-        return TiledError(
-            name, "the " + what + " file is larger than " + std::to_string(maxBytes >> 20) + " MB");
-    };
-    // Refused by its size before a byte is read; the read below still stops at the cap, should
-    // the file grow meanwhile.
-    const uintmax_t size = fs::file_size(fsPath, ec);
-    if (!ec && size > static_cast<uintmax_t>(maxBytes)) {
-        throw tooLarge();
-    }
-    std::ifstream in(fsPath, std::ios::binary);
-    if (!in) {
-        throw TiledError(name, "cannot open the " + what + " (" + std::strerror(errno) + ")");
-    }
-    std::string data;
-    data.reserve(ec ? 0 : static_cast<size_t>(size));
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        data.append(buffer, static_cast<size_t>(in.gcount()));
-        if (static_cast<long long>(data.size()) > maxBytes) {
-            throw tooLarge();
+    // Opened without blocking and looked at again once open (a FIFO put in its place meanwhile
+    // is refused too), and read no further than the cap.
+    std::string why;
+    std::optional<std::string> data = platform::readRegularFile(
+        fsPath, static_cast<uint64_t>(maxBytes), "the " + what + " file", &why);
+    if (!data) {
+        if (why.rfind("is larger", 0) == 0) {
+            throw TiledError(name, "the " + what + " file is larger than " +
+                                       std::to_string(maxBytes >> 20) + " MB");
         }
+        throw TiledError(
+            name, why.rfind("is ", 0) == 0 ? why : "cannot read the " + what + " (" + why + ")");
     }
-    if (in.bad()) {
-        throw TiledError(name, "cannot read the " + what + " (" + std::strerror(errno) + ")");
-    }
-    return data;
+    return std::move(*data);
 }
 
 void TiledReader::countElements(std::string_view xml) const {
