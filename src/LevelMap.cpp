@@ -61,7 +61,30 @@ std::shared_ptr<const LevelMap> LevelMap::load(const std::string& mapPath,
     level->placeLayers();
     level->checkObjects();
     level->findSheet(sheetPath);
+    level->decodeSheet(
+        platform::Image::load(flixel::FlxAssets::resolve(level->sheetPath_), &level->sheetError_));
     return level;
+}
+
+std::shared_ptr<const LevelMap> LevelMap::fromMemory(const std::string& xml,
+                                                     const std::string& mapName,
+                                                     std::string_view sheetBytes) {
+    std::shared_ptr<LevelMap> level(
+        new LevelMap(flixel::TiledMap::fromString(xml, mapName), mapName));
+    level->placeLayers();
+    level->checkObjects();
+    level->findSheet("");
+    level->decodeSheet(
+        platform::Image::decode(sheetBytes.data(), sheetBytes.size(), &level->sheetError_));
+    return level;
+}
+
+void LevelMap::decodeSheet(std::optional<platform::Image> image) {
+    if (!image) {
+        throw AssetError(sheetPath_, sheetError_);
+    }
+    sheet_ = std::move(*image);
+    sheetError_.clear();
 }
 
 std::shared_ptr<const LevelMap> LevelMap::reuse(const std::shared_ptr<const LevelMap>& kept,
@@ -100,7 +123,9 @@ void LevelMap::findSheet(const std::string& sheetPath) {
             throw AssetError(mapPath_,
                              "its tileset file " + quoted(first.source) + " " +
                                  (first.unreadWhy.empty() ? "not found" : first.unreadWhy) +
-                                 " (looked for " + first.sourceLookedFor + ")");
+                                 (first.sourceLookedFor.empty()
+                                      ? std::string()
+                                      : " (looked for " + first.sourceLookedFor + ")"));
         }
         if (first.imagePathFromMap.empty()) {
             throw AssetError(mapPath_, "its tileset names no tile-sheet image");
@@ -112,13 +137,6 @@ void LevelMap::findSheet(const std::string& sheetPath) {
                          .string();
     }
     sheetStamp_ = stampOf(sheetPath_);
-    std::string why;
-    std::optional<platform::Image> image =
-        platform::Image::load(flixel::FlxAssets::resolve(sheetPath_), &why);
-    if (!image) {
-        throw AssetError(sheetPath_, why);
-    }
-    sheet_ = std::move(*image);
 }
 
 void LevelMap::placeLayers() {
@@ -188,12 +206,20 @@ void LevelMap::placeLayers() {
             continue;
         }
         auto& tiles = static_cast<TiledTileLayer&>(*layer);
+        tiles.x -= static_cast<int>(left);
+        tiles.y -= static_cast<int>(top);
+        if (tiles.width <= 0 || tiles.height <= 0) {
+            // A layer of no cells stays one, wherever it was drawn.
+            tiles.x = 0;
+            tiles.y = 0;
+            continue;
+        }
         std::vector<int> cells(static_cast<size_t>(wide * high), 0);
         std::vector<uint8_t> flips(cells.size(), 0);
         for (int row = 0; row < tiles.height; ++row) {
             const size_t from = static_cast<size_t>(row) * static_cast<size_t>(tiles.width);
-            const size_t to = static_cast<size_t>(tiles.y - top + row) * static_cast<size_t>(wide) +
-                              static_cast<size_t>(tiles.x - left);
+            const size_t to = static_cast<size_t>(tiles.y + row) * static_cast<size_t>(wide) +
+                              static_cast<size_t>(tiles.x);
             std::copy_n(tiles.tileArray.begin() + static_cast<ptrdiff_t>(from), tiles.width,
                         cells.begin() + static_cast<ptrdiff_t>(to));
             std::copy_n(tiles.flipFlags.begin() + static_cast<ptrdiff_t>(from), tiles.width,

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "flixel/tiled/TiledMap.h"
 #include "platform/Image.h"
@@ -29,6 +31,11 @@ class LevelMap {
     // tileset names, found beside the map.
     static std::shared_ptr<const LevelMap> load(const std::string& mapPath,
                                                 const std::string& sheetPath);
+    // The same for a map and tile sheet held in memory (nothing is read from disk; an external
+    // tileset is not looked for). `mapName` stands for the map in messages.
+    static std::shared_ptr<const LevelMap> fromMemory(const std::string& xml,
+                                                      const std::string& mapName,
+                                                      std::string_view sheetBytes);
     // `kept` itself when it was read from the same map and sheet paths and neither file has
     // changed since (same size and modification time); otherwise a fresh load().
     static std::shared_ptr<const LevelMap> reuse(const std::shared_ptr<const LevelMap>& kept,
@@ -50,6 +57,7 @@ class LevelMap {
 
     LevelMap(flixel::TiledMap map, std::string mapPath);
     void findSheet(const std::string& sheetPath);
+    void decodeSheet(std::optional<platform::Image> image);
     void placeLayers();
     void checkObjects() const;
 
@@ -58,6 +66,7 @@ class LevelMap {
     std::string askedSheet_;  // the sheetPath given to load()
     std::string sheetPath_;
     platform::Image sheet_;
+    std::string sheetError_;
     Stamp mapStamp_;
     Stamp sheetStamp_;
 };

@@ -167,6 +167,7 @@ row player_replaced 0 "" "play" "$(fixture player_no_size_replaced.tmx)"
 # --- groups and infinite maps are played where Tiled shows them; part-tile shifts are refused
 row group_offsets 0 "" "check play" "$(fixture group_offsets.tmx)"
 row infinite 0 "" "check play" "$(fixture infinite.tmx)"
+row infinite_no_cells 0 "" "play" "$(fixture infinite_no_cells.tmx)"
 row group_half_tile 1 \
     "korvessa: error: DIR/map.tmx: layer \"collide\": is shifted by (8, 0) pixels (its own offset and its groups'), not a whole number of 16-pixel tiles" \
     "check play" "$(fixture group_half_tile.tmx)"
