@@ -3,9 +3,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
 
 namespace platform {
 
@@ -47,6 +53,79 @@ void applyVolume(int channel, double volume, bool force) {
         Mix_Volume(channel, v);
         channelVolume[static_cast<size_t>(channel)] = v;
     }
+}
+
+// The MP3 decoder inside the mixer writes its complaints about a damaged stream straight to
+// standard error, one line or more per broken frame, and would go on for as long as such music
+// plays. So every file is first decoded whole while standard error points into a pipe that a
+// thread drains and counts: the game's own messages never mix with the decoder's, and a file
+// the decoder complains about is not used (it would flood the terminal while playing).
+class DecoderQuiet {
+  public:
+    DecoderQuiet() {
+        int ends[2];
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+            return;  // (left as it is: a decoder line may then show, nothing worse)
+        }
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        drain_ = std::thread([this, from = ends[0]] {
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = ::read(from, buffer, sizeof buffer)) > 0) {
+                heard_ += static_cast<size_t>(n);
+            }
+            ::close(from);
+        });
+    }
+    ~DecoderQuiet() { finish(); }
+    DecoderQuiet(const DecoderQuiet&) = delete;
+    DecoderQuiet& operator=(const DecoderQuiet&) = delete;
+
+    // Puts standard error back; whether the decoder wrote anything meanwhile.
+    bool finish() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);  // the pipe's last writer is gone: the drain ends
+            ::close(saved_);
+            saved_ = -1;
+            if (drain_.joinable()) {
+                drain_.join();
+            }
+        }
+        return heard_ > 0;
+    }
+
+  private:
+    int saved_ = -1;
+    std::thread drain_;
+    size_t heard_ = 0;
+};
+
+const char* const DAMAGED = "damaged: the decoder finds broken frames in it";
+
+// A whole decode of the file with the decoder's messages kept off standard error; nothing
+// (and *error set) when it fails or complains.
+Mix_Chunk* decodeQuietly(const std::string& path, std::string* error) {
+    DecoderQuiet quiet;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    const bool complained = quiet.finish();
+    if (chunk == nullptr) {
+        if (error) {
+            *error = Mix_GetError();
+        }
+        return nullptr;
+    }
+    if (complained) {
+        Mix_FreeChunk(chunk);
+        if (error) {
+            *error = DAMAGED;
+        }
+        return nullptr;
+    }
+    return chunk;
 }
 
 }  // namespace
@@ -100,11 +179,7 @@ void* Audio::loadChunk(const std::string& path, std::string* error) {
         }
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (chunk == nullptr && error) {
-        *error = Mix_GetError();
-    }
-    return chunk;
+    return decodeQuietly(path, error);
 }
 
 void Audio::freeChunk(void* chunk) {
@@ -177,6 +252,13 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
         }
         return nullptr;
     }
+    // Streamed music is decoded while it plays, on the mixer's thread: it is decoded once whole
+    // here first, so that only a file the decoder reads cleanly is ever streamed.
+    Mix_Chunk* whole = decodeQuietly(path, error);
+    if (whole == nullptr) {
+        return nullptr;
+    }
+    Mix_FreeChunk(whole);
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (music == nullptr && error) {
         *error = Mix_GetError();
