@@ -131,6 +131,12 @@ row sheet_empty 1 "korvessa: error: DIR/tiles.png: is empty" "check play" ": > t
 row sheet_cut 1 \
     "korvessa: error: DIR/tiles.png: truncated: a chunk header at byte 49 is cut short" \
     "check play" "head -c 60 '$fixtures/tiles.png' > tiles.png"
+row sheet_chunk_type 1 "korvessa: error: DIR/tiles.png: damaged: the chunk at byte 33 has no valid type" \
+    "check play" "python3 -c \"
+import struct, zlib
+body = b'tE\\nX' + b'text'
+open('tiles.png', 'wb').write(open('$fixtures/tiles.png', 'rb').read()[:33] + struct.pack('>I', 4) + body
+                              + struct.pack('>I', zlib.crc32(body)))\""
 row sheet_huge 1 \
     "korvessa: error: DIR/tiles.png: is a PNG of 23200 x 23200 pixels; images may be at most 8192 x 8192" \
     "check play" "png 23200 23200 tiles.png"
