@@ -21,7 +21,7 @@ using flixel::TiledTileLayer;
 
 constexpr int TILE = MapRules::TILE_SIZE;
 
-std::string quoted(const std::string& text) {
+std::string inQuotes(const std::string& text) {
     return "\"" + TiledError::printable(text) + "\"";
 }
 
@@ -81,6 +81,12 @@ std::shared_ptr<const LevelMap> LevelMap::fromMemory(const std::string& xml,
 
 void LevelMap::decodeSheet(std::optional<platform::Image> image) {
     if (!image) {
+        // A player's sheet that is not there is a fault of the map: it names the map that wants
+        // it and where it was looked for. Any other fault is the sheet's own.
+        if (!sheetNamed_.empty() && sheetError_ == "file not found") {
+            throw AssetError(mapPath_, "its tile sheet " + inQuotes(sheetNamed_) +
+                                           " not found (looked for " + sheetPath_ + ")");
+        }
         throw AssetError(sheetPath_, sheetError_);
     }
     sheet_ = std::move(*image);
@@ -121,7 +127,7 @@ void LevelMap::findSheet(const std::string& sheetPath) {
         const flixel::TiledTileset& first = map_.tilesets.front();
         if (!first.loaded) {
             throw AssetError(mapPath_,
-                             "its tileset file " + quoted(first.source) + " " +
+                             "its tileset file " + inQuotes(first.source) + " " +
                                  (first.unreadWhy.empty() ? "not found" : first.unreadWhy) +
                                  (first.sourceLookedFor.empty()
                                       ? std::string()
@@ -132,6 +138,7 @@ void LevelMap::findSheet(const std::string& sheetPath) {
         }
         // An external tileset's image is relative to its .tsx; this is the same file seen from
         // the map's folder.
+        sheetNamed_ = first.imagePathFromMap;
         sheetPath_ = (std::filesystem::path(mapPath_).parent_path() / first.imagePathFromMap)
                          .lexically_normal()
                          .string();
@@ -250,7 +257,7 @@ void LevelMap::checkObjects() const {
                 : "has no size (" + flixel::FlxStringUtil::formatNumber(object.width) + " x " +
                       flixel::FlxStringUtil::formatNumber(object.height) + " pixels)";
         throw AssetError(mapPath_, "object " + std::to_string(object.id) + " (" +
-                                       quoted(object.type) + ") at " + point(object.x, object.y) +
+                                       inQuotes(object.type) + ") at " + point(object.x, object.y) +
                                        " " + what + "; " + std::string(rule.needsArea));
     };
     for (const TiledLayer* layer : map_.layers) {

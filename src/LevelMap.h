@@ -65,6 +65,7 @@ class LevelMap {
     std::string mapPath_;
     std::string askedSheet_;  // the sheetPath given to load()
     std::string sheetPath_;
+    std::string sheetNamed_;  // a player's map: the image as its tileset names it
     platform::Image sheet_;
     std::string sheetError_;
     Stamp mapStamp_;

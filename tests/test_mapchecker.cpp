@@ -180,7 +180,9 @@ TEST(MapChecker, NeedsItsTileSheetBesideTheMap) {
     std::ostringstream out, err;
     EXPECT_EQ(MapChecker::run(dir + "/clean.tmx", out, err), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "korvessa: error: " + dir + "/tiles.png: file not found\n");
+    EXPECT_EQ(err.str(), "korvessa: error: " + dir +
+                             "/clean.tmx: its tile sheet \"tiles.png\" not found (looked for " +
+                             dir + "/tiles.png)\n");
 }
 
 TEST(MapChecker, CommandLineOption) {

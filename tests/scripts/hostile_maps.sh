@@ -148,7 +148,9 @@ row sheet_folder 1 "korvessa: error: DIR/tiles.png: is a directory" "check play"
     "rm tiles.png && mkdir tiles.png"
 row sheet_loop 1 "korvessa: error: DIR/tiles.png: is a loop of links" "check play" \
     "rm tiles.png && ln -s loop.png tiles.png && ln -s tiles.png loop.png"
-row sheet_missing 1 "korvessa: error: DIR/tiles.png: file not found" "check play" "rm tiles.png"
+row sheet_missing 1 \
+    "korvessa: error: DIR/map.tmx: its tile sheet \"tiles.png\" not found (looked for DIR/tiles.png)" \
+    "check play" "rm tiles.png"
 
 # --- external tilesets: a .tsx that is not a plain file is named, and never opened
 row tsx_missing 1 \
