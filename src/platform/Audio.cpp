@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -103,6 +105,17 @@ class DecoderQuiet {
     std::thread drain_;
     size_t heard_ = 0;
 };
+
+// A music file found to decode cleanly, as it was then.
+struct CleanFile {
+    std::string path;
+    long long size = 0;
+    long long seconds = 0;
+    long long nanoseconds = 0;
+    bool operator==(const CleanFile&) const = default;
+};
+// Never destroyed, like the rest of this file's state: music may be opened during shutdown.
+std::vector<CleanFile>& cleanMusic = *new std::vector<CleanFile>;
 
 const char* const DAMAGED = "damaged: the decoder finds broken frames in it";
 
@@ -253,12 +266,22 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
         return nullptr;
     }
     // Streamed music is decoded while it plays, on the mixer's thread: it is decoded once whole
-    // here first, so that only a file the decoder reads cleanly is ever streamed.
-    Mix_Chunk* whole = decodeQuietly(path, error);
-    if (whole == nullptr) {
-        return nullptr;
+    // here first, so that only a file the decoder reads cleanly is ever streamed. (Once per file
+    // as it is: the track starts again after every death.)
+    struct stat info {};
+    const bool known = ::stat(path.c_str(), &info) == 0;
+    const CleanFile file{path, known ? info.st_size : -1, known ? info.st_mtim.tv_sec : 0,
+                         known ? info.st_mtim.tv_nsec : 0};
+    if (!known || std::find(cleanMusic.begin(), cleanMusic.end(), file) == cleanMusic.end()) {
+        Mix_Chunk* whole = decodeQuietly(path, error);
+        if (whole == nullptr) {
+            return nullptr;
+        }
+        Mix_FreeChunk(whole);
+        if (known) {
+            cleanMusic.push_back(file);
+        }
     }
-    Mix_FreeChunk(whole);
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (music == nullptr && error) {
         *error = Mix_GetError();
