@@ -20,6 +20,8 @@ using flixel::TiledObject;
 using flixel::TiledTileLayer;
 
 constexpr int TILE = MapRules::TILE_SIZE;
+// How far, in tiles, a layer may lie from the map's corner once moved.
+constexpr double MAX_SHIFT = 1 << 30;
 
 std::string inQuotes(const std::string& text) {
     return "\"" + TiledError::printable(text) + "\"";
@@ -172,8 +174,15 @@ void LevelMap::placeLayers() {
                     " pixels (its own offset and its groups'), not a whole number of " +
                     std::to_string(TILE) + "-pixel tiles");
         }
-        tiles.x += static_cast<int>(dx / TILE);
-        tiles.y += static_cast<int>(dy / TILE);
+        // (As far as a chunk may lie from the corner, at most; further is no map anyone drew.)
+        const double x = tiles.x + dx / TILE;
+        const double y = tiles.y + dy / TILE;
+        if (std::abs(x) > MAX_SHIFT || std::abs(y) > MAX_SHIFT) {
+            throw TiledError(mapPath_, tiles.name,
+                             "is shifted by " + point(dx, dy) + " pixels, too far from the map");
+        }
+        tiles.x = static_cast<int>(x);
+        tiles.y = static_cast<int>(y);
         moved = moved || tiles.x != 0 || tiles.y != 0;
         if (tiles.width <= 0 || tiles.height <= 0) {
             continue;

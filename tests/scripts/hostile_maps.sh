@@ -171,6 +171,10 @@ row group_half_tile 1 \
     "korvessa: error: DIR/map.tmx: layer \"collide\": is shifted by (8, 0) pixels (its own offset and its groups'), not a whole number of 16-pixel tiles" \
     "check play" "$(fixture group_half_tile.tmx)"
 
+row group_far 1 \
+    "korvessa: error: DIR/map.tmx: layer \"collide\": is shifted by (1e+300, 0) pixels, too far from the map" \
+    "check play" "$(fixture group_half_tile.tmx) && sed -i 's/offsetx=.8./offsetx=\"1e300\"/' map.tmx"
+
 # --- compressed layer data ends where its stream ends
 row zlib_trailing 1 \
     "korvessa: error: DIR/map.tmx: layer \"collide\": zlib data has 3 bytes after the end of its stream" \
