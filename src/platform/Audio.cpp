@@ -62,6 +62,14 @@ void applyVolume(int channel, double volume, bool force) {
 // plays. So every file is first decoded whole while standard error points into a pipe that a
 // thread drains and counts: the game's own messages never mix with the decoder's, and a file
 // the decoder complains about is not used (it would flood the terminal while playing).
+#ifdef __EMSCRIPTEN__
+// In a page there is no terminal to flood (the decoder's lines go to the browser's console) and
+// no second thread to drain a pipe with: nothing is redirected.
+class DecoderQuiet {
+  public:
+    bool finish() { return false; }
+};
+#else
 class DecoderQuiet {
   public:
     DecoderQuiet() {
@@ -105,7 +113,9 @@ class DecoderQuiet {
     std::thread drain_;
     size_t heard_ = 0;
 };
+#endif
 
+#ifndef __EMSCRIPTEN__
 // A music file found to decode cleanly, as it was then.
 struct CleanFile {
     std::string path;
@@ -116,6 +126,7 @@ struct CleanFile {
 };
 // Never destroyed, like the rest of this file's state: music may be opened during shutdown.
 std::vector<CleanFile>& cleanMusic = *new std::vector<CleanFile>;
+#endif
 
 const char* const DAMAGED = "damaged: the decoder finds broken frames in it";
 
@@ -265,6 +276,7 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
         }
         return nullptr;
     }
+#ifndef __EMSCRIPTEN__
     // Streamed music is decoded while it plays, on the mixer's thread: it is decoded once whole
     // here first, so that only a file the decoder reads cleanly is ever streamed. (Once per file
     // as it is: the track starts again after every death.)
@@ -282,6 +294,7 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
             cleanMusic.push_back(file);
         }
     }
+#endif
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (music == nullptr && error) {
         *error = Mix_GetError();
