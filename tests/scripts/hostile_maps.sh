@@ -137,6 +137,8 @@ row sheet_fifo 1 "korvessa: error: DIR/tiles.png: is not a regular file" "check 
     "rm tiles.png && mkfifo tiles.png"
 row sheet_folder 1 "korvessa: error: DIR/tiles.png: is a directory" "check play" \
     "rm tiles.png && mkdir tiles.png"
+row sheet_device 1 "korvessa: error: /dev/zero: is not a regular file" "check play" \
+    "sed -i 's|source=.tiles.png.|source=\"/dev/zero\"|' map.tmx"
 row sheet_loop 1 "korvessa: error: DIR/tiles.png: is a loop of links" "check play" \
     "rm tiles.png && ln -s loop.png tiles.png && ln -s tiles.png loop.png"
 row sheet_missing 1 \
@@ -150,6 +152,9 @@ row tsx_missing 1 \
 row tsx_fifo 1 \
     "korvessa: error: DIR/map.tmx: its tileset file \"gone.tsx\" is not a regular file (looked for DIR/gone.tsx)" \
     "check play" "$(fixture tsx_missing.tmx) && mkfifo gone.tsx"
+row tsx_device 1 \
+    "korvessa: error: DIR/map.tmx: its tileset file \"/dev/zero\" is not a regular file (looked for /dev/zero)" \
+    "check play" "$(fixture tsx_missing.tmx) && sed -i 's|gone.tsx|/dev/zero|' map.tmx"
 row tsx_folder 1 \
     "korvessa: error: DIR/map.tmx: its tileset file \"gone.tsx\" is a directory (looked for DIR/gone.tsx)" \
     "check play" "$(fixture tsx_missing.tmx) && mkdir gone.tsx"
