@@ -13,6 +13,7 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 # One target a line: the fuzzer, its seed corpus (fuzz/corpus/<name>/), its own options.
 targets=(
     "fuzz_tiled tiled -max_len=65536 -dict=$root/fuzz/tmx.dict"
+    "fuzz_level_map level_map -max_len=65536 -dict=$root/fuzz/tmx.dict"
     "fuzz_inputscript inputscript -max_len=16384"
     "fuzz_manifest manifest -max_len=16384"
     "fuzz_controllers controllers -max_len=16384"

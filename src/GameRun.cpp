@@ -23,6 +23,7 @@ std::vector<flixel::FlxGamepadInputID>& velmoor::Controls::ignoredButtons = gRun
 int& PlayState::levelOn = gRun.levelOn;
 std::string& PlayState::mapFile = gRun.mapFile;
 MapWatch& PlayState::mapWatch = gRun.mapWatch;
+std::shared_ptr<const LevelMap>& PlayState::loadedLevel = gRun.loadedLevel;
 GameOptions& GameOptions::current = gRun.options;
 
 void GameRun::restart() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "MapWatch.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
+
+class LevelMap;
 
 // Everything the game keeps across states for one run: the input layer's fields, the level being
 // played and the start-up options. Controls::usingGamepad, PlayState::levelOn and the like are
@@ -28,6 +31,7 @@ struct GameRun {
     std::string mapFile;
     // --watch: the player's map files as last seen, and the last version of them that loaded.
     MapWatch mapWatch;
+    std::shared_ptr<const LevelMap> loadedLevel;
 
     // The command line's choices for this run.
     GameOptions options;

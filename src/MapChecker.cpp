@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string_view>
 
+#include "LevelMap.h"
 #include "MapRules.h"
-#include "flixel/system/FlxAssets.h"
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxStringUtil.h"
 
@@ -96,7 +95,7 @@ bool touchesSolid(const TiledTileLayer& layer, double x, double y, double w, dou
 
 class Checker {
   public:
-    Checker(const TiledMap& map, const std::string& mapFile) : map_(map), mapFile_(mapFile) {}
+    explicit Checker(const TiledMap& map) : map_(map) {}
 
     std::vector<std::string> run() {
         checkTileSize();
@@ -137,29 +136,6 @@ class Checker {
         if (map_.tilesets.size() > 1) {
             say(std::to_string(map_.tilesets.size()) +
                 " tilesets; every tile is drawn from the first tileset's sheet");
-        }
-        checkSheet(first);
-    }
-
-    // A map played with --map shows the image its first tileset names, found beside the map.
-    void checkSheet(const flixel::TiledTileset& first) {
-        if (mapFile_.empty()) {
-            return;
-        }
-        if (!first.loaded) {
-            say("tileset file " + quoted(first.source) + " not found");
-            return;
-        }
-        if (first.imagePathFromMap.empty()) {
-            say("tileset " + quoted(first.name) + " names no tile-sheet image");
-            return;
-        }
-        const std::filesystem::path sheet =
-            std::filesystem::path(flixel::FlxAssets::resolve(mapFile_)).parent_path() /
-            first.imagePathFromMap;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(sheet, ec)) {
-            say("tile sheet " + quoted(first.imagePathFromMap) + " not found beside the map");
         }
     }
 
@@ -334,7 +310,6 @@ class Checker {
     }
 
     const TiledMap& map_;
-    const std::string& mapFile_;
     const TiledTileLayer* collide_ = nullptr;      // the "collide" layer the loader ends up with
     const TiledTileLayer* bounds_ = nullptr;       // the named layer that sets the world's limits
     std::map<std::string, std::vector<int>> ids_;  // ids of the objects of each known type
@@ -343,16 +318,16 @@ class Checker {
 
 }  // namespace
 
-std::vector<std::string> MapChecker::check(const flixel::TiledMap& map,
-                                           const std::string& mapFile) {
-    return Checker(map, mapFile).run();
+std::vector<std::string> MapChecker::check(const flixel::TiledMap& map) {
+    return Checker(map).run();
 }
 
 int MapChecker::run(const std::string& file, std::ostream& out, std::ostream& err) {
     std::vector<std::string> problems;
     try {
-        const TiledMap map(file);
-        problems = check(map, file);
+        // Read as a player's map is read for play: what play refuses is refused here too, with
+        // the same line, and the rest is looked at on the map as it will be laid out.
+        problems = check(LevelMap::load(file, "")->map());
     } catch (const std::exception& e) {
         // The reader's messages already read "<file>: <problem>".
         err << "korvessa: error: " << e.what() << "\n";

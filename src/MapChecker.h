@@ -14,12 +14,11 @@ class MapChecker {
   public:
     // The problems of a map already read, one line each (without the file name), in the order
     // found: the map and its layers first, then the objects in file order. Empty when clean.
-    // `mapFile` is where the map was read from, for finding its tile sheet ("" = not checked).
-    static std::vector<std::string> check(const flixel::TiledMap& map,
-                                          const std::string& mapFile = "");
+    static std::vector<std::string> check(const flixel::TiledMap& map);
 
-    // Reads and checks a map file. Prints "FILE: <problem>" lines, or "FILE: ok" when clean, on
-    // `out`; a map the reader cannot read gives the reader's one-line message on `err`.
+    // Reads and checks a map file as play reads it (LevelMap, its tile sheet decoded). Prints
+    // "FILE: <problem>" lines, or "FILE: ok" when clean, on `out`; a map that play would refuse
+    // gives play's one-line message on `err`.
     // Returns the exit code: 0 clean, 1 otherwise.
     static int run(const std::string& file, std::ostream& out, std::ostream& err);
 };

@@ -13,6 +13,8 @@ constexpr std::array<MapObjectRule, 11> OBJECTS = {{
      .spawns = MapSpawn::Player,
      .oneOfAKind = true,
      .requiredFor = "there is no archer to play and no horse to return to",
+     .needsArea = "it also marks the horse's zone, which needs a width and a height or the "
+                  "level cannot be won",
      .bodyWidth = Player::FRAME_WIDTH,
      .bodyHeight = Player::FRAME_HEIGHT,
      .figure = "the archer",

@@ -29,6 +29,10 @@ struct MapObjectRule {
     // A class that must be present whenever this one is, and why ("" = none).
     std::string_view needs = {};
     std::string_view needsWhy = {};
+    // The object's own rectangle is used in play and must have a width and a height; why, in
+    // words ("" = its size does not matter). Judged on the object in play (the last one of a
+    // one-of-a-kind class).
+    std::string_view needsArea = {};
     // A walking figure: its body, in pixels, starts `lift` pixels above the object's corner and
     // must start clear of solid tiles (0 x 0 = not a figure).
     double bodyWidth = 0;

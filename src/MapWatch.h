@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
+class LevelMap;
 
 // Watches a player's map and its tile sheet while they are played (`--map FILE --watch`), so that
 // a save in the editor reloads the level. Editors save by writing the file in place or by
@@ -34,7 +35,7 @@ class MapWatch {
     static constexpr int POLL_UPDATES = 15;
 
     // Whether the level has been loaded through the watch yet.
-    bool started() const { return !mapText.empty(); }
+    bool started() const { return level != nullptr; }
 
     // Takes the stamps of these files as the ones last acted on.
     void watch(std::vector<std::string> files, std::vector<Stamp> stamps);
@@ -48,11 +49,9 @@ class MapWatch {
     // seen become the ones acted on, so a broken save is reported once, not on every look.
     bool saved();
 
-    // The last map that loaded: its text, its tile sheet's path and picture. `sheetFresh` is
-    // true until the level that uses a newly loaded picture has taken it.
-    std::string mapText;
-    std::string sheetPath;
-    platform::Image sheet;
+    // The last map that loaded, with its tile sheet. `sheetFresh` is true until the level that
+    // uses a newly loaded picture has taken it.
+    std::shared_ptr<const LevelMap> level;
     bool sheetFresh = false;
 
     // Where the archer stood when a save asked for the reload; the reloaded level puts him back

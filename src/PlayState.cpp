@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
 
 #include "GameOptions.h"
+#include "LevelMap.h"
 #include "MapRules.h"
 #include "MapWatch.h"
 #include "MenuState.h"
@@ -19,7 +19,6 @@
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
-#include "flixel/system/FlxAssets.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxDebugDraw.h"
 #include "flixel/text/FlxBitmapText.h"
@@ -166,17 +165,20 @@ void PlayState::loadMap(int level) {
         return;
     }
 
-    // A shipped level was read by the start-up check already; a player's map is read here, and
-    // a watched map always from its latest save.
-    std::shared_ptr<const flixel::TiledMap> checked =
-        watching() ? nullptr : StartupCheck::checkedMap(mapPath);
-    if (checked == nullptr) {
-        checked = std::make_shared<const flixel::TiledMap>(readMap(mapPath));
+    // A watched map plays its last save that loaded. Otherwise a restart after a death plays the
+    // map already read, unless its file has changed since; a shipped level's first entry takes
+    // the map the start-up check read.
+    std::shared_ptr<const LevelMap> ready;
+    if (watching() && mapPath == mapFile) {
+        ready = watchedLevel(mapPath);
+    } else {
+        loadedLevel =
+            LevelMap::reuse(loadedLevel, mapPath, sheetPath, StartupCheck::takeMap(mapPath));
+        ready = loadedLevel;
+        FlxG::bitmap.keepDecoded(ready->sheetPath(), ready->sheet());
     }
-    const flixel::TiledMap& map = *checked;
-    if (sheetPath.empty()) {
-        sheetPath = playerMapSheet(map, mapPath);
-    }
+    const flixel::TiledMap& map = ready->map();
+    sheetPath = ready->sheetPath();
     bgColor = map.backgroundColor;
 
     for (const flixel::TiledLayer* layer : map.layers) {
@@ -210,30 +212,6 @@ flixel::FlxTilemap* PlayState::tilemapFor(const std::string& layerName) const {
         return levelMid;
     }
     return nullptr;
-}
-
-std::string PlayState::playerMapSheet(const flixel::TiledMap& map, const std::string& mapPath) {
-    // A player's own map shows the image its first tileset names, found next to the map.
-    std::string image;
-    for (const auto& tileset : map.tilesets) {
-        // An external tileset's image is relative to its .tsx; this is the same file seen from
-        // the map's folder.
-        if (!tileset.imagePathFromMap.empty()) {
-            image = tileset.imagePathFromMap;
-            break;
-        }
-    }
-    if (image.empty()) {
-        throw flixel::AssetError(mapPath, "its tileset names no tile-sheet image");
-    }
-    // The sheet is the player's file, beside the map, even under a folder named assets/.
-    const std::string sheet = flixel::FlxAssets::playerPath(
-        (std::filesystem::path(mapPath).parent_path() / image).lexically_normal().string());
-    if (platform::notRegularFile(sheet) == "file not found") {
-        throw flixel::AssetError(mapPath,
-                                 "tile sheet '" + image + "' not found (looked for " + sheet + ")");
-    }
-    return sheet;
 }
 
 void PlayState::spawnObjects(const flixel::TiledObjectLayer& layer) {
@@ -409,10 +387,7 @@ bool PlayState::watching() {
     return GameOptions::current.watch && !mapFile.empty();
 }
 
-flixel::TiledMap PlayState::readMap(const std::string& mapPath) {
-    if (!watching() || mapPath != mapFile) {
-        return flixel::TiledMap(mapPath);
-    }
+std::shared_ptr<const LevelMap> PlayState::watchedLevel(const std::string& mapPath) {
     if (!mapWatch.started()) {
         // The first load: a map that does not load stops the game as it would unwatched.
         loadWatched(mapPath);
@@ -422,9 +397,7 @@ flixel::TiledMap PlayState::readMap(const std::string& mapPath) {
         }
     }
     installWatchedSheet();
-    const std::string fsPath = flixel::FlxAssets::resolve(mapPath);
-    const std::string baseDir = std::filesystem::path(fsPath).parent_path().string();
-    return flixel::TiledMap::fromString(mapWatch.mapText, mapPath, baseDir.empty() ? "." : baseDir);
+    return mapWatch.level;
 }
 
 void PlayState::loadWatched(const std::string& mapPath) {
@@ -436,48 +409,31 @@ void PlayState::loadWatched(const std::string& mapPath) {
         std::vector<std::string>& files;
         std::vector<MapWatch::Stamp>& stamps;
         ~Rewatch() {
-            if (files.size() == 1 && !mapWatch.sheetPath.empty()) {
-                files.push_back(mapWatch.sheetPath);
-                stamps.push_back(MapWatch::stampOf(mapWatch.sheetPath));
+            if (files.size() == 1 && mapWatch.level != nullptr) {
+                files.push_back(mapWatch.level->sheetPath());
+                stamps.push_back(MapWatch::stampOf(mapWatch.level->sheetPath()));
             }
             mapWatch.watch(files, stamps);
         }
     } rewatch{files, stamps};
 
-    std::string error;
-    const std::string fsPath = flixel::FlxAssets::resolve(mapPath);
-    const std::optional<std::string> text = flixel::FlxAssets::readFile(fsPath, &error);
-    if (!text) {
-        throw flixel::AssetError(mapPath, error);
-    }
-    const std::string baseDir = std::filesystem::path(fsPath).parent_path().string();
-    const flixel::TiledMap map =
-        flixel::TiledMap::fromString(*text, mapPath, baseDir.empty() ? "." : baseDir);
-    const std::string sheetPath = playerMapSheet(map, mapPath);
-    files.push_back(sheetPath);
-    stamps.push_back(MapWatch::stampOf(sheetPath));
-    std::optional<platform::Image> sheet =
-        platform::Image::load(flixel::FlxAssets::resolve(sheetPath), &error);
-    if (!sheet) {
-        throw flixel::AssetError(sheetPath, error.empty() ? "cannot be decoded" : error);
-    }
-    if (sheet->empty()) {
-        throw flixel::AssetError(sheetPath, "image has no pixels");
-    }
-    mapWatch.mapText = *text;
-    mapWatch.sheetPath = sheetPath;
-    mapWatch.sheet = std::move(*sheet);
+    // Read and made ready by the same loader as every level, so a save play would refuse is
+    // refused here and the old level plays on.
+    std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
+    files.push_back(level->sheetPath());
+    stamps.push_back(MapWatch::stampOf(level->sheetPath()));
+    mapWatch.level = std::move(level);
     mapWatch.sheetFresh = true;
 }
 
 void PlayState::installWatchedSheet() {
-    const std::string& key = mapWatch.sheetPath;
+    const std::string& key = mapWatch.level->sheetPath();
     if (!mapWatch.sheetFresh && FlxG::bitmap.checkCache(key)) {
         return;
     }
     // The level that drew the old picture is gone by now: nothing still shows it.
     FlxG::bitmap.remove(key);
-    FlxG::bitmap.add(mapWatch.sheet, false, key)->persist = true;
+    FlxG::bitmap.add(mapWatch.level->sheet(), false, key)->persist = true;
     mapWatch.sheetFresh = false;
 }
 

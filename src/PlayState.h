@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class TiledObjectLayer;
 }  // namespace flixel
 
 class MapWatch;
+class LevelMap;
 
 namespace velmoor {
 class Arrow;
@@ -46,6 +48,8 @@ class PlayState : public flixel::FlxState {
     // A player-made map played in place of the shipped level ("" = the shipped levels). Set from
     // the command line; restarts after dying replay the same file.
     static std::string& mapFile;
+    // The map last played, kept for the restarts of this run.
+    static std::shared_ptr<const LevelMap>& loadedLevel;
 
     void create() override;
     void update(double elapsed) override;
@@ -92,7 +96,6 @@ class PlayState : public flixel::FlxState {
 
   private:
     flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;
-    static std::string playerMapSheet(const flixel::TiledMap& map, const std::string& mapPath);
     void updateAim();
     // Once, as the bridge lands: figures it landed on stand on it, and arrows that were stuck in
     // the upright bridge fall.
@@ -112,7 +115,7 @@ class PlayState : public flixel::FlxState {
     static bool watching();
     // The map to build the level from: read from its file, or while watching the last version
     // of it that loaded (a restart after dying then never meets a broken save).
-    flixel::TiledMap readMap(const std::string& mapPath);
+    std::shared_ptr<const LevelMap> watchedLevel(const std::string& mapPath);
     // Reads a player's map and its tile sheet and keeps them as the last good ones; throws
     // flixel::AssetError (or TiledError) naming the file when either cannot be used.
     static void loadWatched(const std::string& mapPath);

@@ -120,7 +120,7 @@ std::string readShipped(const std::string& path) {
 
 // The maps the last check read, each with the file as it was then.
 struct KeptMap {
-    std::shared_ptr<const flixel::TiledMap> map;
+    std::shared_ptr<flixel::TiledMap> map;
     FlxBitmapFrontEnd::FileStamp stamp;
 };
 std::map<std::string, KeptMap>& keptMaps() {
@@ -130,12 +130,12 @@ std::map<std::string, KeptMap>& keptMaps() {
 
 // Reads a map exactly as the level loader does. A file that is not a map at all gets the plainer
 // message of the XML look.
-std::shared_ptr<const flixel::TiledMap> readMap(const std::string& path) {
+std::shared_ptr<flixel::TiledMap> readMap(const std::string& path) {
     if (!flixel::FlxAssets::exists(path)) {
         throw AssetError(path, "file not found");
     }
     try {
-        return std::make_shared<const flixel::TiledMap>(path);
+        return std::make_shared<flixel::TiledMap>(path);
     } catch (const AssetError&) {
         probeMap(path, readShipped(path));
         throw;
@@ -145,8 +145,8 @@ std::shared_ptr<const flixel::TiledMap> readMap(const std::string& path) {
 // One file of the check and what became of it.
 struct Checked {
     std::string path;
-    std::optional<platform::Image> image;         // an image, decoded
-    std::shared_ptr<const flixel::TiledMap> map;  // a map, read
+    std::optional<platform::Image> image;   // an image, decoded
+    std::shared_ptr<flixel::TiledMap> map;  // a map, read
     std::optional<FlxBitmapFrontEnd::FileStamp> mapStamp;
     std::exception_ptr problem;  // the first thing wrong with it
 };
@@ -272,6 +272,16 @@ std::shared_ptr<const flixel::TiledMap> StartupCheck::checkedMap(const std::stri
         return nullptr;
     }
     return kept->second.map;
+}
+
+std::optional<flixel::TiledMap> StartupCheck::takeMap(const std::string& path) {
+    auto kept = keptMaps().find(path);
+    if (kept == keptMaps().end() || FlxBitmapFrontEnd::stampOf(path) != kept->second.stamp) {
+        return std::nullopt;
+    }
+    std::optional<flixel::TiledMap> map(std::move(*kept->second.map));
+    keptMaps().erase(kept);
+    return map;
 }
 
 void StartupCheck::run() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,4 +39,7 @@ class StartupCheck {
 
     // The map the last run() read from `path`, while that file is unchanged; null otherwise.
     static std::shared_ptr<const flixel::TiledMap> checkedMap(const std::string& path);
+    // The same map handed over once, to the level loader: a second take, or a take after the
+    // file changed, gives nothing.
+    static std::optional<flixel::TiledMap> takeMap(const std::string& path);
 };

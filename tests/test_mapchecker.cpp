@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,7 +24,7 @@ std::string readText(const std::string& path) {
 
 std::vector<std::string> checkFile(const std::string& path) {
     const flixel::TiledMap map(path);
-    return MapChecker::check(map, path);
+    return MapChecker::check(map);
 }
 
 struct BrokenMap {
@@ -170,12 +171,18 @@ TEST(MapChecker, AMapTheReaderCannotReadGivesTheReadersMessage) {
 }
 
 TEST(MapChecker, NeedsItsTileSheetBesideTheMap) {
-    // Read from another folder, the clean map's tiles.png is not beside it any more.
-    const std::string xml = readText(kDir + "clean.tmx");
-    const flixel::TiledMap map = flixel::TiledMap::fromString(xml, "elsewhere.tmx");
-    EXPECT_EQ(MapChecker::check(map, "/nonexistent-folder/elsewhere.tmx"),
-              std::vector<std::string>{"tile sheet \"tiles.png\" not found beside the map"});
-    EXPECT_EQ(MapChecker::check(map, kDir + "clean.tmx"), std::vector<std::string>{});
+    // Copied to another folder without its tiles.png, the clean map is refused as play refuses
+    // it, naming the sheet it looked for.
+    const std::string dir = ::testing::TempDir() + "checker_sheet";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(kDir + "clean.tmx", dir + "/clean.tmx",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ostringstream out, err;
+    EXPECT_EQ(MapChecker::run(dir + "/clean.tmx", out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "korvessa: error: " + dir +
+                             "/clean.tmx: its tile sheet \"tiles.png\" not found (looked for " +
+                             dir + "/tiles.png)\n");
 }
 
 TEST(MapChecker, CommandLineOption) {

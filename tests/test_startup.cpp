@@ -303,6 +303,14 @@ TEST_F(InstallTest, TheCheckedMapsAreHandedToTheLevelLoaderWhileUnchanged) {
     fs::last_write_time(level1, fs::last_write_time(level1) + std::chrono::seconds(5));
     EXPECT_EQ(StartupCheck::checkedMap(AssetPaths::level1_map__tmx), nullptr);
     EXPECT_NE(StartupCheck::checkedMap(AssetPaths::level2_map__tmx), nullptr);
+    // Handed over once: the level loader takes it, a second take finds nothing, and a changed
+    // file is read afresh.
+    const std::optional<flixel::TiledMap> taken =
+        StartupCheck::takeMap(AssetPaths::level3_map__tmx);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->width, flixel::TiledMap(AssetPaths::level3_map__tmx).width);
+    EXPECT_FALSE(StartupCheck::takeMap(AssetPaths::level3_map__tmx).has_value());
+    EXPECT_FALSE(StartupCheck::takeMap(AssetPaths::level1_map__tmx).has_value());
 }
 
 TEST_F(InstallTest, MissingManifestIsNamed) {

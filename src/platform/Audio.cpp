@@ -3,9 +3,17 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +55,101 @@ void applyVolume(int channel, double volume, bool force) {
         Mix_Volume(channel, v);
         channelVolume[static_cast<size_t>(channel)] = v;
     }
+}
+
+// The MP3 decoder inside the mixer writes its complaints about a damaged stream straight to
+// standard error, one line or more per broken frame, and would go on for as long as such music
+// plays. So every file is first decoded whole while standard error points into a pipe that a
+// thread drains and counts: the game's own messages never mix with the decoder's, and a file
+// the decoder complains about is not used (it would flood the terminal while playing).
+#ifdef __EMSCRIPTEN__
+// In a page there is no terminal to flood (the decoder's lines go to the browser's console) and
+// no second thread to drain a pipe with: nothing is redirected.
+class DecoderQuiet {
+  public:
+    bool finish() { return false; }
+};
+#else
+class DecoderQuiet {
+  public:
+    DecoderQuiet() {
+        int ends[2];
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+            return;  // (left as it is: a decoder line may then show, nothing worse)
+        }
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        drain_ = std::thread([this, from = ends[0]] {
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = ::read(from, buffer, sizeof buffer)) > 0) {
+                heard_ += static_cast<size_t>(n);
+            }
+            ::close(from);
+        });
+    }
+    ~DecoderQuiet() { finish(); }
+    DecoderQuiet(const DecoderQuiet&) = delete;
+    DecoderQuiet& operator=(const DecoderQuiet&) = delete;
+
+    // Puts standard error back; whether the decoder wrote anything meanwhile.
+    bool finish() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);  // the pipe's last writer is gone: the drain ends
+            ::close(saved_);
+            saved_ = -1;
+            if (drain_.joinable()) {
+                drain_.join();
+            }
+        }
+        return heard_ > 0;
+    }
+
+  private:
+    int saved_ = -1;
+    std::thread drain_;
+    size_t heard_ = 0;
+};
+#endif
+
+#ifndef __EMSCRIPTEN__
+// A music file found to decode cleanly, as it was then.
+struct CleanFile {
+    std::string path;
+    long long size = 0;
+    long long seconds = 0;
+    long long nanoseconds = 0;
+    bool operator==(const CleanFile&) const = default;
+};
+// Never destroyed, like the rest of this file's state: music may be opened during shutdown.
+std::vector<CleanFile>& cleanMusic = *new std::vector<CleanFile>;
+#endif
+
+const char* const DAMAGED = "damaged: the decoder finds broken frames in it";
+
+// A whole decode of the file with the decoder's messages kept off standard error; nothing
+// (and *error set) when it fails or complains.
+Mix_Chunk* decodeQuietly(const std::string& path, std::string* error) {
+    DecoderQuiet quiet;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    const bool complained = quiet.finish();
+    if (chunk == nullptr) {
+        if (error) {
+            *error = Mix_GetError();
+        }
+        return nullptr;
+    }
+    if (complained) {
+        Mix_FreeChunk(chunk);
+        if (error) {
+            *error = DAMAGED;
+        }
+        return nullptr;
+    }
+    return chunk;
 }
 
 }  // namespace
@@ -100,11 +203,7 @@ void* Audio::loadChunk(const std::string& path, std::string* error) {
         }
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (chunk == nullptr && error) {
-        *error = Mix_GetError();
-    }
-    return chunk;
+    return decodeQuietly(path, error);
 }
 
 void Audio::freeChunk(void* chunk) {
@@ -177,6 +276,25 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
         }
         return nullptr;
     }
+#ifndef __EMSCRIPTEN__
+    // Streamed music is decoded while it plays, on the mixer's thread: it is decoded once whole
+    // here first, so that only a file the decoder reads cleanly is ever streamed. (Once per file
+    // as it is: the track starts again after every death.)
+    struct stat info {};
+    const bool known = ::stat(path.c_str(), &info) == 0;
+    const CleanFile file{path, known ? info.st_size : -1, known ? info.st_mtim.tv_sec : 0,
+                         known ? info.st_mtim.tv_nsec : 0};
+    if (!known || std::find(cleanMusic.begin(), cleanMusic.end(), file) == cleanMusic.end()) {
+        Mix_Chunk* whole = decodeQuietly(path, error);
+        if (whole == nullptr) {
+            return nullptr;
+        }
+        Mix_FreeChunk(whole);
+        if (known) {
+            cleanMusic.push_back(file);
+        }
+    }
+#endif
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (music == nullptr && error) {
         *error = Mix_GetError();

@@ -129,6 +129,12 @@ bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
         }
         const uint32_t length = be32(data + pos);
         const std::string type(reinterpret_cast<const char*>(data + pos + 4), 4);
+        // A chunk's type is four ASCII letters; anything else is damage (and must not reach a
+        // message raw: it could hold a line break).
+        if (!std::all_of(type.begin(), type.end(),
+                         [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
+            return fail("damaged: the chunk at byte " + std::to_string(pos) + " has no valid type");
+        }
         if (length > size - pos - 12) {
             return fail("truncated: the " + type + " chunk at byte " + std::to_string(pos) +
                         " runs past the end of the file");

@@ -10,18 +10,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# png W H FILE: a valid PNG file (right CRCs, a few bytes of pixel data) whose header claims W x H.
-png() {
-    python3 - "$1" "$2" "$3" << 'PY'
-import struct, sys, zlib
-w, h, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-def chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-        + chunk(b"IDAT", zlib.compress(b"\0" * 64)) + chunk(b"IEND", b""))
-open(out, "wb").write(data)
-PY
-}
+# png W H FILE: a valid PNG file whose header claims W x H pixels.
+support=$(cd "$(dirname "$0")/../support" && pwd)
+png() { python3 "$support/claiming_png.py" "$@"; }
 
 # case NAME EXPECTED-WHY: plays moat.tmx with its sheet replaced by $tmp/NAME/tiles.png.
 case_() {

@@ -177,7 +177,7 @@ row player_map_dot_assets "$player_map" 0 "" "$run --map ./assets/maps/mine.tmx"
 row player_map_checked "$player_map" 1 "" "\$game --check-map assets/maps/mine.tmx" \
     'grep -q "^./assets/maps/mine.tmx: no \"crown\" object" out'
 row player_map_sheet_missing "$player_map && rm assets/maps/tiles.png" 1 \
-    "$E ./assets/maps/mine.tmx: tile sheet 'tiles.png' not found (looked for ./assets/maps/tiles.png)" \
+    "$E ./assets/maps/mine.tmx: its tile sheet \"tiles.png\" not found (looked for ./assets/maps/tiles.png)" \
     "$run --map assets/maps/mine.tmx"
 row player_outputs_under_assets "mkdir assets && printf '2 key down A\\n' > assets/in.txt" 0 "" \
     "$run --input assets/in.txt --record assets/r.txt --trace assets/t.jsonl --screenshot 3:assets/s.png" \

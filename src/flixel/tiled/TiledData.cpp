@@ -61,6 +61,7 @@ bool inflateZlib(bool gzip, std::string_view in, size_t limit, std::string& out,
     zs.avail_out = static_cast<uInt>(out.size());
     const int rc = inflate(&zs, Z_FINISH);
     const size_t produced = out.size() - zs.avail_out;
+    const uInt leftOver = zs.avail_in;
     const std::string message = zs.msg != nullptr ? zs.msg : "";
     inflateEnd(&zs);
     if (produced > limit) {
@@ -68,6 +69,12 @@ bool inflateZlib(bool gzip, std::string_view in, size_t limit, std::string& out,
         return false;
     }
     if (rc == Z_STREAM_END) {
+        // Tiled writes one stream and nothing after it; bytes past its end are not ours.
+        if (leftOver > 0) {
+            *error = std::string(what) + " data has " + std::to_string(leftOver) +
+                     " bytes after the end of its stream";
+            return false;
+        }
         out.resize(produced);
         return true;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "flixel/system/FlxAssets.h"
 #include "flixel/tiled/TiledReader.h"
@@ -12,9 +13,9 @@ namespace flixel {
 
 TiledMap::TiledMap(const std::string& mapPath) {
     const std::string fsPath = FlxAssets::resolve(mapPath);
-    const std::string text = TiledReader::readFile(fsPath, mapPath, MAX_FILE_BYTES, "map");
+    std::string text = TiledReader::readFile(fsPath, mapPath, MAX_FILE_BYTES, "map");
     const std::string baseDir = std::filesystem::path(fsPath).parent_path().string();
-    *this = TiledReader(mapPath, baseDir.empty() ? "." : baseDir).read(text);
+    *this = TiledReader(mapPath, baseDir.empty() ? "." : baseDir).read(std::move(text));
 }
 
 TiledMap TiledMap::fromString(const std::string& xml, const std::string& nameForMessages,

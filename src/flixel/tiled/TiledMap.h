@@ -27,9 +27,13 @@ class TiledMap {
     static constexpr long long MAX_TOTAL_CELLS = 16000000;
     static constexpr long long MAX_LAYERS = 10000;
     static constexpr long long MAX_TILESETS = 1000;
-    static constexpr long long MAX_OBJECTS = 1000000;
-    static constexpr long long MAX_PROPERTIES = 1000000;
+    static constexpr long long MAX_OBJECTS = 100000;
+    static constexpr long long MAX_PROPERTIES = 100000;
     static constexpr long long MAX_FILE_BYTES = 64LL << 20;
+    // XML elements of every kind (counted on the text before any is built): a map's elements
+    // cost far more memory than its bytes, so a file of a few tags repeated is refused at once.
+    // Tile data beyond this is written as CSV or base64, as Tiled does by default.
+    static constexpr long long MAX_ELEMENTS = 1000000;
     static constexpr int MAX_GROUP_DEPTH = 64;
 
     // Reads a map file; the path goes through FlxAssets::resolve. Throws TiledError.

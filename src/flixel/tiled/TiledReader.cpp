@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <utility>
 
 #include "flixel/util/FlxStringUtil.h"
+#include "platform/FileRead.h"
 
 namespace flixel {
 
@@ -89,29 +89,55 @@ std::string TiledReader::readFile(const std::string& fsPath, const std::string& 
     if (!fs::is_regular_file(status)) {
         throw TiledError(name, "is not a regular file");
     }
-    std::ifstream in(fsPath, std::ios::binary);
-    if (!in) {
-        throw TiledError(name, "cannot open the " + what + " (" + std::strerror(errno) + ")");
-    }
-    std::string data;
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        data.append(buffer, static_cast<size_t>(in.gcount()));
-        if (static_cast<long long>(data.size()) > maxBytes) {
+    // Opened without blocking and looked at again once open (a FIFO put in its place meanwhile
+    // is refused too), and read no further than the cap.
+    std::string why;
+    std::optional<std::string> data = platform::readRegularFile(
+        fsPath, static_cast<uint64_t>(maxBytes), "the " + what + " file", &why);
+    if (!data) {
+        if (why.rfind("is larger", 0) == 0) {
             throw TiledError(name, "the " + what + " file is larger than " +
                                        std::to_string(maxBytes >> 20) + " MB");
         }
+        throw TiledError(
+            name, why.rfind("is ", 0) == 0 ? why : "cannot read the " + what + " (" + why + ")");
     }
-    if (in.bad()) {
-        throw TiledError(name, "cannot read the " + what + " (" + std::strerror(errno) + ")");
+    return std::move(*data);
+}
+
+void TiledReader::countElements(std::string_view xml) const {
+    long long elements = 0;
+    for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        // A start tag: '<' and a name (not "</", "<!" or "<?"). Text inside comments or CDATA
+        // may count too; that only errs on the safe side.
+        const char next = at + 1 < xml.size() ? xml[at + 1] : '\0';
+        if (next != '/' && next != '!' && next != '?' && ++elements > TiledMap::MAX_ELEMENTS) {
+            fail("the map holds more than " + std::to_string(TiledMap::MAX_ELEMENTS) +
+                 " XML elements");
+        }
     }
-    return data;
 }
 
 TiledMap TiledReader::read(std::string_view xml) {
+    countElements(xml);
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
+    return readDocument(doc, result, xml);
+}
+
+TiledMap TiledReader::read(std::string&& xml) {
+    countElements(xml);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
+    if (result) {
+        // The tree holds its own copy; a big map's text need not be held twice from here on.
+        std::string().swap(xml);
+    }
+    return readDocument(doc, result, xml);
+}
+
+TiledMap TiledReader::readDocument(const pugi::xml_document& doc,
+                                   const pugi::xml_parse_result& result, std::string_view xml) {
     if (!result) {
         const size_t offset =
             std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), xml.size());
@@ -288,8 +314,15 @@ void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
                 const int firstGID = tileset.firstGID;
                 tileset = cached->second;
                 tileset.firstGID = firstGID;
-            } else if (fs::is_regular_file(tsx, ec)) {
-                // (A missing .tsx only leaves the tileset unread: the game never needs it.)
+            } else if (const fs::file_status status = fs::status(tsx, ec);
+                       !fs::is_regular_file(status)) {
+                // A missing .tsx only leaves the tileset unread; what the file is instead is
+                // kept for whoever needs the tileset. Nothing but a plain file is opened.
+                tileset.sourceLookedFor = tsx.string();
+                tileset.unreadWhy = fs::is_directory(status) ? "is a directory"
+                                    : fs::exists(status)     ? "is not a regular file"
+                                                             : "not found";
+            } else {
                 std::string text;
                 try {
                     text = readFile(tsx.string(), file_, MAX_TILESET_BYTES, "tileset");
@@ -648,6 +681,7 @@ void TiledReader::readObjectLayer(const pugi::xml_node& node, TiledObjectLayer& 
     layer.color = node.attribute("color").value();
     layer.drawOrder = node.attribute("draworder").as_string("topdown");
     for (const pugi::xml_node& child : node.children("object")) {
+        context_.clear();
         count(objects_, TiledMap::MAX_OBJECTS, "objects");
         TiledObject object;
         object.id = sizeAttr(child, "id");

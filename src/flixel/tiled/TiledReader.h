@@ -20,6 +20,8 @@ class TiledReader {
     TiledReader(std::string file, std::string baseDir);
 
     TiledMap read(std::string_view xml);
+    // The same, letting go of the text once it is parsed (a big map's text is not kept twice).
+    TiledMap read(std::string&& xml);
 
     // Reads a whole regular file of at most maxBytes; throws TiledError(name, ...) otherwise.
     static std::string readFile(const std::string& fsPath, const std::string& name,
@@ -29,6 +31,10 @@ class TiledReader {
     enum class Encoding { XML, CSV, BASE64 };
 
     [[noreturn]] void fail(const std::string& problem) const;
+    // Refuses a text of more than MAX_ELEMENTS start tags before any is parsed.
+    void countElements(std::string_view xml) const;
+    TiledMap readDocument(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
+                          std::string_view xml);
 
     // Attribute readers: absent gives the fallback; anything present must be a proper number.
     long long intAttr(const pugi::xml_node& node, const char* name, long long fallback,

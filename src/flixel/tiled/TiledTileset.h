@@ -13,6 +13,10 @@ class TiledTileset {
     std::string name;
     std::string source;  // the .tsx file as written in the map, "" for an embedded tileset
     bool loaded = true;  // false: external and its file was not found
+    // For an external tileset left unread: the file looked for and what it is ("not found",
+    // "is a directory", "is not a regular file"); both "" when not looked for.
+    std::string sourceLookedFor;
+    std::string unreadWhy;
     std::string
         imagePath;  // as written ("" when none); an external tileset's is relative to its .tsx
     // The image relative to the map's folder: imagePath, or for an external tileset the .tsx's

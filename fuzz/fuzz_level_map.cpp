@@ -1,0 +1,66 @@
+// Feeds arbitrary bytes to the level loader as a player's map and its tile sheet: the map's text,
+// its rules, its layout on one grid and the sheet's decoding, then the map checker on the result.
+// The input is a two-byte little-endian sheet length, that many bytes of sheet, then the map. An
+// AssetError (or TiledError) is the expected answer to a bad map or sheet; anything else
+// escaping, a sanitizer report, or a laid-out layer whose arrays disagree with its size is a
+// finding.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "LevelMap.h"
+#include "MapChecker.h"
+#include "MapRules.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) {
+        __builtin_trap();
+    }
+}
+
+void inspect(const LevelMap& level) {
+    check(!level.sheet().empty());
+    for (const flixel::TiledLayer* layer : level.map().layers) {
+        if (layer->type != flixel::TiledLayerType::TILE) {
+            continue;
+        }
+        const auto* tiles = static_cast<const flixel::TiledTileLayer*>(layer);
+        const size_t cells = static_cast<size_t>(tiles->width) * static_cast<size_t>(tiles->height);
+        check(tiles->tileArray.size() == cells && tiles->flipFlags.size() == cells);
+        bool used = false;
+        for (std::string_view name : MapRules::TILE_LAYERS) {
+            used = used || tiles->name == name;
+        }
+        // Once a layer of the game's is moved, all of them lie on one grid from the world's corner.
+        if (used && tiles->width > 0 && tiles->height > 0) {
+            check(tiles->x == 0 && tiles->y == 0);
+        }
+    }
+    for (const std::string& line : MapChecker::check(level.map())) {
+        check(!line.empty() && line.find('\n') == std::string::npos);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const size_t sheetSize = std::min<size_t>(size - 2, data[0] | (size_t{data[1]} << 8));
+    const std::string_view sheet(reinterpret_cast<const char*>(data + 2), sheetSize);
+    const std::string xml(reinterpret_cast<const char*>(data + 2 + sheetSize),
+                          size - 2 - sheetSize);
+    try {
+        // Nothing is read from disk: the map and the sheet are both in memory.
+        inspect(*LevelMap::fromMemory(xml, "fuzz.tmx", sheet));
+    } catch (const flixel::AssetError& e) {
+        check(e.what()[0] != '\0' &&
+              std::string_view(e.what()).find('\n') == std::string_view::npos);
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "flixel/tiled/TiledMap.h"
+#include "platform/Image.h"
+
+// A level's map read from its file and made ready to play, with its tile sheet decoded. The
+// level loader and the map checker both get their map from here, so whatever cannot be played is
+// refused in one place, with one line (an AssetError or TiledError naming the file):
+// - the tile sheet: for a player's map the image the first tileset names, beside the map; it is
+//   decoded under the same limits as every image of the game;
+// - an object in play that needs an area and has none (the player's object is the horse's zone);
+// - more objects that make something in play than MAX_PLACED_OBJECTS;
+// - a tile layer of the four the game uses that is shifted by part of a tile.
+// What is made ready: objects are moved by their layer's offset and the offsets of the groups
+// around it, and the four tile layers are laid on one grid whose corner is the world's (0, 0),
+// so an infinite map's chunks (negative origins included) and a layer shifted by whole tiles
+// keep their places against the objects as Tiled shows them.
+class LevelMap {
+  public:
+    // Objects of the classes the game places (the rest are skipped and cost nothing); each makes
+    // at least one figure in play.
+    static constexpr long long MAX_PLACED_OBJECTS = 20000;
+
+    // Reads and prepares the map at `mapPath` (through FlxAssets::resolve). `sheetPath` is the
+    // level's own tile sheet; "" means a player's map, whose sheet is the image its first
+    // tileset names, found beside the map. `parsed` is that file as read a moment ago by the
+    // same reader (the start-up check's), which spares reading it again.
+    static std::shared_ptr<const LevelMap> load(const std::string& mapPath,
+                                                const std::string& sheetPath,
+                                                std::optional<flixel::TiledMap> parsed = {});
+    // The same for a map and tile sheet held in memory (nothing is read from disk; an external
+    // tileset is not looked for). `mapName` stands for the map in messages.
+    static std::shared_ptr<const LevelMap> fromMemory(const std::string& xml,
+                                                      const std::string& mapName,
+                                                      std::string_view sheetBytes);
+    // `kept` itself when it was read from the same map and sheet paths and neither file has
+    // changed since (same size and modification time); otherwise a fresh load(), of `parsed` when
+    // given.
+    static std::shared_ptr<const LevelMap> reuse(const std::shared_ptr<const LevelMap>& kept,
+                                                 const std::string& mapPath,
+                                                 const std::string& sheetPath,
+                                                 std::optional<flixel::TiledMap> parsed = {});
+
+    const flixel::TiledMap& map() const { return map_; }
+    // The tile sheet as the game names it (for the bitmap cache), and its pixels.
+    const std::string& sheetPath() const { return sheetPath_; }
+    const platform::Image& sheet() const { return sheet_; }
+
+  private:
+    struct Stamp {
+        uintmax_t size = 0;
+        long long modified = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const std::string& path);
+
+    LevelMap(flixel::TiledMap map, std::string mapPath);
+    void findSheet(const std::string& sheetPath);
+    void decodeSheet(std::optional<platform::Image> image);
+    void placeLayers();
+    void checkObjects() const;
+
+    flixel::TiledMap map_;
+    std::string mapPath_;
+    std::string askedSheet_;  // the sheetPath given to load()
+    std::string sheetPath_;
+    std::string sheetNamed_;  // a player's map: the image as its tileset names it
+    platform::Image sheet_;
+    std::string sheetError_;
+    Stamp mapStamp_;
+    Stamp sheetStamp_;
+};
