@@ -8,7 +8,8 @@
 
 // Reads the command line:
 //   korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE] [--trace FILE]
-//            [--screenshot N:FILE.png]... [--level N] [--map FILE.tmx] [--debug] [--help]
+//            [--screenshot N:FILE.png]... [--level N] [--map FILE.tmx] [--debug]
+//            [--integer-scale] [--help]
 //   korvessa --check-map FILE.tmx
 class CommandLine {
   public:
