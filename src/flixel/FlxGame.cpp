@@ -82,7 +82,7 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
         config.controllerDb = FlxAssets::resolve("gamecontrollerdb.txt");
         // The program's icon sits beside its data, named after it.
         if (!platform::inBrowser()) {
-            config.iconFile = FlxAssets::resolve(options.app.name + ".png");
+            config.iconFile = FlxAssets::root() + "/" + options.app.name + ".png";
         }
         auto window = std::make_unique<platform::Window>();
         if (!window->open(config, &why)) {
