@@ -93,6 +93,7 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
         if (!renderer_) {
             return fail("cannot create a renderer for the window: " + why);
         }
+        window->rendererMade();
         window_ = std::move(window);
         // A windowed screenshot reads the frame after it was shown.
         renderer_->keepFramesReadable(!options.screenshots.empty());

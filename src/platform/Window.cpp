@@ -411,7 +411,9 @@ bool Window::open(const WindowConfig& config, std::string* error) {
         return fail(SDL_GetError());
     }
     window_ = w;
-    SDL_SetWindowMinimumSize(w, config.minWidth, config.minHeight);
+    minWidth_ = config.minWidth;
+    minHeight_ = config.minHeight;
+    rendererMade();
     setIcon(w, config.iconFile);
     return true;
 }
@@ -459,7 +461,9 @@ bool Window::toggleFullscreen() {
     if (screenSized_) {
         SDL_SetWindowBordered(w, SDL_TRUE);
         SDL_SetWindowSize(w, windowedW_, windowedH_);
-        SDL_SetWindowPosition(w, windowedX_, windowedY_);
+        // Where it was is not known for sure (SDL's idea of it may predate moves by other
+        // programs); without a window manager nobody else places it, so it comes back centred.
+        SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         screenSized_ = false;
         return isFullscreen();
     }
@@ -470,7 +474,6 @@ bool Window::toggleFullscreen() {
         // unchanged window. Without a window manager the window takes any place and size asked.
         SDL_Rect screen;
         if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &screen) == 0) {
-            SDL_GetWindowPosition(w, &windowedX_, &windowedY_);
             SDL_GetWindowSize(w, &windowedW_, &windowedH_);
             SDL_SetWindowBordered(w, SDL_FALSE);
             SDL_SetWindowPosition(w, screen.x, screen.y);
@@ -491,6 +494,12 @@ bool Window::toggleFullscreen() {
 bool Window::isFullscreen() const {
     SDL_Window* w = static_cast<SDL_Window*>(window_);
     return w != nullptr && (screenSized_ || (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0);
+}
+
+void Window::rendererMade() {
+    if (window_ != nullptr && minWidth_ > 0 && minHeight_ > 0) {
+        SDL_SetWindowMinimumSize(static_cast<SDL_Window*>(window_), minWidth_, minHeight_);
+    }
 }
 
 void Window::setSize(int width, int height) {

@@ -51,6 +51,9 @@ class Window {
     bool open(const WindowConfig& config, std::string* error);
     // The SDL_Window*, for the renderer.
     void* sdlWindow() const { return window_; }
+    // Puts the window's minimum size back after a renderer was made for it (SDL re-creates the
+    // window for an OpenGL renderer, and the new one has no limits).
+    void rendererMade();
 
     // How the open window really is (all false / empty before open()).
     struct Info {
@@ -114,6 +117,7 @@ class Window {
     int padFor(int instanceId) const;
 
     void* window_ = nullptr;  // SDL_Window*
+    int minWidth_ = 0, minHeight_ = 0;
     bool sdlStarted_ = false;
     // SDL joystick instance id -> (small pad id, SDL_GameController*).
     std::map<int, std::pair<int, void*>> pads_;
@@ -122,9 +126,9 @@ class Window {
     bool altHeld_ = false;
     std::vector<int> swallowed_;                // SDL key codes of shortcut keys still held
     std::vector<WindowChange> pendingChanges_;  // asked for by shortcuts during this poll
-    // Fullscreen made by hand (no window manager): the window's place and size before it.
+    // Fullscreen made by hand (no window manager): the window's size before it.
     bool screenSized_ = false;
-    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
+    int windowedW_ = 0, windowedH_ = 0;
 };
 
 // A window pixel mapped to a game pixel through the viewport (whatever its scaling), clamped to the
