@@ -124,6 +124,9 @@ SDL_VIDEODRIVER=x11 LD_PRELOAD="$dri" "$game" --input "$tmp/input.txt" --trace "
     > "$tmp/out" 2> "$tmp/err" &
 pid=$!
 
+# The first update has run: the window is made, with its renderer (for which SDL may make the
+# window anew) and its limits.
+wait_for frame_at_least 1 || fail "the game did not start"
 # SDL makes and drops helper windows while it starts; a search that trips over one just retries.
 find_window() { xdotool search --name '^Korvessa$' > "$tmp/win" 2> /dev/null; }
 wait_for find_window || fail "no window titled Korvessa appeared"
@@ -232,7 +235,9 @@ wait_for pointer_at 281 381 || fail "after fullscreen, window (562, 762) is not 
 focus
 xdotool key minus
 wait_for grep -q '^volume = 0.9$' "$settings" || fail "the volume was not saved: $(cat "$settings")"
-last_line | grep -q '"volume":0.9,"muted":false' || fail "the trace does not show the volume: $(last_line | cut -c1-300)"
+# (The trace reaches its file a little later than the settings do.)
+volume_traced() { last_line | grep -q '"volume":0.9,"muted":false'; }
+wait_for volume_traced || fail "the trace does not show the volume: $(last_line | cut -c1-300)"
 
 # "Back" is at game (550, 450), 80 x 20: its middle is window (1180, 920).
 xdotool mousemove --window "$win" 1180 920
