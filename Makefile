@@ -20,6 +20,7 @@ ASSET_DEPS := python3 python3-pil python3-numpy lame espeak-ng sox
 # and X tools), the map render test (Tiled's tmxrasterizer), trace checks (jq), and the data
 # generators, whose output the reproducibility tests compare with the committed files.
 TEST_DEPS := clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils tiled imagemagick python3 jq \
+        openbox \
         $(ASSET_DEPS)
 # The hostile-input test's memory guard (max RSS).
 TEST_DEPS += time
@@ -44,7 +45,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: all deps asset-deps test-deps configure build play test test-asan bench assets soak install fuzz clean \
+.PHONY: all deps asset-deps test-deps configure build play test test-asan bench assets soak install fuzz clean package \
         format web-deps web web-serve web-zip test-web
 
 all: build
@@ -105,6 +106,10 @@ assets: asset-deps build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same install, under /usr: $(BUILD)/korvessa_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)

@@ -96,6 +96,11 @@ constexpr Option OPTIONS[] = {
          cl.options.debug = true;
          return std::nullopt;
      }},
+    {"--integer-scale", nullptr, false,
+     [](CommandLine& cl, const std::string&) -> Error {
+         cl.options.integerScale = true;
+         return std::nullopt;
+     }},
     {"--frames", "--frames needs a number of updates", false, frames},
     {"--seed", "--seed needs a number", false, seed},
     {"--input", "--input needs a file name", true,
@@ -251,8 +256,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 std::string CommandLine::usage() {
     return "usage: korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE]\n"
            "                [--trace FILE] [--screenshot N:FILE.png]... [--level N] "
-           "[--map FILE.tmx [--watch]]\n"
-           "                [--referee FILE] [--debug] [--help]\n"
+           "[--map FILE.tmx [--watch]]
+           "
+           "                [--referee FILE] [--debug] [--integer-scale] [--help]
+           "
            "       korvessa --check-map FILE.tmx\n"
            "\n"
            "  --headless               no window, no audio, no waiting: run as fast as possible\n"
@@ -270,6 +277,7 @@ std::string CommandLine::usage() {
            "                           write a script replaying it to FILE and exit with 3\n"
            "  --debug                  show hitboxes, ladders, the spawn zone, world bounds,\n"
            "                           the camera's dead zone and a frame-time graph (F3)\n"
+           "  --integer-scale          scale the window's picture by whole numbers only (F10)\n"
            "  --check-map FILE.tmx     check a Tiled map for problems and exit (0 = clean)\n"
            "  --help                   show this text\n"
            "\n"

@@ -9,7 +9,7 @@
 // Reads the command line:
 //   korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE] [--trace FILE]
 //            [--screenshot N:FILE.png]... [--level N] [--map FILE.tmx [--watch]] [--debug]
-//            [--help]
+//            [--integer-scale] [--help]
 //   korvessa --check-map FILE.tmx
 class CommandLine {
   public:

@@ -434,6 +434,7 @@ TEST(Trace, LineHoldsTheFrameLoopKeysInOrder) {
                           "\"aimAngle\":null",
                           "\"sounds\":[]",
                           "\"music\":",
+                          "\"volume\":1,\"muted\":false,",
                           "\"camera\":{\"scrollX\":",
                           "\"worldBounds\":["};
     size_t at = 0;

@@ -19,6 +19,7 @@
 #include "flixel/system/FlxAssets.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxDebugDraw.h"
+#include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxSignal.h"
 #include "flixel/util/FlxTimer.h"
 #include "platform/Browser.h"
@@ -79,6 +80,10 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
         config.width = FlxG::width;
         config.height = FlxG::height;
         config.controllerDb = FlxAssets::resolve("gamecontrollerdb.txt");
+        // The program's icon sits beside its data, named after it.
+        if (!platform::inBrowser()) {
+            config.iconFile = FlxAssets::root() + "/" + options.app.name + ".png";
+        }
         auto window = std::make_unique<platform::Window>();
         if (!window->open(config, &why)) {
             return fail("no display available (" + why + "); run with --headless or set DISPLAY");
@@ -88,10 +93,14 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
         if (!renderer_) {
             return fail("cannot create a renderer for the window: " + why);
         }
+        window->rendererMade();
         window_ = std::move(window);
+        // A windowed screenshot reads the frame after it was shown.
+        renderer_->keepFramesReadable(!options.screenshots.empty());
     }
     FlxG::renderer = renderer_.get();
     FlxG::sound.openDevice(!options.headless);
+    applySettings();
     FlxG::random.setSeed(options.seed);
     FlxDebugDraw::enabled = options.debug;
     FlxG::elapsed = stepSeconds_;
@@ -136,6 +145,7 @@ void FlxGame::switchTo(const FlxStateFactory& factory) {
     }
     // The old state's objects, pictures, sounds and timers all end with it.
     FlxG::stateArena().clear();
+    pauseCaption_ = nullptr;
     FlxG::bitmap.clearNonPersistent();
     FlxG::sound.destroySounds(false);
     FlxG::timers.clear();
@@ -312,6 +322,78 @@ void FlxGame::draw() {
     FlxG::sound.drawVolumeDisplay();
 }
 
+void FlxGame::drawPaused() {
+    draw();
+    if (!renderer_) {
+        return;
+    }
+    if (pauseCaption_ == nullptr) {
+        pauseCaption_ = FlxG::make<FlxBitmapText>(0, 0, "Paused");
+        pauseCaption_->scale.set(2, 2);
+        pauseCaption_->scrollFactor.set(0, 0);
+        pauseCaption_->updateHitbox();
+        pauseCaption_->setPosition(std::floor((FlxG::width - pauseCaption_->width) / 2),
+                                   std::floor((FlxG::height - pauseCaption_->height) / 2));
+    }
+    // Dimmed a little, with the word on a dark band across the middle.
+    const float bandH = static_cast<float>(pauseCaption_->height) + 16;
+    const float bandY = static_cast<float>(pauseCaption_->y) - 8;
+    renderer_->fillRect(0, 0, static_cast<float>(FlxG::width), static_cast<float>(FlxG::height),
+                        0x40000000);
+    renderer_->fillRect(0, bandY, static_cast<float>(FlxG::width), bandH, 0x90000000);
+    pauseCaption_->draw();
+}
+
+void FlxGame::showPaused() {
+    drawPaused();
+    renderer_->present();
+    pausedShown_ = true;
+}
+
+void FlxGame::applySettings() {
+    const bool keep = !options_.headless && !platform::inBrowser();
+    settingsPath_ = keep ? FlxSettings::defaultPath(options_.app.name) : "";
+    if (settingsPath_.empty()) {
+        if (renderer_ && options_.integerScale) {
+            renderer_->setScaling(platform::Scaling::Whole);
+        }
+        return;
+    }
+    saved_ = FlxSettings::load(settingsPath_);
+    FlxG::sound.volume = saved_.volume;
+    FlxG::sound.muted = saved_.muted;
+    savedIntegerScale_ = saved_.integerScale;
+    if (renderer_) {
+        renderer_->setScaling(saved_.integerScale || options_.integerScale
+                                  ? platform::Scaling::Whole
+                                  : platform::Scaling::Sharp);
+    }
+    if (saved_.fullscreen && window_) {
+        window_->toggleFullscreen();
+    }
+}
+
+void FlxGame::saveSettingsIfChanged() {
+    if (settingsPath_.empty()) {
+        return;
+    }
+    FlxSettings now;
+    now.volume = FlxG::sound.volume;
+    now.muted = FlxG::sound.muted;
+    now.fullscreen = window_ && window_->isFullscreen();
+    // Forced by the command line for this run, the saved choice stays; F10 changes it.
+    now.integerScale = savedIntegerScale_;
+    if (now == saved_) {
+        return;
+    }
+    std::string error;
+    if (!now.save(settingsPath_, &error)) {
+        platform::logWarning(error);
+    }
+    // Tried once per change: a folder that cannot be written is not retried every frame.
+    saved_ = now;
+}
+
 void FlxGame::onFocusLost() {
     if (!pauseOnFocusLost || paused_) {
         return;
@@ -361,7 +443,8 @@ void FlxGame::pollDevices() {
     }
     std::vector<platform::WindowChange>& changes = windowChanges_;
     changes.clear();
-    window_->pollEvents(renderer_->viewport(), FlxG::width, FlxG::height, queued_, changes);
+    window_->pollEvents(renderer_->viewport(), renderer_->scaling(), FlxG::width, FlxG::height,
+                        queued_, changes);
     for (platform::WindowChange c : changes) {
         switch (c) {
             case platform::WindowChange::FocusLost:
@@ -373,12 +456,24 @@ void FlxGame::pollDevices() {
                 onFocusGained();
                 break;
             case platform::WindowChange::Resized:
-                break;  // the renderer letterboxes on every present
+            case platform::WindowChange::Exposed:
+                // The renderer fits the picture on every present; a paused game shows its
+                // picture again.
+                pausedShown_ = false;
+                break;
+            case platform::WindowChange::ScalingToggled: {
+                const bool whole = renderer_->scaling() != platform::Scaling::Whole;
+                renderer_->setScaling(whole ? platform::Scaling::Whole : platform::Scaling::Sharp);
+                savedIntegerScale_ = whole;
+                pausedShown_ = false;
+                break;
+            }
         }
     }
     if (paused_) {
         keepWhilePaused();
     }
+    saveSettingsIfChanged();
 }
 
 void FlxGame::keepWhilePaused() {
@@ -469,9 +564,14 @@ std::optional<double> FlxGame::windowTurn() {
     const double real = now - lastClock_;
     lastClock_ = now;
     if (paused_) {
-        // Nothing runs; wake now and then to notice the focus coming back.
+        // Nothing runs; the frozen picture says so. Wake now and then to notice the focus
+        // coming back.
+        if (!pausedShown_) {
+            showPaused();
+        }
         return 0.010;
     }
+    pausedShown_ = false;
     const int due = advanceClock(real);
     int ran = 0;
     for (; ran < due && !quit_; ++ran) {

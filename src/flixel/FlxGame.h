@@ -8,6 +8,7 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxRun.h"
 #include "flixel/system/FlxInputEvent.h"
+#include "flixel/system/FlxSettings.h"
 #include "platform/AppInfo.h"
 
 namespace platform {
@@ -18,6 +19,7 @@ enum class WindowChange;
 
 namespace flixel {
 
+class FlxBitmapText;
 class FlxState;
 class InputScript;
 class TraceWriter;
@@ -32,6 +34,8 @@ struct FlxGameOptions {
     std::string traceFile;    // JSON Lines trace ("" = off)
     std::vector<std::pair<long long, std::string>> screenshots;  // (update number, PNG path)
     bool debug = false;
+    // Whole-number scaling only in the window, for this run (the saved choice stays as it is).
+    bool integerScale = false;
     // The program's name, window title and version; init() hands it to the platform. By default
     // the one the program has set (platform::appInfo()).
     platform::AppInfo app = platform::appInfo();
@@ -76,14 +80,19 @@ class FlxGame {
     void step();
     // Draws the current state into the game image.
     void draw();
+    // Draws the frozen picture of a paused game: the current state as it stands, with a quiet
+    // "Paused" over it. The windowed loop shows it when the pause begins and whenever the
+    // window needs its picture again.
+    void drawPaused();
 
     platform::Renderer* renderer() const { return renderer_.get(); }
     // The desktop window; null in headless runs.
     platform::Window* window() const { return window_.get(); }
     // Takes the window's pending events: input into the next update's queue, focus and minimise
     // changes applied at once. While paused, stale input is dropped (pads coming and going and
-    // the pointer's last position are kept) and a close request ends the run at once. run()
-    // does this every loop turn; nothing happens headless.
+    // the pointer's last position are kept) and a close request ends the run at once. Settings
+    // changed since the last call are saved. run() does this every loop turn; nothing happens
+    // headless.
     void pollDevices();
     const FlxGameOptions& options() const { return options_; }
     bool paused() const { return paused_; }
@@ -145,6 +154,12 @@ class FlxGame {
     void resetCamera();
     void keepWhilePaused();
     double clockNow() const;
+    // Windowed runs keep the player's settings (volume, mute, fullscreen, scaling): read in
+    // init(), written whenever they change.
+    void applySettings();
+    void saveSettingsIfChanged();
+    // The paused picture, drawn and shown again.
+    void showPaused();
     // One turn of the windowed loop: device events, the updates now due, and a draw and present
     // when any ran. Returns how long to wait before the next turn (seconds), or nothing when the
     // next turn should follow at once.
@@ -166,6 +181,11 @@ class FlxGame {
     std::vector<platform::WindowChange> windowChanges_;
     bool initialised_ = false;
     bool paused_ = false;
+    bool pausedShown_ = false;               // the paused picture is on the screen
+    FlxBitmapText* pauseCaption_ = nullptr;  // made on the first pause in a state, owned by it
+    std::string settingsPath_;               // "" = settings are not kept (headless, browser)
+    bool savedIntegerScale_ = false;         // the saved choice, while --integer-scale rules
+    FlxSettings saved_;                      // what the settings file holds now
     bool quit_ = false;
     int exitCode_ = 0;
     long long frame_ = 0;

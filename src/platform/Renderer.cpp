@@ -84,23 +84,29 @@ void setColor(SDL_Renderer* r, uint32_t argb) {
 
 }  // namespace
 
-Viewport computeViewport(int windowW, int windowH, int gameW, int gameH) {
+Viewport computeViewport(int windowW, int windowH, int gameW, int gameH, Scaling scaling) {
     Viewport v;
     if (windowW <= 0 || windowH <= 0 || gameW <= 0 || gameH <= 0) {
         v.w = gameW;
         v.h = gameH;
         return v;
     }
+    const double fit =
+        std::min(static_cast<double>(windowW) / gameW, static_cast<double>(windowH) / gameH);
     const int whole = std::min(windowW / gameW, windowH / gameH);
-    if (whole >= 1) {
+    if (whole >= 1 && (scaling == Scaling::Whole || whole >= WHOLE_FILL * fit)) {
         v.scale = whole;
+        v.whole = whole;
         v.w = gameW * whole;
         v.h = gameH * whole;
     } else {
-        v.scale =
-            std::min(static_cast<double>(windowW) / gameW, static_cast<double>(windowH) / gameH);
-        v.w = std::max(1, static_cast<int>(std::lround(gameW * v.scale)));
-        v.h = std::max(1, static_cast<int>(std::lround(gameH * v.scale)));
+        v.scale = fit;
+        v.whole = std::max(1, whole);
+        // Smaller than the game, whole-number scaling has nothing to keep sharp: the picture is
+        // shrunk as before, nearest-neighbour.
+        v.smooth = scaling == Scaling::Sharp;
+        v.w = std::clamp(static_cast<int>(std::lround(gameW * fit)), 1, windowW);
+        v.h = std::clamp(static_cast<int>(std::lround(gameH * fit)), 1, windowH);
     }
     v.x = (windowW - v.w) / 2;
     v.y = (windowH - v.h) / 2;
@@ -175,6 +181,8 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow, int gameW, 
         return nullptr;
     }
     SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
+    // Every frame starts with an opaque clear, so copying it on needs no blending.
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
     SDL_SetRenderTarget(r, target);
     std::unique_ptr<Renderer> out(new Renderer());
     out->renderer_ = r;
@@ -188,6 +196,9 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow, int gameW, 
 }
 
 Renderer::~Renderer() {
+    if (enlarged_ != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(enlarged_));
+    }
     if (target_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(target_));
     }
@@ -537,18 +548,66 @@ void Renderer::present() {
         return;
     }
     SDL_Renderer* r = sdl(renderer_);
-    int outW = 0;
-    int outH = 0;
+    auto* target = static_cast<SDL_Texture*>(target_);
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
+    int outW = 0;
+    int outH = 0;
     SDL_GetRendererOutputSize(r, &outW, &outH);
-    viewport_ = computeViewport(outW, outH, gameW_, gameH_);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    const SDL_Rect dst{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
-    SDL_RenderCopy(r, static_cast<SDL_Texture*>(target_), nullptr, &dst);
+    viewport_ = computeViewport(outW, outH, gameW_, gameH_, scaling_);
+    if (!direct_) {
+        SDL_Texture* shown = target;
+        if (viewport_.smooth && viewport_.whole > 1) {
+            // Sharp: the largest whole multiple first, nearest-neighbour, kept from frame to
+            // frame; then that, smoothly, to the window.
+            shown = static_cast<SDL_Texture*>(enlarged(viewport_.whole));
+        }
+        if (shown != nullptr) {
+            SDL_SetTextureScaleMode(shown,
+                                    viewport_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            if (viewport_.x != 0 || viewport_.y != 0 || viewport_.w != outW ||
+                viewport_.h != outH) {
+                SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+                SDL_RenderClear(r);
+            }
+            const SDL_Rect dst{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+            SDL_RenderCopy(r, shown, nullptr, &dst);
+        }
+    }
     SDL_RenderPresent(r);
-    SDL_SetRenderTarget(r, static_cast<SDL_Texture*>(target_));
+    // A window exactly the game's size shows the game image as it is: the next frame is drawn
+    // there directly.
+    direct_ = !keepReadable_ && outW == gameW_ && outH == gameH_;
+    if (!direct_) {
+        SDL_SetRenderTarget(r, target);
+    }
+}
+
+void* Renderer::enlarged(int by) {
+    SDL_Renderer* r = sdl(renderer_);
+    if (enlargedBy_ != by) {
+        if (enlarged_ != nullptr) {
+            SDL_DestroyTexture(static_cast<SDL_Texture*>(enlarged_));
+        }
+        enlarged_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      gameW_ * by, gameH_ * by);
+        enlargedBy_ = by;
+        if (enlarged_ == nullptr) {
+            logWarning(std::string("cannot make the enlarged picture: ") + SDL_GetError());
+        } else {
+            SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(enlarged_), SDL_BLENDMODE_NONE);
+        }
+    }
+    auto* out = static_cast<SDL_Texture*>(enlarged_);
+    auto* target = static_cast<SDL_Texture*>(target_);
+    if (out == nullptr) {
+        return target;  // smoothly from the game image itself: softer, but the whole picture
+    }
+    SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
+    SDL_SetRenderTarget(r, out);
+    SDL_RenderCopy(r, target, nullptr, nullptr);
+    SDL_SetRenderTarget(r, nullptr);
+    return out;
 }
 
 }  // namespace platform

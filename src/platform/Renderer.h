@@ -59,13 +59,28 @@ struct DrawQuad {
     bool opaque = false;
 };
 
-// Where the game image lands inside a window: whole-number scale when the window is at least the
-// game's size (sharp pixels), otherwise the largest fractional fit; centred with black bars.
+// How the game image is fitted into a window.
+//   Sharp: a whole-number scale where it fills the window well (at least WHOLE_FILL of the
+//          largest fit); otherwise the largest whole multiple that fits, nearest-neighbour, then
+//          smoothly (linear) to the largest fit, so pixels stay crisp and the picture fills the
+//          window.
+//   Whole: whole-number scales only (black bars as wide as they come); a window smaller than
+//          the game still gets the largest fractional fit.
+enum class Scaling { Sharp, Whole };
+constexpr double WHOLE_FILL = 0.9;
+
+// Where the game image lands inside a window, centred with black bars where the aspect ratio or
+// a whole-number scale leaves room.
 struct Viewport {
     int x = 0, y = 0, w = 0, h = 0;
     double scale = 1.0;
+    // The whole multiple the image is first enlarged to (nearest-neighbour), and whether the
+    // last step to w x h is smooth (linear) rather than nearest-neighbour.
+    int whole = 1;
+    bool smooth = false;
 };
-Viewport computeViewport(int windowW, int windowH, int gameW, int gameH);
+Viewport computeViewport(int windowW, int windowH, int gameW, int gameH,
+                         Scaling scaling = Scaling::Sharp);
 
 // Draws the game into a gameW x gameH image with nearest-neighbour sampling everywhere. Offscreen
 // renderers use SDL's software renderer on a surface and need no display.
@@ -103,10 +118,18 @@ class Renderer {
 
     // The game image as drawn so far.
     Image readPixels();
-    // Window renderers: copy the game image into the window (letterboxed) and show it.
+    // Window renderers: copy the game image into the window (letterboxed) and show it. While
+    // the window is exactly the game's size, the next frame is drawn straight into the window
+    // (one pass instead of two), unless frames must stay readable after present().
     void present();
     // The viewport used by the last present(), for mapping window coordinates to game pixels.
     Viewport viewport() const { return viewport_; }
+    // How the picture is fitted into the window from the next present() on.
+    void setScaling(Scaling scaling) { scaling_ = scaling; }
+    Scaling scaling() const { return scaling_; }
+    // Keeps every frame in the offscreen game image, so that readPixels() after present() still
+    // gives the frame just shown (windowed screenshots).
+    void keepFramesReadable(bool keep) { keepReadable_ = keep; }
 
   private:
     Renderer() = default;
@@ -122,6 +145,9 @@ class Renderer {
     // Whether nothing has been drawn inside `rect` (an SDL_FRect, within the clip) since the
     // clear.
     bool untouched(const void* rect) const;
+    // The game image enlarged `by` times, nearest-neighbour (the game image itself when the
+    // enlarged copy cannot be made).
+    void* enlarged(int by);  // SDL_Texture*
     // Rows y0 .. y1 of a straight draw whose source rectangle starts at (srcX, srcY), srcW
     // wide, and lands at (dstX, dstY), blended.
     void copyRows(const Texture& texture, int srcX, int srcY, int srcW, float dstX, float dstY,
@@ -129,7 +155,12 @@ class Renderer {
     void* renderer_ = nullptr;  // SDL_Renderer*
     void* surface_ = nullptr;   // SDL_Surface* for offscreen renderers
     void* target_ = nullptr;    // SDL_Texture* render target for window renderers
-    void* window_ = nullptr;    // SDL_Window*
+    void* enlarged_ = nullptr;  // SDL_Texture*: the game image at enlargedBy_ times, for Sharp
+    int enlargedBy_ = 0;
+    bool direct_ = false;  // this frame is drawn straight into the window
+    bool keepReadable_ = false;
+    Scaling scaling_ = Scaling::Sharp;
+    void* window_ = nullptr;  // SDL_Window*
     bool hardware_ = false;
     int gameW_ = 0;
     int gameH_ = 0;

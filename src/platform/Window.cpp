@@ -2,11 +2,17 @@
 
 #include <SDL.h>
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/AppInfo.h"
 #include "platform/ControllerMappings.h"
+#include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 
@@ -158,6 +164,76 @@ void skipUnreachableWayland() {
     }
 }
 
+// Shows a PNG as the window's icon. A build without one names the file once and goes on.
+void setIcon(SDL_Window* window, const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    std::string why;
+    std::optional<Image> icon = Image::load(path, &why);
+    if (!icon) {
+        logWarning(path + ": no window icon (" + why + ")");
+        return;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon->data(), icon->width(), icon->height(), 32,
+                                           icon->width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+// Whether the X display has a window manager (one that announces itself on the root window, as
+// every EWMH manager does). Xlib is the one SDL has already loaded; the display is our own, for
+// this one question. Unsure counts as yes, where SDL's own fullscreen is the right call.
+bool x11HasWindowManager() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (xlib == nullptr) {
+        return true;
+    }
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+    using RootWindow = unsigned long (*)(void*);
+    using GetProperty =
+        int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*,
+                int*, unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+    auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+    auto intern = reinterpret_cast<InternAtom>(dlsym(xlib, "XInternAtom"));
+    auto root = reinterpret_cast<RootWindow>(dlsym(xlib, "XDefaultRootWindow"));
+    auto property = reinterpret_cast<GetProperty>(dlsym(xlib, "XGetWindowProperty"));
+    auto release = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
+    bool found = true;
+    void* display = open != nullptr ? open(nullptr) : nullptr;
+    if (display != nullptr && close != nullptr && intern != nullptr && root != nullptr &&
+        property != nullptr && release != nullptr) {
+        constexpr unsigned long XA_WINDOW = 33;
+        const unsigned long check = intern(display, "_NET_SUPPORTING_WM_CHECK", 1);
+        unsigned long type = 0, count = 0, after = 0;
+        int format = 0;
+        unsigned char* data = nullptr;
+        found = check != 0 &&
+                property(display, root(display), check, 0, 1, 0, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == 0 &&
+                count > 0;
+        if (data != nullptr) {
+            release(data);
+        }
+    }
+    if (display != nullptr && close != nullptr) {
+        close(display);
+    }
+    dlclose(xlib);
+    return found;
+#endif
+}
+
 // The keys with a code of their own, outside the letter, digit, F-key and keypad-digit runs.
 // Where several SDL keys share a code, the first listed is the one sdlKeyCodeForFlxKey gives.
 struct NamedKey {
@@ -247,6 +323,10 @@ bool isFullscreenShortcut(int flxKey, bool altHeld) {
     return flxKey == key(Key::F11) || (altHeld && flxKey == key(Key::ENTER));
 }
 
+bool isScalingShortcut(int flxKey) {
+    return flxKey == key(Key::F10);
+}
+
 int flxKeyCodeForSdlKey(int sdlKeycode) {
     for (const KeyRun& run : KEY_RUNS) {
         if (sdlKeycode >= run.first && sdlKeycode <= run.last) {
@@ -264,9 +344,11 @@ int flxKeyCodeForSdlKey(int sdlKeycode) {
 
 GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
                        int gameH) {
-    const double scale = viewport.scale > 0 ? viewport.scale : 1.0;
-    const double gx = std::floor((windowX - viewport.x) / scale);
-    const double gy = std::floor((windowY - viewport.y) / scale);
+    // Each axis by the picture's own size on it, so a smooth scale's rounding is followed too.
+    const double sx = viewport.w > 0 && gameW > 0 ? static_cast<double>(viewport.w) / gameW : 1.0;
+    const double sy = viewport.h > 0 && gameH > 0 ? static_cast<double>(viewport.h) / gameH : 1.0;
+    const double gx = std::floor((windowX - viewport.x) / sx);
+    const double gy = std::floor((windowY - viewport.y) / sy);
     GamePoint p;
     // A pointer over the black bars sits on the nearest edge of the picture.
     p.x = static_cast<int>(std::clamp(gx, 0.0, static_cast<double>(std::max(0, gameW - 1))));
@@ -347,6 +429,10 @@ bool Window::open(const WindowConfig& config, std::string* error) {
         return fail(SDL_GetError());
     }
     window_ = w;
+    minWidth_ = config.minWidth;
+    minHeight_ = config.minHeight;
+    rendererMade();
+    setIcon(w, config.iconFile);
     return true;
 }
 
@@ -390,8 +476,32 @@ bool Window::toggleFullscreen() {
     if (w == nullptr) {
         return false;
     }
-    // The desktop's own mode: no video mode switch, and the renderer letterboxes the 4:3 picture
-    // at a whole-number scale when it presents.
+    if (screenSized_) {
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowSize(w, windowedW_, windowedH_);
+        // Where it was is not known for sure (SDL's idea of it may predate moves by other
+        // programs); without a window manager nobody else places it, so it comes back centred.
+        SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        screenSized_ = false;
+        return isFullscreen();
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!isFullscreen() && driver != nullptr && SDL_strcmp(driver, "x11") == 0 &&
+        !x11HasWindowManager()) {
+        // Nobody would grant a fullscreen request: SDL would draw for the whole screen into the
+        // unchanged window. Without a window manager the window takes any place and size asked.
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &screen) == 0) {
+            SDL_GetWindowSize(w, &windowedW_, &windowedH_);
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, screen.x, screen.y);
+            SDL_SetWindowSize(w, screen.w, screen.h);
+            screenSized_ = true;
+            return true;
+        }
+    }
+    // The desktop's own mode: no video mode switch, and the renderer fits the 4:3 picture when
+    // it presents.
     const Uint32 flags = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (SDL_SetWindowFullscreen(w, flags) != 0) {
         logWarning(std::string("cannot switch fullscreen: ") + SDL_GetError());
@@ -401,7 +511,19 @@ bool Window::toggleFullscreen() {
 
 bool Window::isFullscreen() const {
     SDL_Window* w = static_cast<SDL_Window*>(window_);
-    return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+    return w != nullptr && (screenSized_ || (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0);
+}
+
+void Window::rendererMade() {
+    if (window_ != nullptr && minWidth_ > 0 && minHeight_ > 0) {
+        SDL_SetWindowMinimumSize(static_cast<SDL_Window*>(window_), minWidth_, minHeight_);
+    }
+}
+
+void Window::setSize(int width, int height) {
+    if (window_ != nullptr) {
+        SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height);
+    }
 }
 
 int Window::attachVirtualPad() {
@@ -509,6 +631,12 @@ void Window::pushWindowChange(WindowChange change) {
         case WindowChange::Resized:
             e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
             break;
+        case WindowChange::Exposed:
+            e.window.event = SDL_WINDOWEVENT_EXPOSED;
+            break;
+        case WindowChange::ScalingToggled:
+            pendingChanges_.push_back(change);
+            return;
     }
     if (window_ != nullptr) {
         e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_));
@@ -582,17 +710,22 @@ bool Window::takeShortcut(bool down, int sdlKeycode, int flxKey, bool altFromSdl
         swallowed_.erase(taken);
         return true;
     }
-    if (!isFullscreenShortcut(flxKey, altHeld_ || altFromSdl)) {
+    const bool fullscreen = isFullscreenShortcut(flxKey, altHeld_ || altFromSdl);
+    if (!fullscreen && !isScalingShortcut(flxKey)) {
         return false;
     }
     if (taken == swallowed_.end()) {
         swallowed_.push_back(sdlKeycode);
     }
-    toggleFullscreen();
+    if (fullscreen) {
+        toggleFullscreen();
+    } else {
+        pendingChanges_.push_back(WindowChange::ScalingToggled);
+    }
     return true;
 }
 
-void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
+void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, int gameH,
                         std::vector<InputEvent>& input, std::vector<WindowChange>& changes) {
     using Type = InputEvent::Type;
     input.insert(input.end(), pendingInput_.begin(), pendingInput_.end());
@@ -688,9 +821,13 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         if (ev.window.data1 > 0 && ev.window.data2 > 0) {
-                            view = computeViewport(ev.window.data1, ev.window.data2, gameW, gameH);
+                            view = computeViewport(ev.window.data1, ev.window.data2, gameW, gameH,
+                                                   scaling);
                         }
                         changes.push_back(WindowChange::Resized);
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        changes.push_back(WindowChange::Exposed);
                         break;
                     default:
                         break;
@@ -700,6 +837,8 @@ void Window::pollEvents(const Viewport& viewport, int gameW, int gameH,
                 break;
         }
     }
+    changes.insert(changes.end(), pendingChanges_.begin(), pendingChanges_.end());
+    pendingChanges_.clear();
 }
 
 }  // namespace platform

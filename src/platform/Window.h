@@ -9,7 +9,17 @@
 namespace platform {
 
 // Window-level happenings the frame loop reacts to (input goes into InputEvents instead).
-enum class WindowChange { FocusLost, FocusGained, Minimized, Restored, Resized };
+// Exposed: the window's picture was lost and must be shown again. ScalingToggled: the player
+// asked for the other way of fitting the picture (F10).
+enum class WindowChange {
+    FocusLost,
+    FocusGained,
+    Minimized,
+    Restored,
+    Resized,
+    Exposed,
+    ScalingToggled
+};
 
 // How the window is opened.
 struct WindowConfig {
@@ -17,6 +27,11 @@ struct WindowConfig {
     int width = 640;
     int height = 480;
     bool resizable = true;
+    // The smallest size the player can shrink the window to.
+    int minWidth = 640;
+    int minHeight = 480;
+    // A PNG shown as the window's icon ("" = none; one that cannot be read is warned about).
+    std::string iconFile;
     // Optional SDL game-controller mapping file loaded after start-up ("" = none; a missing file
     // is not an error).
     std::string controllerDb;
@@ -36,6 +51,9 @@ class Window {
     bool open(const WindowConfig& config, std::string* error);
     // The SDL_Window*, for the renderer.
     void* sdlWindow() const { return window_; }
+    // Puts the window's minimum size back after a renderer was made for it (SDL re-creates the
+    // window for an OpenGL renderer, and the new one has no limits).
+    void rendererMade();
 
     // How the open window really is (all false / empty before open()).
     struct Info {
@@ -52,17 +70,23 @@ class Window {
     Info info() const;
 
     // Takes every pending platform event. Input is appended to `input` as InputEvents (mouse
-    // positions mapped to game pixels through `viewport`); window changes to `changes`. Closing
-    // the window appends a Quit event.
-    void pollEvents(const Viewport& viewport, int gameW, int gameH, std::vector<InputEvent>& input,
-                    std::vector<WindowChange>& changes);
+    // positions mapped to game pixels through `viewport`, or through the picture's new place
+    // after a resize, fitted by `scaling`); window changes to `changes`. Closing the window
+    // appends a Quit event.
+    void pollEvents(const Viewport& viewport, Scaling scaling, int gameW, int gameH,
+                    std::vector<InputEvent>& input, std::vector<WindowChange>& changes);
 
     // Switches between the window and desktop fullscreen (SDL_WINDOW_FULLSCREEN_DESKTOP: no mode
-    // change); the renderer keeps the 4:3 picture sharp and letterboxed either way. F11 and
-    // ALT+ENTER call it from pollEvents, and the game never sees those keys. Returns whether the
-    // window is fullscreen afterwards; without an open window it does nothing and returns false.
+    // change; on an X display without a window manager, which would never grant that, the
+    // window itself is made borderless and as large as the screen). The renderer keeps the 4:3
+    // picture sharp and letterboxed either way. F11 and ALT+ENTER call it from pollEvents, and
+    // the game never sees those keys (nor F10, which asks for the other scaling). Returns
+    // whether the window is fullscreen afterwards; without an open window it does nothing and
+    // returns false.
     bool toggleFullscreen();
     bool isFullscreen() const;
+    // Asks for a new window size (as a player dragging its corner would).
+    void setSize(int width, int height);
 
     // --- Test devices, so the whole event path can be exercised on SDL's dummy display ---
     // A virtual game controller (SDL's own, so it is hot-plugged and read like a real pad).
@@ -93,16 +117,22 @@ class Window {
     int padFor(int instanceId) const;
 
     void* window_ = nullptr;  // SDL_Window*
+    int minWidth_ = 0, minHeight_ = 0;
     bool sdlStarted_ = false;
     // SDL joystick instance id -> (small pad id, SDL_GameController*).
     std::map<int, std::pair<int, void*>> pads_;
     // Pads found while opening, announced by the first pollEvents.
     std::vector<InputEvent> pendingInput_;
     bool altHeld_ = false;
-    std::vector<int> swallowed_;  // SDL key codes of shortcut keys still held
+    std::vector<int> swallowed_;                // SDL key codes of shortcut keys still held
+    std::vector<WindowChange> pendingChanges_;  // asked for by shortcuts during this poll
+    // Fullscreen made by hand (no window manager): the window's size before it.
+    bool screenSized_ = false;
+    int windowedW_ = 0, windowedH_ = 0;
 };
 
-// A window pixel mapped to a game pixel through the letterbox viewport, clamped to the game image.
+// A window pixel mapped to a game pixel through the viewport (whatever its scaling), clamped to the
+// game image.
 struct GamePoint {
     int x = 0;
     int y = 0;
@@ -116,6 +146,8 @@ int flxKeyCodeForSdlKey(int sdlKeycode);
 int sdlKeyCodeForFlxKey(int flxKey);
 // Whether a key going down toggles fullscreen: F11, or ENTER while ALT is held.
 bool isFullscreenShortcut(int flxKey, bool altHeld);
+// Whether a key going down switches between sharp and whole-number scaling: F10.
+bool isScalingShortcut(int flxKey);
 
 // Seconds from a fixed, monotonic origin (high resolution).
 double monotonicSeconds();

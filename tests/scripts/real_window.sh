@@ -1,12 +1,16 @@
 #!/bin/bash
-# The real executable in a real X window (under Xvfb): titled "Korvessa", 640 x 480, resizable;
-# resized to 1280 x 960 the picture fills it at scale 2 and the pointer lands on the right game
-# pixel; what the window shows matches the headless picture of the same screen; a click on a
-# button works; closing the window ends the game with exit code 0.
+# The real executable in a real X window (under Xvfb), twice: with no window manager, then under
+# openbox. Titled "Korvessa", 640 x 480, resizable but never below 640 x 480, with the crown as
+# its icon; resized to 1280 x 960 the picture fills it at scale 2 and the pointer lands on the
+# right game pixel; what the window shows matches the headless picture of the same screen; F11
+# and ALT+ENTER fill the screen with the picture (scaled sharp, then smoothly) and come back; a
+# click on a button works; losing the focus pauses with "Paused" over the frozen picture; the
+# volume and fullscreen choices are kept for the next start, and a broken settings file costs
+# one warning; closing the window ends the game with exit code 0.
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 game=$1
-for tool in Xvfb xdotool xwininfo xprop import compare convert; do
+for tool in Xvfb xdotool xwininfo xprop import compare convert openbox; do
     if ! command -v "$tool" > /dev/null 2>&1; then
         echo "skipped: $tool is not installed"
         exit 0
@@ -29,8 +33,28 @@ if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
         rm -rf "$xdir"
         exit 1
     fi
-    DISPLAY=":$(head -n 1 "$xdir/display")" KORVESSA_IN_XVFB=1 bash "$0" "$@"
+    export DISPLAY=":$(head -n 1 "$xdir/display")"
+    KORVESSA_IN_XVFB=1 bash "$0" "$@"
     rc=$?
+    if [ "$rc" -eq 0 ]; then
+        # The same under a window manager, which is what grants (or refuses) fullscreen.
+        HOME="$xdir" openbox --config-file /dev/null > "$xdir/wm.log" 2>&1 &
+        wpid=$!
+        for _ in $(seq 200); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; then
+            KORVESSA_IN_XVFB=1 KORVESSA_WM=openbox bash "$0" "$@"
+            rc=$?
+        else
+            echo "FAIL: openbox did not start" >&2
+            cat "$xdir/wm.log" >&2
+            rc=1
+        fi
+        kill "$wpid" 2> /dev/null
+        wait "$wpid" 2> /dev/null
+    fi
     kill "$xpid" 2> /dev/null
     wait "$xpid" 2> /dev/null
     rm -rf "$xdir"
@@ -44,10 +68,11 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+wm=${KORVESSA_WM:-no window manager}
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL ($wm): $*" >&2
     # KEEP_DIR=folder keeps the pictures and the trace of a failed run for a look.
-    [ -n "${KEEP_DIR:-}" ] && mkdir -p "$KEEP_DIR" && cp "$tmp"/* "$KEEP_DIR/"
+    [ -n "${KEEP_DIR:-}" ] && mkdir -p "$KEEP_DIR" && cp -r "$tmp"/* "$KEEP_DIR/"
     [ -f "$tmp/err" ] && { echo "--- game's stderr:" >&2; head -c 4000 "$tmp/err" >&2; }
     exit 1
 }
@@ -92,10 +117,16 @@ done
 # The X pointer waits in the screen's far corner, where the window never reaches, so only the
 # script moves the game's pointer until this test moves the real one.
 xdotool mousemove 1599 1199
+# The player's settings folder is this test's own.
+export XDG_CONFIG_HOME="$tmp/config"
+settings="$XDG_CONFIG_HOME/korvessa/settings.txt"
 SDL_VIDEODRIVER=x11 LD_PRELOAD="$dri" "$game" --input "$tmp/input.txt" --trace "$tmp/trace.jsonl" \
     > "$tmp/out" 2> "$tmp/err" &
 pid=$!
 
+# The first update has run: the window is made, with its renderer (for which SDL may make the
+# window anew) and its limits.
+wait_for frame_at_least 1 || fail "the game did not start"
 # SDL makes and drops helper windows while it starts; a search that trips over one just retries.
 find_window() { xdotool search --name '^Korvessa$' > "$tmp/win" 2> /dev/null; }
 wait_for find_window || fail "no window titled Korvessa appeared"
@@ -111,6 +142,11 @@ min=$(echo "$hints" | sed -n 's/.*program specified minimum size: \([0-9]* by [0
 if [ -n "$max" ] && [ "$max" = "$min" ]; then
     fail "the window is not resizable (minimum and maximum size $max): $hints"
 fi
+# Never smaller than the game: text stays readable.
+[ "$min" = "640 by 480" ] || fail "the window's minimum size is '$min', not 640 by 480: $hints"
+# The crown icon (a window manager may put a stand-in of its own there, never 64 x 64).
+xprop -id "$win" _NET_WM_ICON | head -n 1 | grep -q 'Icon (64 x 64)' ||
+    fail "the window has no 64 x 64 icon: $(xprop -id "$win" _NET_WM_ICON | head -n 1)"
 
 # The same screen as the headless run shows.
 wait_for frame_at_least 120 || fail "the game did not reach update 120"
@@ -149,6 +185,60 @@ diff=$(differing "$tmp/window2.png" "$tmp/headless2.png")
 xdotool mousemove --window "$win" 562 762
 wait_for pointer_at 281 381 || fail "pointer at window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
 
+# Fullscreen and back, by F11 and by ALT+ENTER. On the 1600 x 1200 screen the picture is
+# enlarged twice, sharp, then smoothly to 1600 x 1200: the headless picture scaled the same way.
+convert "$tmp/headless.png" -filter point -resize 200% -filter triangle -resize 1600x1200! \
+    "$tmp/headless-full.png"
+focus() {
+    if [ -n "${KORVESSA_WM:-}" ]; then
+        xdotool windowactivate --sync "$win" 2> /dev/null
+    else
+        xdotool windowfocus --sync "$win" 2> /dev/null
+    fi
+}
+settle() {
+    local now
+    now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+    wait_for frame_at_least $((now + 5)) || fail "the game stopped $1"
+}
+for keys in F11 alt+Return; do
+    focus
+    xdotool key "$keys"
+    wait_for window_size 1600 1200 || fail "$keys did not fill the screen: $(xwininfo -id "$win" | grep -E 'Width|Height')"
+    settle "in fullscreen"
+    import -window root "$tmp/full.png" || fail "cannot take a screenshot of the screen"
+    diff=$(differing "$tmp/full.png" "$tmp/headless-full.png")
+    # Smooth scaling rounds its blends a little differently from ImageMagick's: edges may differ.
+    [ "$diff" -le 4000 ] 2> /dev/null ||
+        fail "after $keys the screen differs from the headless picture scaled to 1600 x 1200 in $diff pixels"
+    xdotool mousemove 250 150
+    wait_for pointer_at 100 60 || fail "fullscreen pointer at (250, 150) is not game (100, 60): $(last_line | cut -c1-160)"
+    xdotool mousemove 800 600
+    wait_for pointer_at 320 240 || fail "fullscreen pointer at (800, 600) is not game (320, 240): $(last_line | cut -c1-160)"
+    grep -q '^fullscreen = true$' "$settings" 2> /dev/null || fail "fullscreen was not saved: $(cat "$settings" 2>&1)"
+    xdotool key "$keys"
+    wait_for window_size 1280 960 || fail "$keys did not bring the window back: $(xwininfo -id "$win" | grep -E 'Width|Height')"
+    # The cursor where the headless run had it.
+    xdotool mousemove --window "$win" 640 480
+    wait_for pointer_at 320 240 || fail "back from fullscreen, window (640, 480) is not game (320, 240): $(last_line | cut -c1-160)"
+    settle "back from fullscreen"
+    import -window "$win" "$tmp/back.png" || fail "cannot take a screenshot of the window"
+    diff=$(differing "$tmp/back.png" "$tmp/headless2.png")
+    [ "$diff" -le 64 ] 2> /dev/null ||
+        fail "back from fullscreen by $keys the window differs from the headless picture at scale 2 in $diff pixels"
+    grep -q '^fullscreen = false$' "$settings" || fail "the window's return was not saved: $(cat "$settings")"
+done
+xdotool mousemove --window "$win" 562 762
+wait_for pointer_at 281 381 || fail "after fullscreen, window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
+
+# The volume one step down: kept for the next start.
+focus
+xdotool key minus
+wait_for grep -q '^volume = 0.9$' "$settings" || fail "the volume was not saved: $(cat "$settings")"
+# (The trace reaches its file a little later than the settings do.)
+volume_traced() { last_line | grep -q '"volume":0.9,"muted":false'; }
+wait_for volume_traced || fail "the trace does not show the volume: $(last_line | cut -c1-300)"
+
 # "Back" is at game (550, 450), 80 x 20: its middle is window (1180, 920).
 xdotool mousemove --window "$win" 1180 920
 wait_for pointer_at 590 460 || fail "pointer did not reach the Back button: $(last_line | cut -c1-160)"
@@ -170,13 +260,35 @@ quiet_for() {
     [ "$(trace_size)" -eq "$before" ]
 }
 growing() { ! quiet_for 0.3; }
-xdotool windowfocus --sync "$win" 2> /dev/null
+focus
 wait_for growing || fail "the game is not running with its window focused"
-root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-xdotool windowfocus "$root"
+if [ -n "${KORVESSA_WM:-}" ]; then
+    # A window manager gives the focus back to the game when the root takes it: another
+    # window is activated instead.
+    xmessage -geometry +0+0 -title elsewhere "elsewhere" > /dev/null 2>&1 &
+    other=$!
+    find_other() { xdotool search --name '^elsewhere$' > "$tmp/other" 2> /dev/null; }
+    wait_for find_other || fail "the other window did not appear"
+    xdotool windowactivate --sync "$(head -n 1 "$tmp/other")" 2> /dev/null
+else
+    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    xdotool windowfocus "$root"
+fi
 wait_for quiet_for 0.3 || fail "the game went on updating after its window lost the focus"
 quiet_for 1.5 || fail "updates ran while the window had no focus"
-xdotool windowfocus --sync "$win" 2> /dev/null
+# Frozen, and saying so: the white letters of "Paused" across the middle of the 1280 x 960
+# window (nothing else there is pure white under the dimmed band).
+import -window "$win" "$tmp/paused.png" || fail "cannot take a screenshot of the paused window"
+white=$(convert "$tmp/paused.png" -crop 160x40+560+460 +repage -fill black +opaque white \
+    -fill white -opaque white -format '%[fx:round(mean*w*h)]' info:)
+[ "$white" -ge 100 ] 2> /dev/null || fail "the paused picture shows no \"Paused\" ($white white pixels)"
+import -window "$win" "$tmp/paused2.png"
+[ "$(differing "$tmp/paused.png" "$tmp/paused2.png")" -eq 0 ] || fail "the paused picture is not frozen"
+if [ -n "${KORVESSA_WM:-}" ]; then
+    kill "$other" 2> /dev/null
+    wait "$other" 2> /dev/null
+fi
+focus
 wait_for growing || fail "the game did not resume when its window got the focus back"
 
 # Closing the window, as its close button does (WM_DELETE_WINDOW), ends the game with 0.
@@ -231,7 +343,10 @@ if grep -v '^ALSA lib ' "$tmp/err" | grep -v '^korvessa: warning: no audio devic
     fail "unexpected output on stderr"
 fi
 
-# No audio device from the start: one warning, then the window plays on, silently, to the end.
+[ -n "${KORVESSA_WM:-}" ] && { echo "ok"; exit 0; }
+
+# No audio device from the start: one warning, then the window plays on, silently, to the end,
+# at the volume the last run left.
 pid=
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no-such-audio-driver LD_PRELOAD="$dri" "$game" --frames 90 \
     --input "$tmp/input.txt" --trace "$tmp/silent.jsonl" > "$tmp/out" 2> "$tmp/err"
@@ -243,4 +358,17 @@ grep -q '^korvessa: warning: no audio device (.*); playing silently$' "$tmp/err"
 [ "$(wc -l < "$tmp/silent.jsonl")" -eq 90 ] || fail "the silent run did not play all 90 updates"
 grep -q '"frame":90,"state":"LevelSelect"' "$tmp/silent.jsonl" ||
     fail "the silent run did not reach the level select"
+head -n 1 "$tmp/silent.jsonl" | grep -q '"volume":0.9,"muted":false' ||
+    fail "the next start did not bring the volume back: $(head -n 1 "$tmp/silent.jsonl" | cut -c1-300)"
+
+# A broken settings file: one warning naming it, the defaults, and the game plays.
+printf 'volume = loud\n' > "$settings"
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LD_PRELOAD="$dri" "$game" --frames 30 \
+    --trace "$tmp/broken.jsonl" > "$tmp/out" 2> "$tmp/err"
+code=$?
+[ "$code" -eq 0 ] || fail "with a broken settings file the game ended with exit code $code"
+[ "$(grep -cv '^ALSA lib ' "$tmp/err")" -eq 1 ] || fail "with a broken settings file: expected one line on stderr"
+grep -q "^korvessa: warning: $settings: line 1: volume 'loud' is not a number from 0 to 1; using the default settings$" "$tmp/err" ||
+    fail "the broken settings warning was: $(cat "$tmp/err")"
+head -n 1 "$tmp/broken.jsonl" | grep -q '"volume":1,"muted":false' || fail "a broken settings file did not give the defaults"
 echo "ok"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "InitState.h"
 #include "flixel/system/FlxAssets.h"
 #include "platform/AppInfo.h"
@@ -13,5 +17,17 @@ int main(int argc, char** argv) {
     flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
     // Many tests provoke warnings on purpose; errors still show.
     platform::setWarningsEnabled(false);
-    return RUN_ALL_TESTS();
+    // Windowed tests keep their settings in a folder of their own, never the player's.
+    std::string config =
+        (std::filesystem::temp_directory_path() / "korvessa-tests-XXXXXX").string();
+    const bool ownConfig = mkdtemp(config.data()) != nullptr;
+    if (ownConfig) {
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    const int result = RUN_ALL_TESTS();
+    if (ownConfig) {
+        std::error_code ignored;
+        std::filesystem::remove_all(config, ignored);
+    }
+    return result;
 }

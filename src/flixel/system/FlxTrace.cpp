@@ -55,6 +55,8 @@ std::string FlxTrace::frameLine(long long frame) {
     } else {
         out.null();
     }
+    out.field("volume", FlxG::sound.volume);
+    out.field("muted", FlxG::sound.muted);
 
     out.key("camera");
     if (FlxG::camera != nullptr) {

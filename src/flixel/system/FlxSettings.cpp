@@ -1,0 +1,226 @@
+#include "flixel/system/FlxSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace flixel {
+
+namespace {
+
+// A settings file is a few lines; anything much larger is not one.
+constexpr off_t MAX_BYTES = 64 * 1024;
+
+std::string trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) {
+        return "";
+    }
+    const size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+bool readBool(const std::string& v, bool* out) {
+    if (v == "true") {
+        *out = true;
+        return true;
+    }
+    if (v == "false") {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
+// Reads a whole regular file of at most MAX_BYTES, without blocking on anything else.
+bool readFile(const std::string& path, std::string* text, std::string* why, bool* missing) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        *why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        *why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        ok = false;
+        *why = "not a regular file";
+    } else if (st.st_size > MAX_BYTES) {
+        ok = false;
+        *why = "larger than " + std::to_string(MAX_BYTES / 1024) + " KB";
+    }
+    char buffer[4096];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ok = false;
+            *why = std::strerror(errno);
+        } else if (n == 0) {
+            break;
+        } else {
+            text->append(buffer, static_cast<size_t>(n));
+            if (text->size() > static_cast<size_t>(MAX_BYTES)) {
+                ok = false;
+                *why = "larger than " + std::to_string(MAX_BYTES / 1024) + " KB";
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FlxSettings::defaultPath(const std::string& appName) {
+    std::string folder;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        folder = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        folder = std::string(home) + "/.config";
+    } else {
+        return "";
+    }
+    return folder + "/" + appName + "/settings.txt";
+}
+
+std::string FlxSettings::text() const {
+    std::ostringstream out;
+    out << "# The game writes this file whenever one of these changes.\n";
+    out << "volume = " << std::lround(volume * 10) / 10.0 << "\n";
+    out << "muted = " << (muted ? "true" : "false") << "\n";
+    out << "fullscreen = " << (fullscreen ? "true" : "false") << "\n";
+    out << "integer_scale = " << (integerScale ? "true" : "false") << "\n";
+    return out.str();
+}
+
+std::optional<FlxSettings> FlxSettings::parse(const std::string& text, std::string* error) {
+    FlxSettings s;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) -> std::optional<FlxSettings> {
+        if (error != nullptr) {
+            *error = "line " + std::to_string(number) + ": " + why;
+        }
+        return std::nullopt;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        line = trim(line);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            return fail("expected 'key = value'");
+        }
+        const std::string key = trim(line.substr(0, eq));
+        const std::string value = trim(line.substr(eq + 1));
+        if (key == "volume") {
+            char* end = nullptr;
+            const double v = std::strtod(value.c_str(), &end);
+            if (value.empty() || end == nullptr || *end != '\0' || !(v >= 0.0 && v <= 1.0)) {
+                return fail("volume '" + value + "' is not a number from 0 to 1");
+            }
+            s.volume = std::lround(v * 10) / 10.0;
+        } else if (key == "muted" || key == "fullscreen" || key == "integer_scale") {
+            bool b = false;
+            if (!readBool(value, &b)) {
+                return fail(key + " '" + value + "' is not true or false");
+            }
+            (key == "muted" ? s.muted : key == "fullscreen" ? s.fullscreen : s.integerScale) = b;
+        }
+        // Other keys (a later version's) are passed over.
+    }
+    return s;
+}
+
+FlxSettings FlxSettings::load(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    std::string text;
+    std::string why;
+    bool missing = false;
+    if (!readFile(path, &text, &why, &missing)) {
+        if (!missing) {
+            platform::logWarning(path + ": cannot read the settings (" + why +
+                                 "); using the defaults");
+        }
+        return {};
+    }
+    std::optional<FlxSettings> s = parse(text, &why);
+    if (!s) {
+        platform::logWarning(path + ": " + why + "; using the default settings");
+        return {};
+    }
+    return *s;
+}
+
+bool FlxSettings::save(const std::string& path, std::string* error) const {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) {
+            *error = path + ": cannot save the settings (" + why + ")";
+        }
+        return false;
+    };
+    const std::filesystem::path file(path);
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) {
+            return fail(ec.message());
+        }
+    }
+    // The temporary file beside the real one, so that the rename stays on one file system and
+    // a reader only ever sees the old file or the whole new one.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        return fail(std::strerror(errno));
+    }
+    const bool written = writeAll(fd, text()) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temp.c_str());
+        return fail(std::strerror(written ? errno : writeErrno));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameErrno = errno;
+        ::unlink(temp.c_str());
+        return fail(std::strerror(renameErrno));
+    }
+    return true;
+}
+
+}  // namespace flixel

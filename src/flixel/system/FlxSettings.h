@@ -1,0 +1,34 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace flixel {
+
+// The player's choices that last from one windowed run to the next: the master volume and mute,
+// fullscreen, and whole-number scaling only. Kept as a small text file of `key = value` lines in
+// the player's settings folder; headless runs never read or write it.
+struct FlxSettings {
+    double volume = 1.0;  // the master volume, 0..1 in steps of 0.1
+    bool muted = false;
+    bool fullscreen = false;
+    bool integerScale = false;
+
+    bool operator==(const FlxSettings&) const = default;
+
+    // $XDG_CONFIG_HOME/<appName>/settings.txt, or ~/.config/<appName>/settings.txt when that is
+    // unset (or not an absolute path); "" when neither folder is known.
+    static std::string defaultPath(const std::string& appName);
+    // Reads the file at `path`. None there yet: the defaults, quietly. One that cannot be read
+    // or makes no sense: the defaults and one warning naming the file and the problem.
+    static FlxSettings load(const std::string& path);
+    // Writes the file atomically (a temporary file in the same folder, then renamed over it),
+    // making the folder when needed. Returns false and sets *error to one line on failure.
+    bool save(const std::string& path, std::string* error) const;
+
+    // The file's text, and back. parse() gives nothing and one line in *error for a line it
+    // cannot read or a value out of range; keys it does not know are passed over.
+    std::string text() const;
+    static std::optional<FlxSettings> parse(const std::string& text, std::string* error);
+};
+
+}  // namespace flixel
