@@ -256,10 +256,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 std::string CommandLine::usage() {
     return "usage: korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE]\n"
            "                [--trace FILE] [--screenshot N:FILE.png]... [--level N] "
-           "[--map FILE.tmx [--watch]]
-           "
-           "                [--referee FILE] [--debug] [--integer-scale] [--help]
-           "
+           "[--map FILE.tmx [--watch]]\n"
+           "                [--referee FILE] [--debug] [--integer-scale] [--help]\n"
            "       korvessa --check-map FILE.tmx\n"
            "\n"
            "  --headless               no window, no audio, no waiting: run as fast as possible\n"

@@ -32,6 +32,7 @@ mkdir -p "$inst/manifest"
 cp "$game" "$inst/korvessa"
 ln -s "$build/assets" "$inst/assets"
 cp "$build/manifest/default.json" "$inst/manifest/default.json"
+cp "$build/korvessa.png" "$inst/korvessa.png"
 
 # png_garbage FILE: a PNG whose chunks and CRCs are right but whose pixel data is not zlib.
 png_garbage() {
