@@ -102,12 +102,29 @@ void Player::steer() {
             animation.play("climb");
             y = y + 1;
         }
+        if (!Controls::down()) {
+            standAtLadderTop();
+        }
     }
     if (Controls::jump()) {
         jump(JUMP_VELOCITY);
     }
     if (!left && !right && !isOnLadder) {
         animation.play("idle");
+    }
+}
+
+void Player::standAtLadderTop() {
+    // A ladder's box ends where the floor above begins. Within a climbing step of that line his
+    // feet are put on it: he neither floats above the floor nor slides back down the shaft, and a
+    // step sideways finds the floor level under him. The collision's sweep starts from here too,
+    // so the floor's edge beside the shaft is not met as a wall.
+    const double CLIMB_STEP = 1;
+    const double feet = y + height;
+    if (feet > ladderTop - CLIMB_STEP && feet <= ladderTop + CLIMB_STEP) {
+        y = ladderTop - height;
+        last.y = y;
+        velocity.y = 0;
     }
 }
 
@@ -161,6 +178,7 @@ void Player::onLadder(bool value) {
 void Player::ladderPosition(Player* /*player*/, Ladder* ladder) {
     if (ladder != nullptr) {
         ladderX = ladder->x;
+        ladderTop = ladder->y;
     }
 }
 

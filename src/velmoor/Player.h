@@ -29,7 +29,8 @@ class Player : public Character {
 
     int32_t counter = 0;  // whole seconds counted since death or victory
     bool isOnLadder = false;
-    double ladderX = 0;  // x of the last ladder overlapped
+    double ladderX = 0;    // x of the last ladder overlapped
+    double ladderTop = 0;  // top edge of the last ladder overlapped: the floor it leads to
     bool dead = false;
     bool hasWon = false;
 
@@ -40,7 +41,7 @@ class Player : public Character {
     void die();
     void win();
     void onLadder(bool value);
-    // Overlap callback of the player against the ladders: remembers the ladder's x.
+    // Overlap callback of the player against the ladders: remembers the ladder's x and top.
     void ladderPosition(Player* player, Ladder* ladder);
     void startTimer();
     void incrementTimer(flixel::FlxTimer& timer);
@@ -50,6 +51,8 @@ class Player : public Character {
 
   private:
     void steer();
+    // At the top of a ladder he stands level with the floor it leads to.
+    void standAtLadderTop();
     // Wholly below the bottom of the world: fallen out of the map.
     bool belowWorld() const;
     void sayHello();

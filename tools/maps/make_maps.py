@@ -348,7 +348,7 @@ class Level:
             self.add("drawBridge", x(c), foot(r) - 96, 16, 96)
         for c, top, bottom in self.ladder_runs():
             # reaches a tile above the upper floor so the archer can step off at the top
-            y = top * T - T
+            y = top * T
             self.add("ladder", x(c), y, 16, foot(bottom) - y)
         for c, r in found.get("E", []) + found.get("e", []):
             # the guard is put 40 px above its object: y = floor + 10 lands its feet on the floor
