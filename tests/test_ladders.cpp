@@ -68,6 +68,21 @@ class ShippedLadders : public ::testing::TestWithParam<int> {
 
     double feet() const { return tobb->y + tobb->height; }
 
+    // The top of the floor a ladder leads to: the first solid tile beside its shaft, from the
+    // row its box begins in down.
+    double floorAtTop(const velmoor::Ladder& ladder) const {
+        const flixel::FlxTilemap* map = play->levelCollide;
+        const int col = static_cast<int>(std::floor(ladder.x / 16.0)) - 1;
+        for (int row = static_cast<int>(std::floor(ladder.y / 16.0)); row < map->heightInTiles;
+             ++row) {
+            if (map->isSolidTile(col, row)) {
+                return 16.0 * row;
+            }
+        }
+        ADD_FAILURE() << "no floor beside the ladder at x " << ladder.x;
+        return ladder.y;
+    }
+
     // Whether the collide layer holds a solid tile right under his feet, within his width.
     bool floorUnderFeet() const {
         const flixel::FlxTilemap* map = play->levelCollide;
@@ -95,7 +110,7 @@ TEST_P(ShippedLadders, EveryLadderIsClimbedToItsFloorAndLeftOnBothSides) {
         for (const Way& way : WAYS) {
             start();  // a fresh level each time: nothing of the last climb carries over
             const velmoor::Ladder* ladder = ladders().at(i);
-            const double top = ladder->y;
+            const double top = floorAtTop(*ladder);
             const double bottom = ladder->y + ladder->height;
             std::ostringstream where;
             where << "level " << GetParam() << ", ladder at (" << ladder->x << ", " << top << "), "
@@ -137,7 +152,6 @@ TEST_P(ShippedLadders, EveryLadderIsClimbedToItsFloorAndLeftOnBothSides) {
             EXPECT_GE(way.sign * (tobb->x - ladder->x), 16) << "he has left the shaft";
             EXPECT_NEAR(feet(), top, STANDING) << "he stands at the floor's height";
             EXPECT_TRUE(floorUnderFeet()) << "a floor tile is under him";
-            EXPECT_FALSE(tobb->isOnLadder);
             EXPECT_FALSE(tobb->dead);
         }
     }
@@ -148,7 +162,7 @@ TEST_P(ShippedLadders, FromTheTopHeClimbsBackDownToTheFoot) {
     for (size_t i = 0; i < ladders().size(); ++i) {
         start();
         const velmoor::Ladder* ladder = ladders().at(i);
-        const double top = ladder->y;
+        const double top = floorAtTop(*ladder);
         const double bottom = ladder->y + ladder->height;
         SCOPED_TRACE("level " + std::to_string(GetParam()) + ", ladder " + std::to_string(i));
         // Standing over the shaft at the top, as after a climb.
@@ -167,6 +181,28 @@ TEST_P(ShippedLadders, FromTheTopHeClimbsBackDownToTheFoot) {
         harness->step(10);
         EXPECT_NEAR(feet(), bottom, STANDING) << "down at the foot";
         EXPECT_TRUE(floorUnderFeet());
+    }
+}
+
+TEST_P(ShippedLadders, StandingOnTheFloorBesideTheShaftHeClimbsDown) {
+    start();
+    for (size_t i = 0; i < ladders().size(); ++i) {
+        for (const Way& way : WAYS) {
+            start();
+            const velmoor::Ladder* ladder = ladders().at(i);
+            const double top = floorAtTop(*ladder);
+            SCOPED_TRACE("level " + std::to_string(GetParam()) + ", ladder " + std::to_string(i) +
+                         ", from the " + (way.sign < 0 ? "left" : "right"));
+            // On the floor, half over the shaft's edge: where walking up to a ladder stops him.
+            tobb->setPosition(ladder->x + way.sign * 7, top - tobb->height);
+            harness->step(10);
+            ASSERT_NEAR(feet(), top, STANDING) << "he stands on the floor by the shaft";
+            harness->keyDown(FlxKey::S);
+            harness->step(40);
+            EXPECT_EQ(tobb->x, ladder->x) << "pressing down puts him on the ladder";
+            EXPECT_GT(feet(), top + 30) << "and he climbs down";
+            EXPECT_TRUE(tobb->isOnLadder);
+        }
     }
 }
 

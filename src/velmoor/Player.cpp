@@ -115,14 +115,17 @@ void Player::steer() {
 }
 
 void Player::standAtLadderTop() {
-    // A ladder's box ends where the floor above begins. Within a climbing step of that line his
-    // feet are put on it: he neither floats above the floor nor slides back down the shaft, and a
-    // step sideways finds the floor level under him. The collision's sweep starts from here too,
-    // so the floor's edge beside the shaft is not met as a wall.
+    // A ladder's box reaches a pixel above the floor it leads to: standing on that floor beside
+    // the shaft he still touches the ladder and can climb down it (overlaps are strict). Within
+    // a climbing step of the floor his feet are put on it, a pixel inside the box, so he neither
+    // floats above the floor nor slides back down the shaft, and a step sideways finds the floor
+    // level under him. The collision's sweep starts from here too, so the floor's edge beside
+    // the shaft is not met as a wall.
     const double CLIMB_STEP = 1;
+    const double floor = ladderTop + TOP_LIP;
     const double feet = y + height;
-    if (feet > ladderTop - CLIMB_STEP && feet <= ladderTop + CLIMB_STEP) {
-        y = ladderTop - height;
+    if (feet > floor - CLIMB_STEP && feet <= floor + CLIMB_STEP) {
+        y = floor - height;
         last.y = y;
         velocity.y = 0;
     }

@@ -24,6 +24,8 @@ class Player : public Character {
     // One frame of the sheet, which is the archer's body.
     static constexpr int FRAME_WIDTH = 14;
     static constexpr int FRAME_HEIGHT = 30;
+    // How far a ladder's box reaches above the floor it leads to (the maps are made so).
+    static constexpr double TOP_LIP = 1;
 
     Player(double x = 0, double y = 0);
 
