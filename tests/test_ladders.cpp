@@ -28,7 +28,7 @@ struct Way {
     double sign;  // which way x goes
 };
 
-constexpr Way WAYS[] = {{"left (A)", FlxKey::A, -1}, {"right (D)", FlxKey::D, 1}};
+constexpr Way WAYS[] = {{"to the left (A)", FlxKey::A, -1}, {"to the right (D)", FlxKey::D, 1}};
 
 // How far below a floor's top the archer's feet may be in a trace of standing on it: one frame of
 // gravity, which the next collision takes back.
@@ -97,6 +97,27 @@ class ShippedLadders : public ::testing::TestWithParam<int> {
         return false;
     }
 
+    // One ladder of a freshly started level (nothing of an earlier climb carries over), with the
+    // floors at its top and its foot.
+    struct Climb {
+        const velmoor::Ladder* ladder;
+        double top;
+        double bottom;
+    };
+    Climb fresh(size_t i) {
+        start();
+        const velmoor::Ladder* ladder = ladders().at(i);
+        return Climb{ladder, floorAtTop(*ladder), ladder->y + ladder->height};
+    }
+
+    std::string where(size_t i, const char* what) const {
+        const velmoor::Ladder* ladder = ladders().at(i);
+        std::ostringstream out;
+        out << "level " << GetParam() << ", ladder " << i << " at (" << ladder->x << ", "
+            << ladder->y << "), " << ladder->height << " high, " << what;
+        return out.str();
+    }
+
     std::unique_ptr<GameHarness> harness;
     PlayState* play = nullptr;
     velmoor::Player* tobb = nullptr;
@@ -108,14 +129,8 @@ TEST_P(ShippedLadders, EveryLadderIsClimbedToItsFloorAndLeftOnBothSides) {
     ASSERT_GT(count, 0u) << "every shipped level has a ladder";
     for (size_t i = 0; i < count; ++i) {
         for (const Way& way : WAYS) {
-            start();  // a fresh level each time: nothing of the last climb carries over
-            const velmoor::Ladder* ladder = ladders().at(i);
-            const double top = floorAtTop(*ladder);
-            const double bottom = ladder->y + ladder->height;
-            std::ostringstream where;
-            where << "level " << GetParam() << ", ladder at (" << ladder->x << ", " << top << "), "
-                  << ladder->height << " high, stepping off " << way.name;
-            SCOPED_TRACE(where.str());
+            const auto [ladder, top, bottom] = fresh(i);
+            SCOPED_TRACE(where(i, way.name));
 
             // Standing at its foot, on the floor below.
             tobb->setPosition(ladder->x, bottom - tobb->height);
@@ -160,11 +175,8 @@ TEST_P(ShippedLadders, EveryLadderIsClimbedToItsFloorAndLeftOnBothSides) {
 TEST_P(ShippedLadders, FromTheTopHeClimbsBackDownToTheFoot) {
     start();
     for (size_t i = 0; i < ladders().size(); ++i) {
-        start();
-        const velmoor::Ladder* ladder = ladders().at(i);
-        const double top = floorAtTop(*ladder);
-        const double bottom = ladder->y + ladder->height;
-        SCOPED_TRACE("level " + std::to_string(GetParam()) + ", ladder " + std::to_string(i));
+        const auto [ladder, top, bottom] = fresh(i);
+        SCOPED_TRACE(where(i, "climbing down"));
         // Standing over the shaft at the top, as after a climb.
         tobb->setPosition(ladder->x, top - tobb->height);
         harness->step(30);
@@ -188,11 +200,8 @@ TEST_P(ShippedLadders, StandingOnTheFloorBesideTheShaftHeClimbsDown) {
     start();
     for (size_t i = 0; i < ladders().size(); ++i) {
         for (const Way& way : WAYS) {
-            start();
-            const velmoor::Ladder* ladder = ladders().at(i);
-            const double top = floorAtTop(*ladder);
-            SCOPED_TRACE("level " + std::to_string(GetParam()) + ", ladder " + std::to_string(i) +
-                         ", from the " + (way.sign < 0 ? "left" : "right"));
+            const auto [ladder, top, bottom] = fresh(i);
+            SCOPED_TRACE(where(i, way.name));
             // On the floor, half over the shaft's edge: where walking up to a ladder stops him.
             tobb->setPosition(ladder->x + way.sign * 7, top - tobb->height);
             harness->step(10);

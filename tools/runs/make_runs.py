@@ -190,6 +190,34 @@ class Run:
         self.until(lambda t: t["enemies"][i]["y"] > PIT_DEPTH_SAFE, 300, "the guard in the pit")
         return self.settle()
 
+    def up_two_ladders(self, first, second, comments):
+        """Climbs the ladder at x = first to its floor, steps to the one at x = second, and
+        climbs that to its top."""
+        self.walk_to(first)
+        self.climb_up(first, comments[0])
+        self.walk_to(second)
+        self.climb_up(second, comments[1])
+
+    def down_past_guard(self, ladder_x, y, guard_x):
+        """Climbs down the ladder at ladder_x until his corner is at y, where the guard waiting
+        at its foot (at guard_x) is in sight but has not noticed him, shoots the guard from the
+        ladder and climbs on down to the foot."""
+        self.walk_to(ladder_x)
+        self.climb_down(ladder_x, "down the ladder, until the guard below is in sight", to=y)
+        self.shoot_guard(guard_x, "the guard at the ladder's foot, shot from the ladder")
+        self.climb_down(ladder_x, "down to the middle storey")
+
+    def take_crown(self, x, jumps=()):
+        self.walk_to(x, jumps=jumps)
+        self.until(lambda t: t["crown"]["taken"], 200, "the crown")
+
+    def lower_bridge(self, x):
+        """Shoots the crank from x and waits until the drawbridge lies flat."""
+        self.walk_to(x)
+        c = self.now()["crank"]
+        self.shoot_at((c["x"], c["y"], 16, 16), "the crank", lambda t: t["crank"]["activated"])
+        self.until(bridge_down, 600, "the bridge down")
+
     def shoot_guard(self, x, comment):
         i, box = self.guard(x)
         return self.shoot_at(box, comment, guard_out(i))
@@ -235,16 +263,11 @@ def bridge_down(t):
     return t["crank"]["activated"] and t["drawbridge"]["height"] <= 16.5
 
 
-def crank_box(run):
-    c = run.now()["crank"]
-    return (c["x"], c["y"], 16, 16)
-
-
 def level1(run):
     """The keep: a jump, a guard lured into the pit, two ladders, the crown, and the short way
     home off the balcony."""
     run.wait(30)
-    run.walk_to(400, jumps=[170])
+    run.walk_to(400, jumps=[235])
     run.lure(513, 420, "on to the pit, until the guard beyond it shouts")
     run.walk_to(600, jumps=[464])
     run.walk_to(640)
@@ -252,9 +275,8 @@ def level1(run):
     run.shoot_guard(833, "the first-floor guard")
     run.walk_to(928)
     run.climb_up(928, "up to the top floor")
-    run.walk_to(660)
-    run.until(lambda t: t["crown"]["taken"], 200, "the crown")
-    run.walk_to(150)  # out of the door, off the balcony and down past the block
+    run.take_crown(660)
+    run.walk_to(150)  # out of the door and off the balcony
     run.walk_to(60)
 
 
@@ -262,24 +284,15 @@ def level2(run):
     """The moat: up the watchtower, over the wall walk, down through the castle to the crown,
     and home across the bridge that the crank lowers."""
     run.wait(30)
-    run.walk_to(288)
-    run.climb_up(288, "the tower's first ladder")
-    run.walk_to(320)
-    run.climb_up(320, "up to the tower's top")
+    run.up_two_ladders(288, 320, ["the tower's first ladder", "up to the tower's top"])
     run.walk_to(500)
     run.shoot_guard(801, "the guard in the top storey")
-    run.walk_to(992)
-    run.climb_down(992, "down the ladder, until the guard below is in sight", to=200)
-    run.shoot_guard(945, "the guard at the ladder's foot, shot from the ladder")
-    run.climb_down(992, "down to the middle storey")
+    run.down_past_guard(992, 200, 945)
     run.walk_to(704)
     run.climb_down(704, "down to the hall")
     run.shoot_guard(881, "the hall's guard")
-    run.walk_to(1050)
-    run.until(lambda t: t["crown"]["taken"], 200, "the crown")
-    run.walk_to(690)
-    run.shoot_at(crank_box(run), "the crank", lambda t: t["crank"]["activated"])
-    run.until(bridge_down, 600, "the bridge down")
+    run.take_crown(1050)
+    run.lower_bridge(690)
     run.walk_to(60)
 
 
@@ -290,32 +303,23 @@ def level3(run):
     run.walk_to(60)
     run.lure(161, 70, "on to the ditch, until the guard beyond it shouts")
     run.walk_to(200, jumps=[110])
-    run.walk_to(240)
-    run.climb_up(240, "the barbican's first ladder")
-    run.walk_to(272)
-    run.climb_up(272, "up to the barbican's top")
+    run.up_two_ladders(240, 272, ["the barbican's first ladder", "up to the barbican's top"])
     run.walk_to(420)
     run.shoot_guard(705, "the guard in the top storey")
-    run.walk_to(800)
-    run.climb_down(800, "down the ladder, until the guard below is in sight", to=205)
-    run.shoot_guard(753, "the guard at the ladder's foot, shot from the ladder")
-    run.climb_down(800, "down to the middle storey")
-    run.walk_to(1195, jumps=[1000])
-    run.until(lambda t: t["crown"]["taken"], 200, "the crown")
+    run.down_past_guard(800, 205, 753)
+    run.take_crown(1195, jumps=[1000])
     run.walk_to(1035)
     run.until(lambda t: not t["player"]["jumping"] and abs(t["player"]["vy"]) < 20
               and t["player"]["y"] > 380, 300, "down the chute into the hall")
     run.shoot_guard(705, "the hall's guard")
-    run.walk_to(600)
-    run.shoot_at(crank_box(run), "the crank", lambda t: t["crank"]["activated"])
-    run.until(bridge_down, 600, "the bridge down")
+    run.lower_bridge(600)
     run.walk_to(60, jumps=[175])
 
 
 def level1_death(run):
     run.wait(30)
     run.down("D", "walk right, never shooting, and never jumping the pit")
-    run.until(lambda t: t["player"]["x"] >= 170, what="x 170")
+    run.until(lambda t: t["player"]["x"] >= 235, what="x 235")
     run.down("SPACE", "jump the block")
     run.wait(6)
     run.up("SPACE")
