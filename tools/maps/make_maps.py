@@ -141,9 +141,9 @@ LEVEL3 = [
 ]
 
 LEVELS = {
-    1: {"plan": LEVEL1, "background": "#5d7fb3", "lit": False, "seed": 101},
-    2: {"plan": LEVEL2, "background": "#7d8fc0", "lit": False, "seed": 202},
-    3: {"plan": LEVEL3, "background": "#4e7bb5", "lit": False, "seed": 303},
+    1: {"plan": LEVEL1, "background": "#5d7fb3", "seed": 101},
+    2: {"plan": LEVEL2, "background": "#7d8fc0", "seed": 202},
+    3: {"plan": LEVEL3, "background": "#4e7bb5", "seed": 303},
 }
 
 # the mountain picture turns into plain foothill colour from this row down (y >= 432)
@@ -237,13 +237,12 @@ class Level:
             self.put("back", c, r, "foothill")
 
     def decorate(self):
-        lit = self.design["lit"]
         for r in range(self.h):
             for c in range(self.w):
                 ch = self.at(c, r)
                 if ch == "w":
-                    self.put("back", c, r, "lit_top" if lit else "win_top")
-                    self.put("back", c, r + 1, "lit_bot" if lit else "win_bot")
+                    self.put("back", c, r, "win_top")
+                    self.put("back", c, r + 1, "win_bot")
                 elif ch == "p":
                     self.put("back", c, r, "pillar_top")
                     rr = r + 1
@@ -303,11 +302,9 @@ class Level:
                 if self.at(c, r) != " ":
                     continue
                 roll = self.rnd.random()
-                if lit and roll < 0.06:
-                    self.put("back", c, r, "star")
-                elif not lit and roll < 0.008:
+                if roll < 0.008:
                     self.put("back", c, r, "bird")
-                elif not lit and roll < 0.03:
+                elif roll < 0.03:
                     self.put("back", c, r, "wisp")
         # grass tufts and flowers on open ground, away from the horse
         starts = [(c, r) for r in range(self.h) for c in range(self.w) if self.at(c, r) == "P"]
