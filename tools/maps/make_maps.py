@@ -148,6 +148,8 @@ LEVELS = {
 
 # the mountain picture turns into plain foothill colour from this row down (y >= 432)
 FOOTHILL_ROW = 27
+# the top row of the open ground (y = 416)
+GROUND_ROW = 26
 
 
 class Level:
@@ -191,6 +193,19 @@ class Level:
                 return self.at(k, r) in ".X"
         return ch in INSIDE
 
+    def dug(self, c, r):
+        """Whether an open outdoor cell is a ditch: below the ground's top, with ground a few
+        cells away on both sides of its row."""
+        if self.at(c, r) != " " or r < GROUND_ROW:
+            return False
+        for step in (-1, 1):
+            k = c + step
+            while abs(k - c) <= 4 and self.at(k, r) == " ":
+                k += step
+            if self.at(k, r) != "g":
+                return False
+        return True
+
     def put(self, layer, c, r, name):
         self.layers[layer][r][c] = tiles.TILE[name] + 1
 
@@ -231,7 +246,7 @@ class Level:
                 self.put("back", c, r, "bshadow")
             else:
                 self.put("back", c, r, "bwall2" if rnd < 0.15 else "bwall")
-        elif ch in ("~", "B"):
+        elif ch in ("~", "B") or self.dug(c, r):
             self.put("back", c, r, "bdirt")
         elif r >= FOOTHILL_ROW:
             self.put("back", c, r, "foothill")
