@@ -19,9 +19,11 @@ namespace BenchSupport {
 
 // 60 frames a second leave this many milliseconds for each.
 constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0;
-// The busiest second of play: second 53 of level 3's winning run, updates 3121 to 3180.
-constexpr long long BUSIEST_SECOND_START = 52 * 60;
-constexpr long long BUSIEST_SECOND_END = 53 * 60;
+// The busiest second of play: second 36 of level 3's winning run, updates 2101 to 2160 (the
+// drawbridge falling, the camera shaking, a guard chasing in the ditch).
+constexpr long long BUSIEST_SECOND = 36;
+constexpr long long BUSIEST_SECOND_START = (BUSIEST_SECOND - 1) * 60;
+constexpr long long BUSIEST_SECOND_END = BUSIEST_SECOND * 60;
 
 // A 640x480 game started headless on the built data with `firstState`, or nullptr with the
 // benchmark skipped and the reason given when it cannot start.

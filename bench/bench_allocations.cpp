@@ -193,8 +193,8 @@ int main() {
             std::printf("level 3 replay: %s\n", run.error().c_str());
             return 0;
         }
-        run.runTo(52 * 60);
-        measure(run.game(), "level 3 run, second 53 (busiest)", 60);
+        run.runTo(BenchSupport::BUSIEST_SECOND_START);
+        measure(run.game(), "level 3 run, its busiest second", 60);
     }
     return 0;
 }

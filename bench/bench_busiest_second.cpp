@@ -1,5 +1,5 @@
 // The busiest second of real play, once: level 3's recorded winning run replayed headless up to
-// second 53 (the castle interior, guards chasing, arrows flying), then its 60 frames timed one by
+// its busiest second (BenchSupport::BUSIEST_SECOND), then its 60 frames timed one by
 // one. Prints the median and the worst frame against the 16.7 ms budget; never fails.
 //
 // Under callgrind it gives steady instruction counts for just those frames:
@@ -41,9 +41,10 @@ int main() {
     const double median = frameMs[frameMs.size() / 2];
     const double worst = frameMs.back();
     std::printf(
-        "level 3, second 53 of the winning run: %zu frames, median %.3f ms (%.1f %% of "
+        "level 3, second %lld of the winning run: %zu frames, median %.3f ms (%.1f %% of "
         "the budget), worst %.3f ms (%.1f %%)\n",
-        frameMs.size(), median, 100 * median / BenchSupport::FRAME_BUDGET_MS, worst,
+        BenchSupport::BUSIEST_SECOND, frameMs.size(), median,
+        100 * median / BenchSupport::FRAME_BUDGET_MS, worst,
         100 * worst / BenchSupport::FRAME_BUDGET_MS);
     return 0;
 }

@@ -212,12 +212,32 @@ void Player::steer() {
             animation.play("climb");
             y = y + 1;
         }
+        if (!Controls::down()) {
+            standAtLadderTop();
+        }
     }
     if (Controls::jump()) {
         jump(JUMP_VELOCITY);
     }
     if (!left && !right && !isOnLadder) {
         animation.play("idle");
+    }
+}
+
+void Player::standAtLadderTop() {
+    // A ladder's box reaches a pixel above the floor it leads to: standing on that floor beside
+    // the shaft he still touches the ladder and can climb down it (overlaps are strict). Within
+    // a climbing step of the floor his feet are put on it, a pixel inside the box, so he neither
+    // floats above the floor nor slides back down the shaft, and a step sideways finds the floor
+    // level under him. The collision's sweep starts from here too, so the floor's edge beside
+    // the shaft is not met as a wall.
+    const double CLIMB_STEP = 1;
+    const double floor = ladderTop + TOP_LIP;
+    const double feet = y + height;
+    if (feet > floor - CLIMB_STEP && feet <= floor + CLIMB_STEP) {
+        y = floor - height;
+        last.y = y;
+        velocity.y = 0;
     }
 }
 
@@ -271,6 +291,7 @@ void Player::onLadder(bool value) {
 void Player::ladderPosition(Player* /*player*/, Ladder* ladder) {
     if (ladder != nullptr) {
         ladderX = ladder->x;
+        ladderTop = ladder->y;
     }
 }
 

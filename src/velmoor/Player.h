@@ -27,12 +27,15 @@ class Player : public Character {
     // One frame of the sheet, which is the archer's body.
     static constexpr int FRAME_WIDTH = 14;
     static constexpr int FRAME_HEIGHT = 30;
+    // How far a ladder's box reaches above the floor it leads to (the maps are made so).
+    static constexpr double TOP_LIP = 1;
 
     Player(double x = 0, double y = 0);
 
     int32_t counter = 0;  // whole seconds counted since death or victory
     bool isOnLadder = false;
-    double ladderX = 0;  // x of the last ladder overlapped
+    double ladderX = 0;    // x of the last ladder overlapped
+    double ladderTop = 0;  // top edge of the last ladder overlapped: the floor it leads to
     bool dead = false;
     bool hasWon = false;
     // The crown he holds, set by the play state once he has taken it; it is drawn on his head
@@ -50,7 +53,7 @@ class Player : public Character {
     void die();
     void win();
     void onLadder(bool value);
-    // Overlap callback of the player against the ladders: remembers the ladder's x.
+    // Overlap callback of the player against the ladders: remembers the ladder's x and top.
     void ladderPosition(Player* player, Ladder* ladder);
     void startTimer();
     void incrementTimer(flixel::FlxTimer& timer);
@@ -60,6 +63,8 @@ class Player : public Character {
 
   private:
     void steer();
+    // At the top of a ladder he stands level with the floor it leads to.
+    void standAtLadderTop();
     // Wholly below the bottom of the world: fallen out of the map.
     bool belowWorld() const;
     void sayHello();

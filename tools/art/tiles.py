@@ -17,13 +17,13 @@ SIZE = 16
 NAMES = [
     # solid (row 0)
     "wall", "wall_top", "merlon", "plank", "grass", "earth", "earth_stones", "cobble",
-    "wall_moss", "wall_crack", "lintel", "crate", "roof", "grate", "wall_dark_top", "step",
+    "wall_moss", "wall_crack", "lintel", "crate", "roof", "grate", "wall_dark_top", "flagstone",
     # background (row 1)
     "bwall", "bwall2", "win_top", "win_bot", "pillar", "pillar_top", "pillar_base", "bshadow",
     "arch_l", "arch_r", "bdirt", "foothill", "bwood", "bcrenel", "lit_top", "lit_bot",
     # middle decoration (row 2)
     "banner_top", "banner_mid", "banner_bot", "chain", "water_top", "water", "ladder", "beam",
-    "beam_h", "shield", "cobweb", "vine", "shelf", "barrel", "rope", "moat_wall",
+    "beam_h", "shield", "cobweb", "vine", "shelf", "barrel", "bracket", "moat_wall",
     # front decoration (row 3)
     "tuft", "flowers", "bush_l", "bush_r", "fence", "rock", "moss_hang", "sign",
     "tuft2", "rubble", "carpet", "hay", "ivy", "star", "bird", "wisp",
@@ -119,8 +119,24 @@ class _Sheet:
         t.rect(5, 0, 1, 16, self.s[0])
         t.rect(10, 0, 1, 16, self.s[0])
 
-    def t_step(self, t):
-        self.t_wall_top(t)
+    def t_flagstone(self, t):
+        """The castle's inside floor: worn flagstones on a course of stone."""
+        t.rect(0, 0, 16, 16, self.s[0])
+        for x0, w in ((0, 7), (8, 8)):
+            t.rect(x0, 1, w - 1, 5, self.s[2])
+            t.rect(x0, 1, w - 1, 1, self.s[3])
+        t.rect(0, 0, 16, 1, self.s[4])
+        t.px(3, 3, self.s[1])
+        t.px(12, 4, self.s[1])
+        self.bricks_below(t, 7)
+
+    def bricks_below(self, t, top):
+        """Offset courses of plain stone from row `top` down (the floor's foundation)."""
+        for row, y in enumerate(range(top, 16, 4)):
+            off = 4 if row % 2 else 0
+            for k in range(-1, 3):
+                x0 = k * 8 + off
+                t.rect(x0 + 1, y + 1, 7, min(3, 15 - y), shade(self.s[1], 0.85))
 
     def t_plank(self, t):
         t.rect(0, 0, 16, 16, PAL["wd1"])
@@ -309,9 +325,21 @@ class _Sheet:
         self._banner(t, "bot")
 
     def t_chain(self, t):
+        """The crank's chain, running up from the top of its wheel."""
         for y in range(0, 16, 4):
             t.frame_rect(6, y, 3, 4, PAL["sl1"])
             t.px(6, y, PAL["sl2"])
+
+    def t_bracket(self, t):
+        """The iron arm that holds the crank out from the wall on its left: a plate bolted to the
+        wall, an arm under the wheel's mount and a strut; the chain leaves the wheel's top."""
+        t.rect(0, 5, 2, 11, shade(PAL["sl1"], 0.7))  # the plate
+        t.px(0, 6, PAL["sl2"])
+        t.px(0, 14, PAL["sl2"])
+        t.rect(2, 13, 5, 2, PAL["sl1"])  # the arm
+        t.rect(2, 13, 5, 1, PAL["sl2"])
+        t.line(2, 7, 6, 12, PAL["sl1"])  # the strut
+        t.frame_rect(6, 0, 3, 2, PAL["sl1"])
 
     def t_water_top(self, t):
         t.rect(0, 4, 16, 12, PAL["wa1"])
@@ -374,11 +402,6 @@ class _Sheet:
         t.rect(4, 2, 2, 14, PAL["wd2"])
         for y in (4, 12):
             t.rect(2, y, 12, 1, PAL["sl1"])
-
-    def t_rope(self, t):
-        for y in range(16):
-            t.px(7 + (y % 2), y, PAL["wd3"])
-            t.px(8 - (y % 2), y, PAL["wd2"])
 
     def t_moat_wall(self, t):
         self.bricks(t, [shade(self.s[0], 0.8), shade(self.s[1], 0.7), shade(self.s[2], 0.7)])

@@ -16,7 +16,8 @@ Objects (the character's cell is the object's bottom-left tile unless noted):
                E  guard inside, e  guard outdoors (feet on the floor below the cell)
                D  door 32 x 48     T  throne 32 x 48     C  crown 16 x 32
                t  torch (its own cell)   A  painting 48 x 32 (top-left cell)
-               K  crank (its own cell)   B  drawbridge 16 x 96, this cell being its foot; the
+               K  crank (its own cell, on the wall at its left, under a ceiling)
+               B  drawbridge 16 x 96, this cell being its foot; the
                                            flattened bridge covers the six cells ending here.
 Every map written is then checked by the game itself (`korvessa --check-map`): the game at
 $KORVESSA, or the one built in build/.
@@ -41,118 +42,114 @@ INSIDE = set(".wpbHEDTCtAX")
 OUTSIDE = set(" hePYKB~sfru")
 
 LEVEL1 = [
-    "#                                                                                                  #",
-    "#                                                                                                  #",
-    "#                                                                                                  #",
-    "#                                                                                                  #",
-    "#                                                                                                  #",
-    "#                                                                                                  #",
-    "#                                                                                                  #",
-    "#                                M M M                                                             #",
-    "#                                ######                                                            #",
-    "#                                #....#                                                            #",
-    "#                                #.w..#                                                            #",
-    "#                                #....#                                                            #",
-    "#                                #....#                                                            #",
-    "#                                ###### M M M M M M M M M M M M M M M M M M M M M M M M M M M M M M#",
-    "#                                 ##################################################################",
-    "#                                 #.................................................b...b.........##",
-    "#                                 #...............w.......w.........A.............................##",
-    "#                                 #.......................................t...........t...........##",
-    "#                                 #...............................................................##",
-    "#                                 #.............................................E...........T..C..##",
-    "#                                 #=============================H=================================##",
-    "#                                 #.........b...p.......b...p...H.................................##",
-    "#                                 #.....w.....t...........w.....H.....t.....w.............w.......##",
-    "#                                 ..............................H.................................##",
-    "#                ##        gg     ..............................H.................................##",
-    "#  P  ff Y  s r  ## r Y  gggggu   D.................E...........H.................................##",
-    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#                                                              #",
+    "#                                                              #",
+    "#                                                   M M M M M  #",
+    "#                                                   #########  #",
+    "#                                                   #..w.w..#  #",
+    "#                                                   #.......#  #",
+    "#                                                   #.......#  #",
+    "#                   M M M M M M M M M M M M M M M M #.......#M #",
+    "#                   ############################################",
+    "#                   ##........................................##",
+    "#                   ##......w.........b...........b...w.......##",
+    "#                   ....t........t.............t..............##",
+    "#                   ..........................................##",
+    "#               t   D....................C..T.................##",
+    "#               ######====================================H===##",
+    "#                   ##............b....................p..H...##",
+    "#                   ##........w.............A.............H...##",
+    "#                   ##...t......................t.........H...##",
+    "#                   ##....................................H...##",
+    "#                   ##..............................E.....H...##",
+    "#                   ##==================H=====================##",
+    "#                   ##....b.............H....p........b.......##",
+    "#                   ##......t.......w.t.H.........w.......t...##",
+    "#                   ....................H.....................##",
+    "#                ## ....................H.....................##",
+    "#  P  ff Y  r s  ##rD...........E.......H.....................##",
+    "gggggggggggggggggggggggggggggg..gggggggggggggggggggggggggggggggg",
+    "gggggggggggggggggggggggggggggg..gggggggggggggggggggggggggggggggg",
+    "gggggggggggggggggggggggggggggg..gggggggggggggggggggggggggggggggg",
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
 ]
 
 LEVEL2 = [
-    "#                                                                                                            #",
-    "#                                                                                                            #",
-    "#                                                                                                            #",
-    "#                                                                                                            #",
-    "#                                                                                                            #",
-    "#                                                                                                            #",
-    "#                                                                                                            #",
-    "#                                                               M M M M M M M M M M M M M M M M M M M M M M M#",
-    "#                                                               ##############################################",
-    "#                                        M M                    #.......b....................................#",
-    "#                                        ###                    #...........w.............w.....b............#",
-    "#                                        ###                    #.....................t.................t....#",
-    "#                                        ###                    #............................................#",
-    "#                                        ###                    #..C..T...........E..........................#",
-    "#                                        ###                    #===================================H========#",
-    "#                                        ###                    #.....................A.............H.b......#",
-    "#                                        ###                    #.............w...............w.....H...t....#",
-    "#                                        ###XXXXXXXXXXXXXXXXXXXX#.........t.........................H........#",
-    "#                                       K###....................#...................................H........#",
-    "#                                        ###....................#.........................E.........H........#",
-    "#                                        ###....................#=====H======================================#",
-    "#                                        .......................#.....H....p........b...............p........#",
-    "#                                        .......................#.....H.....w...t.......w...t...w.......w....#",
-    "#          ggg                           .............................H......................................#",
-    "#         ggggg                          .............................H......................................#",
-    "#  P   Y  ggggg u       Y   r s  ff      .......Y.......E.......D.....H......................................#",
-    "#gggggggggggggggggg~~gggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggg~~gggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#                                                                    #",
+    "#                                   M M M M M M M M M M M M M M M M M#",
+    "#                                   ##################################",
+    "#                                   #...b...........p.......b........#",
+    "#                                   #.......w...........w............#",
+    "#                                   #..........t.................t...#",
+    "#                                   .................................#",
+    "#                                   .................................#",
+    "#               M                   D.............E..................#",
+    "#               ####H#########################################H#######",
+    "#               #...H#              ####......................H......#",
+    "#               #...H#              ####..b.....A.............H...b..#",
+    "#               #w..H#              ####..............w.......H......#",
+    "#               #...H#              ####.....t...........t....H......#",
+    "#               #...H#              ####......................H......#",
+    "#               #...H#              ####......................H......#",
+    "#               #...H#              ####...................E..H......#",
+    "#               #=H==#              ####====H========================#",
+    "#               #.H..#              ####....H.b.................b....#",
+    "#               #.H.t#              ####K...H.......t................#",
+    "#               #.H..#              ####....H...w.........w..........#",
+    "#               #.H..#              ........H........................#",
+    "#               #.H..#              ......t.H........................#",
+    "#               ..H...              ........H........................#",
+    "#               ..H...              ........H........................#",
+    "#  P  fY   su   D.H.D.  r Y         ........H..........E......T...C..#",
+    "gggggggggggggggggggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggg",
+    "gggggggggggggggggggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggg",
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
 ]
 
 LEVEL3 = [
-    "#                                                                                                                      #",
-    "#                                                                                                                      #",
-    "#                                               M M M                               M M M                              #",
-    "#                                               ######                              ######                             #",
-    "#                                               #.w..#                              #.w..#                             #",
-    "#                                               #....#                              #....#                             #",
-    "#                                               #....#                              #....#                             #",
-    "#                                       M M M M ######M M M M M M M M M M M M M M M ######M M M M M M M M M M M M M M M#",
-    "#                                       ################################################################################",
-    "#                                       #...............................p...................b...........b.p............#",
-    "#                                       #...............w.....t.....w...........t...w.......................w...A......#",
-    "#                                    M M#.........................................................t....................#",
-    "#                                    ####..............................................................................#",
-    "#                                    ####..................................E....................T...C..................#",
-    "#                                    ####=========H====================================================================#",
-    "#                                    ####.........H...............b.....A.....#.......................b................#",
-    "#                                    ####...w.....H.....w...t.........w.......#...w.....t.....w.................w......#",
-    "#                                    ####.........H....................................................................#",
-    "#                                    ####.........H....................................................................#",
-    "#                                    ####.........H.............E.............D...........E............................#",
-    "#                                    ####=====================================================================H========#",
-    "#                                    ####...........b...........A.........................b...................H........#",
-    "#                                    ####.....w...........w.............w...........t...........w...t.....w...H........#",
-    "#                                    ####.....................................................................H........#",
-    "#                                   K####.....................................................................H........#",
-    "#                                    ####...........................................................E.........H........#",
-    "#                                    ####=======================================H======================================#",
-    "#                                    .......b.............p.#.b.................H...b.p.........b......................#",
-    "#                                    .........w...t.....w...#.....w...t.....w...H.......w...t.....w.....t...w..........#",
-    "#                                    ...........................................H......................................#",
-    "#           ##       ggg             ...........................................H......................................#",
-    "#  P ff Y   ##r s r ggggg  Y u       ...............E.......D...........E.......H......................................#",
-    "#gggggggggggggggggggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
-    "#gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg#",
+    "#                                                                              #",
+    "#                             M M M M M M M M M M M M M M M M M M M M M M M M M#",
+    "#                             ##################################################",
+    "#                             #...b.............b...p...........b..............#",
+    "#                             #.......w.................w.............w........#",
+    "#                             #................................................#",
+    "#                             #...........t.................t.............A....#",
+    "#                             .................................................#",
+    "#                             .................................................#",
+    "#            M                D.............E..................................#",
+    "#            ####H################################H#############################",
+    "#            #...H#           ####..b........A....H...b.............b..........#",
+    "#            #...H#           ####....w...........H.......w....................#",
+    "#            #w..H#           ####........t.......H..........t.................#",
+    "#            #...H#           ####................H............................#",
+    "#            #...H#           ####................H............................#",
+    "#            #...H#           ####.............E..H....................T...C...#",
+    "#            #...H#           ####==============================..=============#",
+    "#            #=H==#           ####........................b....................#",
+    "#            #.H..#           ####K.............t.............t...........t....#",
+    "#            #.H.t#           ####......w.............w.............w..........#",
+    "#            #.H..#           .................................................#",
+    "#            #.H..#           ....................p...................p........#",
+    "#            ..H...           .................................................#",
+    "#            ..H...           .................................................#",
+    "#  P  f   es D.H.D.rY         ..............E..................................#",
+    "gggggggg  gggggggggggggg~~~~~Bgggggggggggggggggggggggggggggggggggggggggggggggggg",
+    "gggggggg  gggggggggggggg~~~~~~gggggggggggggggggggggggggggggggggggggggggggggggggg",
+    "gggggggg  gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
 ]
 
 LEVELS = {
-    1: {"plan": LEVEL1, "background": "#5d7fb3", "lit": False, "seed": 101},
-    2: {"plan": LEVEL2, "background": "#7d8fc0", "lit": False, "seed": 202},
-    3: {"plan": LEVEL3, "background": "#3f5b8f", "lit": True, "seed": 303},
+    1: {"plan": LEVEL1, "background": "#5d7fb3", "seed": 101},
+    2: {"plan": LEVEL2, "background": "#7d8fc0", "seed": 202},
+    3: {"plan": LEVEL3, "background": "#4e7bb5", "seed": 303},
 }
 
 # the mountain picture turns into plain foothill colour from this row down (y >= 432)
 FOOTHILL_ROW = 27
+# the top row of the open ground (y = 416)
+GROUND_ROW = 26
 
 
 class Level:
@@ -184,8 +181,8 @@ class Level:
     def inside(self, c, r):
         """Whether the cell has the castle wall behind it; objects take the look of their row."""
         ch = self.at(c, r)
-        if ch in ".X":
-            return True
+        if ch in ".XD":
+            return True  # a door stands in the castle's wall
         if ch == " " or ch in SOLID:
             return False
         for step in (-1, 1):
@@ -195,6 +192,19 @@ class Level:
             if 0 <= k < self.w and self.at(k, r) in ". X":
                 return self.at(k, r) in ".X"
         return ch in INSIDE
+
+    def dug(self, c, r):
+        """Whether an open outdoor cell is a ditch: below the ground's top, with ground a few
+        cells away on both sides of its row."""
+        if self.at(c, r) != " " or r < GROUND_ROW:
+            return False
+        for step in (-1, 1):
+            k = c + step
+            while abs(k - c) <= 4 and self.at(k, r) == " ":
+                k += step
+            if self.at(k, r) != "g":
+                return False
+        return True
 
     def put(self, layer, c, r, name):
         self.layers[layer][r][c] = tiles.TILE[name] + 1
@@ -211,7 +221,10 @@ class Level:
     def cell(self, c, r):
         ch = self.at(c, r)
         rnd = self.rnd.random()
-        if ch == "#":
+        if ch in "#g" and not self.solid(c, r - 1) and self.at(c, r - 1) != " " and \
+                self.inside(c, r - 1):
+            self.put("collide", c, r, "flagstone")  # the castle's floors are stone inside
+        elif ch == "#":
             if not self.solid(c, r - 1):
                 self.put("collide", c, r, "wall_top")
             else:
@@ -233,19 +246,18 @@ class Level:
                 self.put("back", c, r, "bshadow")
             else:
                 self.put("back", c, r, "bwall2" if rnd < 0.15 else "bwall")
-        elif ch in ("~", "B"):
+        elif ch in ("~", "B") or self.dug(c, r):
             self.put("back", c, r, "bdirt")
         elif r >= FOOTHILL_ROW:
             self.put("back", c, r, "foothill")
 
     def decorate(self):
-        lit = self.design["lit"]
         for r in range(self.h):
             for c in range(self.w):
                 ch = self.at(c, r)
                 if ch == "w":
-                    self.put("back", c, r, "lit_top" if lit else "win_top")
-                    self.put("back", c, r + 1, "lit_bot" if lit else "win_bot")
+                    self.put("back", c, r, "win_top")
+                    self.put("back", c, r + 1, "win_bot")
                 elif ch == "p":
                     self.put("back", c, r, "pillar_top")
                     rr = r + 1
@@ -259,6 +271,14 @@ class Level:
                     self.put("mid", c, r + 2, "banner_bot")
                 elif ch in "Hh":
                     self.put("mid", c, r, "ladder")
+                elif ch == "K":
+                    # the crank's iron arm on the wall at its left, and its chain running up
+                    # to the ceiling and on through the gatehouse to the bridge
+                    self.put("mid", c, r, "bracket")
+                    rr = r - 1
+                    while rr >= 0 and not self.solid(c, rr):
+                        self.put("mid", c, rr, "chain")
+                        rr -= 1
                 elif ch in "~B":
                     top = self.at(c, r - 1) not in "~B"
                     self.put("mid", c, r, "water_top" if top and r > 0 and self.at(c, r + 1) in "~B"
@@ -297,11 +317,9 @@ class Level:
                 if self.at(c, r) != " ":
                     continue
                 roll = self.rnd.random()
-                if lit and roll < 0.06:
-                    self.put("back", c, r, "star")
-                elif not lit and roll < 0.008:
+                if roll < 0.008:
                     self.put("back", c, r, "bird")
-                elif not lit and roll < 0.03:
+                elif roll < 0.03:
                     self.put("back", c, r, "wisp")
         # grass tufts and flowers on open ground, away from the horse
         starts = [(c, r) for r in range(self.h) for c in range(self.w) if self.at(c, r) == "P"]
@@ -347,8 +365,11 @@ class Level:
         for c, r in found.get("B", []):
             self.add("drawBridge", x(c), foot(r) - 96, 16, 96)
         for c, top, bottom in self.ladder_runs():
-            # reaches a tile above the upper floor so the archer can step off at the top
-            y = top * T - T
+            # from a pixel above the floor it leads to (the run's first cell is the hole in
+            # that floor; the archer's Player::TOP_LIP) down to the floor under its last cell:
+            # at the top his feet are level with the floor, he touches the ladder standing
+            # beside the shaft, and a step to either side puts him on the floor
+            y = top * T - 1
             self.add("ladder", x(c), y, 16, foot(bottom) - y)
         for c, r in found.get("E", []) + found.get("e", []):
             # the guard is put 40 px above its object: y = floor + 10 lands its feet on the floor
@@ -381,6 +402,18 @@ class Level:
                      f"{kind} at ({ox}, {oy}) does not stand on a floor")
             if kind == "enemy":
                 need(self.solid(ox // T, (oy - 10) // T), f"guard at ({ox}, {oy}) has no floor")
+            if kind == "crank":
+                col, row = ox // T, oy // T
+                need(self.solid(col - 1, row), "the crank needs a wall at its left to hang on")
+                need(any(self.solid(col, r) for r in range(row)),
+                     "the crank's chain needs a ceiling above the crank")
+            if kind == "ladder":
+                col, row = ox // T, (oy + 1) // T
+                need(self.solid(col - 1, row) and self.solid(col + 1, row),
+                     f"the ladder at ({ox}, {oy}) must end in a floor with a tile each side")
+                need(not self.solid(col, row - 1) and not self.solid(col, row - 2) and
+                     not self.solid(col - 1, row - 1) and not self.solid(col + 1, row - 1),
+                     f"the ladder at ({ox}, {oy}) needs room above its top")
             if kind == "drawBridge":
                 col, row = ox // T, (oy + 80) // T
                 need(self.solid(col - 6, row), "the moat needs a left bank at the bridge's x - 80")

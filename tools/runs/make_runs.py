@@ -9,6 +9,7 @@ level1_death; default all). Routes: tools/maps/ROUTES.md.
 """
 
 import json
+import math
 import os
 import subprocess
 import sys
@@ -127,115 +128,202 @@ class Run:
             return self.until(target, 240, comment)
         return None
 
+    def shoot_at(self, box, comment, hit):
+        """Shoots a full-power arrow at the middle of box (x, y, w, h), trying the elevations
+        around the one that gravity asks for until the trace shows hit; the first that works
+        stays in the script."""
+        t = self.now()
+        p = t["player"]
+        cx, cy = p["x"] + BOW_CENTRE[0], p["y"] + BOW_CENTRE[1]
+        tx = box[0] + box[2] / 2 - ARROW_SIZE[0] / 2
+        ty = box[1] + box[3] / 2 - ARROW_SIZE[1] / 2
+        dx, up = tx - cx, cy - ty
+        v, g = FULL_POWER, ARROW_GRAVITY
+        root = v ** 4 - g * (g * dx * dx + 2 * up * v * v)
+        base = math.atan2(up, abs(dx)) if root < 0 else \
+            math.atan((v * v - math.sqrt(root)) / (g * abs(dx)))
+        steps = [0] + [s * k for k in range(1, 25) for s in (1, -1)]
+        events, cursor = list(self.events), self.cursor
+        for step in steps:
+            a = base + math.radians(step * 0.5)
+            wx = cx + math.copysign(200 * math.cos(a), dx)
+            wy = cy - 200 * math.sin(a)
+            try:
+                return self.shoot(round(wx, 1), round(wy, 1), comment, hit)
+            except RuntimeError:
+                self.events, self.cursor = list(events), cursor
+        raise RuntimeError("%s: no shot hits %s" % (self.title, comment))
+
+    def ladder(self, x):
+        """The ladder whose x is nearest x, from the loaded map: (x, top, bottom)."""
+        ladders = self.now()["ladders"]
+        lad = min(ladders, key=lambda lad: abs(lad["x"] - x))
+        return lad["x"], lad["y"], lad["y"] + lad["height"]
+
+    def climb_up(self, x, comment):
+        """Climbs the ladder at x to its top, where his feet are level with the floor."""
+        _, top, _ = self.ladder(x)
+        self.climb("W", top + LADDER_TOP_LIP - ARCHER_HEIGHT + 0.01, comment)
+
+    def climb_down(self, x, comment, to=None):
+        """Climbs down the ladder at x to its foot, or until his top-left corner is at y = to."""
+        _, _, bottom = self.ladder(x)
+        self.climb("S", bottom - ARCHER_HEIGHT - 0.5 if to is None else to, comment)
+
+    def guard(self, x):
+        """The guard whose map place is nearest x: (index, box)."""
+        t = self.now()
+        i = guard_index(t, x)
+        e = t["enemies"][i]
+        return i, (e["x"], e["y"], ARCHER_WIDTH, ARCHER_HEIGHT)
+
+    def lure(self, x, back_to, comment):
+        """Walks right until the guard near x notices him, then steps back left to back_to at
+        once, so that the guard, walking after him, falls into the pit between them."""
+        i, _ = self.guard(x)
+        self.down("D", comment)
+        self.until(lambda t: t["enemies"][i]["detected"], what="the guard shouts")
+        self.up("D")
+        self.down("A", "step back")
+        self.until(lambda t: t["player"]["x"] <= back_to, what="x %g" % back_to)
+        self.up("A")
+        self.until(lambda t: t["enemies"][i]["y"] > PIT_DEPTH_SAFE, 300, "the guard in the pit")
+        return self.settle()
+
+    def up_two_ladders(self, first, second, comments):
+        """Climbs the ladder at x = first to its floor, steps to the one at x = second, and
+        climbs that to its top."""
+        self.walk_to(first)
+        self.climb_up(first, comments[0])
+        self.walk_to(second)
+        self.climb_up(second, comments[1])
+
+    def down_past_guard(self, ladder_x, y, guard_x):
+        """Climbs down the ladder at ladder_x until his corner is at y, where the guard waiting
+        at its foot (at guard_x) is in sight but has not noticed him, shoots the guard from the
+        ladder and climbs on down to the foot."""
+        self.walk_to(ladder_x)
+        self.climb_down(ladder_x, "down the ladder, until the guard below is in sight", to=y)
+        self.shoot_guard(guard_x, "the guard at the ladder's foot, shot from the ladder")
+        self.climb_down(ladder_x, "down to the middle storey")
+
+    def take_crown(self, x, jumps=()):
+        self.walk_to(x, jumps=jumps)
+        self.until(lambda t: t["crown"]["taken"], 200, "the crown")
+
+    def lower_bridge(self, x):
+        """Shoots the crank from x and waits until the drawbridge lies flat."""
+        self.walk_to(x)
+        c = self.now()["crank"]
+        self.shoot_at((c["x"], c["y"], 16, 16), "the crank", lambda t: t["crank"]["activated"])
+        self.until(bridge_down, 600, "the bridge down")
+
+    def shoot_guard(self, x, comment):
+        i, box = self.guard(x)
+        return self.shoot_at(box, comment, guard_out(i))
+
+
+# the bow's centre from the archer's corner, the arrow's box, its full speed and its fall
+BOW_CENTRE = (9, 10)
+ARROW_SIZE = (7, 3)
+FULL_POWER = 600.0
+ARROW_GRAVITY = 480.0  # 8 px/s more every frame
+ARCHER_WIDTH, ARCHER_HEIGHT = 14, 30
+LADDER_TOP_LIP = 1  # a ladder's box reaches this far above its floor (Player::TOP_LIP)
+PIT_DEPTH_SAFE = 420  # a guard whose corner is below this is down in a pit under the floor
+
 
 def guard_out(index):
     return lambda t: not t["enemies"][index]["inCharacters"]
 
 
 def guard_index(t, x):
-    """The guard whose start x (the map's, with the guard's own offset) is nearest x."""
-    return min(range(len(t["enemies"])), key=lambda i: abs(t["enemies"][i]["x"] - x))
+    """Of the guards still in the fight, the one whose x (the map's, with the guard's own offset)
+    is nearest x."""
+    alive = [i for i, e in enumerate(t["enemies"]) if e["inCharacters"]]
+    return min(alive, key=lambda i: abs(t["enemies"][i]["x"] - x))
 
 
-def finish_win(run):
-    run.until(lambda t: t["player"]["hasWon"], 600, "win")
-    run.until(lambda t: t["state"] == "MenuState", 400, "the title menu")
-    run.wait(10)
-    run.add("quit", "back at the title menu")
+def won(run):
+    return run.until(lambda t: t["player"]["hasWon"], 600, "win")
 
 
-def level1(run):
-    run.wait(30)
-    run.walk_to(250)
-    run.walk_to(560, jumps=[255, 370])
-    g1 = guard_index(run.now(), 833)
-    run.shoot(766, 364, "guard 1, ground floor", guard_out(g1))
-    run.walk_to(1024)
-    run.climb("W", 274.5, "climb to the first floor")
-    run.walk_to(1044)
-    g2 = guard_index(run.now(), 1281)
-    run.shoot(1251, 273, "guard 2, first floor", guard_out(g2))
-    run.walk_to(1510)
-    run.until(lambda t: t["crown"]["taken"], 200, "the crown")
-    run.walk_to(1028)
-    run.climb("S", 386, "down to the ground floor")
-    run.walk_to(60, jumps=[480, 320])
-    finish_win(run)
+def finish_win(plan):
+    """A winning plan played on to the title menu, three seconds after the win."""
+    def play(run):
+        plan(run)
+        won(run)
+        run.until(lambda t: t["state"] == "MenuState", 400, "the title menu")
+        run.wait(10)
+        run.add("quit", "back at the title menu")
+    return play
 
 
 def bridge_down(t):
     return t["crank"]["activated"] and t["drawbridge"]["height"] <= 16.5
 
 
-def level2(run):
+def level1(run):
+    """The keep: a jump, a guard lured into the pit, two ladders, the crown, and the short way
+    home off the balcony."""
     run.wait(30)
-    run.walk_to(480, jumps=[140, 190, 285])
-    run.shoot(643, 269, "the crank", lambda t: t["crank"]["activated"])
-    run.until(bridge_down, 600, "the bridge down")
-    run.walk_to(600)
-    run.shoot(806, 360, "the courtyard guard", guard_out(guard_index(run.now(), 897)))
-    run.walk_to(1120)
-    run.climb("W", 274.5, "ladder 1 up to the first floor")
-    run.walk_to(1140)
-    run.shoot(1346, 264, "the first-floor guard", guard_out(guard_index(run.now(), 1441)))
-    run.walk_to(1600)
-    run.climb("W", 178.5, "ladder 2 up to the second floor")
-    run.walk_to(1580)
-    run.shoot(1392, 171, "the second-floor guard", guard_out(guard_index(run.now(), 1313)))
-    run.walk_to(1090)
-    run.until(lambda t: t["crown"]["taken"], 200, "the crown")
-    run.walk_to(1604)
-    run.climb("S", 289.5, "ladder 2 down")
-    run.walk_to(1124)
-    run.climb("S", 385.5, "ladder 1 down")
-    run.walk_to(60, jumps=[340, 250, 200])
-    finish_win(run)
+    run.walk_to(400, jumps=[235])
+    run.lure(513, 420, "on to the pit, until the guard beyond it shouts")
+    run.walk_to(600, jumps=[464])
+    run.walk_to(640)
+    run.climb_up(640, "up to the first floor")
+    run.shoot_guard(833, "the first-floor guard")
+    run.walk_to(928)
+    run.climb_up(928, "up to the top floor")
+    run.take_crown(660)
+    run.walk_to(150)  # out of the door and off the balcony
+    run.walk_to(60)
+
+
+def level2(run):
+    """The moat: up the watchtower, over the wall walk, down through the castle to the crown,
+    and home across the bridge that the crank lowers."""
+    run.wait(30)
+    run.up_two_ladders(288, 320, ["the tower's first ladder", "up to the tower's top"])
+    run.walk_to(500)
+    run.shoot_guard(801, "the guard in the top storey")
+    run.down_past_guard(992, 200, 945)
+    run.walk_to(704)
+    run.climb_down(704, "down to the hall")
+    run.shoot_guard(881, "the hall's guard")
+    run.take_crown(1050)
+    run.lower_bridge(690)
+    run.walk_to(60)
 
 
 def level3(run):
+    """The fortress: a guard lured into the ditch, the barbican's ladders and the wall walk,
+    a guard shot from a ladder, the crown, the chute down to the hall, the crank, home."""
     run.wait(30)
-    run.walk_to(420, jumps=[170, 300, 330])
-    run.shoot(583, 365, "the crank", lambda t: t["crank"]["activated"])
-    run.until(bridge_down, 600, "the bridge down")
-    run.walk_to(620)
-    run.shoot(828, 469, "guard 1, the hall", guard_out(guard_index(run.now(), 833)))
-    run.walk_to(900)
-    run.shoot(1105, 452, "guard 2, behind the shut door", guard_out(guard_index(run.now(), 1153)))
-    run.walk_to(1280)
-    run.climb("W", 370.5, "ladder 1 up to the first floor")
-    run.walk_to(1300)
-    run.shoot(1506, 360, "guard 3, first floor", guard_out(guard_index(run.now(), 1601)))
-    run.walk_to(1760)
-    run.climb("W", 274.5, "ladder 2 up to the second floor")
-    run.walk_to(1740)
-    run.shoot(1553, 263, "guard 4, second floor", guard_out(guard_index(run.now(), 1441)))
-    run.walk_to(1300)
-    run.shoot(1115, 252, "guard 5, behind the door", guard_out(guard_index(run.now(), 1025)))
-    run.walk_to(800)
-    run.climb("W", 178.5, "ladder 3 up to the throne room")
-    run.walk_to(820)
-    run.shoot(1023, 155, "guard 6, the throne room", guard_out(guard_index(run.now(), 1201)))
-    run.walk_to(1590)
-    run.until(lambda t: t["crown"]["taken"], 200, "the crown")
-    run.walk_to(804)
-    run.climb("S", 289.5, "ladder 3 down")
-    run.walk_to(1764)
-    run.climb("S", 385.5, "ladder 2 down")
-    run.walk_to(1284)
-    run.climb("S", 481.5, "ladder 1 down")
-    run.walk_to(60, jumps=[410, 235])
-    finish_win(run)
+    run.walk_to(60)
+    run.lure(161, 70, "on to the ditch, until the guard beyond it shouts")
+    run.walk_to(200, jumps=[110])
+    run.up_two_ladders(240, 272, ["the barbican's first ladder", "up to the barbican's top"])
+    run.walk_to(420)
+    run.shoot_guard(705, "the guard in the top storey")
+    run.down_past_guard(800, 205, 753)
+    run.take_crown(1195, jumps=[1000])
+    run.walk_to(1035)
+    run.until(lambda t: not t["player"]["jumping"] and abs(t["player"]["vy"]) < 20
+              and t["player"]["y"] > 380, 300, "down the chute into the hall")
+    run.shoot_guard(705, "the hall's guard")
+    run.lower_bridge(600)
+    run.walk_to(60, jumps=[175])
 
 
 def level1_death(run):
     run.wait(30)
-    run.down("D", "walk right, never shooting")
-    for jx in (255, 370):
-        run.until(lambda t, jx=jx: t["player"]["x"] >= jx, what="x %g" % jx)
-        run.down("SPACE", "jump")
-        run.wait(6)
-        run.up("SPACE")
-    run.until(lambda t: t["player"]["dead"], 1500, "death at guard 1's touch")
+    run.down("D", "walk right, never shooting, and never jumping the pit")
+    run.until(lambda t: t["player"]["x"] >= 235, what="x 235")
+    run.down("SPACE", "jump the block")
+    run.wait(6)
+    run.up("SPACE")
+    run.until(lambda t: t["player"]["dead"], 1500, "death at the pit guard's touch")
     run.up("D")
     run.until(lambda t: t["state"] == "PlayState" and not t["player"]["dead"], 400,
               "level 1 built again")
@@ -243,12 +331,18 @@ def level1_death(run):
     run.add("quit", "a second into the restarted level")
 
 
+# the winning plans, each ending as the archer walks home (the route bot plays them too)
+WINS = {1: level1, 2: level2, 3: level3}
+
 LEVELS = {
-    "level1_win": (1, "Level 1 won: two guards shot, the crown taken, back to the horse.", level1),
-    "level1_death": (1, "Level 1 lost: the archer walks into guard 1 and the level restarts.",
-                     level1_death),
-    "level3_win": (3, "Level 3 won: the crank, six guards, the crown, home.", level3),
-    "level2_win": (2, "Level 2 won: the crank shot, three guards shot, the crown, home.", level2),
+    "level1_win": (1, "Level 1 won: a guard lured into the pit, one shot, the crown, home "
+                      "off the balcony.", finish_win(level1)),
+    "level1_death": (1, "Level 1 lost: the archer walks into the pit guard and the level "
+                        "restarts.", level1_death),
+    "level3_win": (3, "Level 3 won: the ditch, the barbican, three guards shot, the crown, "
+                      "the chute, the crank, home.", finish_win(level3)),
+    "level2_win": (2, "Level 2 won: the tower, three guards shot, the crown, the crank, home "
+                      "over the bridge.", finish_win(level2)),
 }
 
 
