@@ -8,9 +8,10 @@ import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+# The maps come first: the level-select pictures take each level's sky from its map.
 GENERATORS = [
-    ROOT / "tools" / "art" / "make_art.py",
     ROOT / "tools" / "maps" / "make_maps.py",
+    ROOT / "tools" / "art" / "make_art.py",
     ROOT / "tools" / "sound" / "make_sounds.py",
 ]
 
