@@ -250,6 +250,11 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     if (cl.game.watch && cl.game.mapFile.empty()) {
         return fail("--watch needs --map FILE.tmx (it reloads that map when it is saved)");
     }
+    // A reload is a restart no play rule explains, and no replay script can hold a save.
+    if (cl.game.watch && !cl.game.refereeFile.empty()) {
+        return fail(
+            "--watch and --referee cannot be used together (a reload is not a move of play)");
+    }
     return cl;
 }
 

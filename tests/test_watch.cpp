@@ -215,6 +215,7 @@ TEST(WatchCommandLine, NeedsAMap) {
         std::vector<std::string> args;
         CommandLine::Action action;
         bool watch;
+        std::string error = "--watch needs --map FILE.tmx (it reloads that map when it is saved)";
     };
     const Case cases[] = {
         {{"--watch"}, CommandLine::Action::Error, true},
@@ -222,6 +223,10 @@ TEST(WatchCommandLine, NeedsAMap) {
         {{"--map", "mine.tmx", "--watch"}, CommandLine::Action::Run, true},
         {{"--watch", "--map", "mine.tmx"}, CommandLine::Action::Run, true},
         {{"--map", "mine.tmx"}, CommandLine::Action::Run, false},
+        {{"--map", "mine.tmx", "--watch", "--referee", "r.txt"},
+         CommandLine::Action::Error,
+         true,
+         "--watch and --referee cannot be used together (a reload is not a move of play)"},
     };
     for (const Case& c : cases) {
         const CommandLine cl = CommandLine::parse(c.args);
@@ -229,8 +234,7 @@ TEST(WatchCommandLine, NeedsAMap) {
         if (cl.action == CommandLine::Action::Run) {
             EXPECT_EQ(cl.game.watch, c.watch);
         } else {
-            EXPECT_EQ(cl.error,
-                      "--watch needs --map FILE.tmx (it reloads that map when it is saved)");
+            EXPECT_EQ(cl.error, c.error);
             EXPECT_EQ(cl.exitCode(), 2);
         }
     }
