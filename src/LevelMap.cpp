@@ -55,7 +55,8 @@ LevelMap::LevelMap(flixel::TiledMap map, std::string mapPath)
 
 std::shared_ptr<const LevelMap> LevelMap::load(const std::string& mapPath,
                                                const std::string& sheetPath,
-                                               std::optional<flixel::TiledMap> parsed) {
+                                               std::optional<flixel::TiledMap> parsed,
+                                               std::optional<platform::Image> decodedSheet) {
     // The file's stamp is taken before it is read: an edit made while reading shows as a change.
     const Stamp mapStamp = stampOf(mapPath);
     std::shared_ptr<LevelMap> level(
@@ -65,8 +66,10 @@ std::shared_ptr<const LevelMap> LevelMap::load(const std::string& mapPath,
     level->placeLayers();
     level->checkObjects();
     level->findSheet(sheetPath);
-    level->decodeSheet(
-        platform::Image::load(flixel::FlxAssets::resolve(level->sheetPath_), &level->sheetError_));
+    level->decodeSheet(decodedSheet
+                           ? std::move(decodedSheet)
+                           : platform::Image::load(flixel::FlxAssets::resolve(level->sheetPath_),
+                                                   &level->sheetError_));
     return level;
 }
 
@@ -99,13 +102,12 @@ void LevelMap::decodeSheet(std::optional<platform::Image> image) {
 
 std::shared_ptr<const LevelMap> LevelMap::reuse(const std::shared_ptr<const LevelMap>& kept,
                                                 const std::string& mapPath,
-                                                const std::string& sheetPath,
-                                                std::optional<flixel::TiledMap> parsed) {
+                                                const std::string& sheetPath) {
     if (kept != nullptr && kept->mapPath_ == mapPath && kept->askedSheet_ == sheetPath &&
         kept->mapStamp_ == stampOf(mapPath) && kept->sheetStamp_ == stampOf(kept->sheetPath_)) {
         return kept;
     }
-    return load(mapPath, sheetPath, std::move(parsed));
+    return load(mapPath, sheetPath);
 }
 
 LevelMap::Stamp LevelMap::stampOf(const std::string& path) {

@@ -28,11 +28,12 @@ class LevelMap {
 
     // Reads and prepares the map at `mapPath` (through FlxAssets::resolve). `sheetPath` is the
     // level's own tile sheet; "" means a player's map, whose sheet is the image its first
-    // tileset names, found beside the map. `parsed` is that file as read a moment ago by the
-    // same reader (the start-up check's), which spares reading it again.
+    // tileset names, found beside the map. `parsed` and `decodedSheet` are those files as read
+    // a moment ago by the same readers (the start-up check's), which spares reading them again.
     static std::shared_ptr<const LevelMap> load(const std::string& mapPath,
                                                 const std::string& sheetPath,
-                                                std::optional<flixel::TiledMap> parsed = {});
+                                                std::optional<flixel::TiledMap> parsed = {},
+                                                std::optional<platform::Image> decodedSheet = {});
     // The same for a map and tile sheet held in memory (nothing is read from disk; an external
     // tileset is not looked for). `mapName` stands for the map in messages.
     static std::shared_ptr<const LevelMap> fromMemory(const std::string& xml,
@@ -43,8 +44,7 @@ class LevelMap {
     // given.
     static std::shared_ptr<const LevelMap> reuse(const std::shared_ptr<const LevelMap>& kept,
                                                  const std::string& mapPath,
-                                                 const std::string& sheetPath,
-                                                 std::optional<flixel::TiledMap> parsed = {});
+                                                 const std::string& sheetPath);
 
     const flixel::TiledMap& map() const { return map_; }
     // The tile sheet as the game names it (for the bitmap cache), and its pixels.

@@ -158,22 +158,22 @@ void PlayState::loadMap(int level) {
     if (!mapFile.empty()) {
         mapPath = mapFile;
     } else if (level >= 1 && level <= 3) {
-        const std::string n = std::to_string(level);
-        mapPath = "assets/maps/level" + n + "/level" + n + "_map.tmx";
-        sheetPath = "assets/maps/level" + n + "/level" + n + "_tiles.png";
+        LevelFiles files = levelFiles(level);
+        mapPath = std::move(files.map);
+        sheetPath = std::move(files.sheet);
     } else {
         return;
     }
 
-    // A watched map plays its last save that loaded. Otherwise a restart after a death plays the
-    // map already read, unless its file has changed since; a shipped level's first entry takes
-    // the map the start-up check read.
+    // A watched map plays its last save that loaded. Otherwise a shipped level plays what the
+    // start-up check made ready and a restart after a death the map already read, unless the
+    // files have changed since.
     std::shared_ptr<const LevelMap> ready;
     if (watching() && mapPath == mapFile) {
         ready = watchedLevel(mapPath);
     } else {
-        loadedLevel =
-            LevelMap::reuse(loadedLevel, mapPath, sheetPath, StartupCheck::takeMap(mapPath));
+        std::shared_ptr<const LevelMap> kept = StartupCheck::checkedLevel(mapPath);
+        loadedLevel = LevelMap::reuse(kept != nullptr ? kept : loadedLevel, mapPath, sheetPath);
         ready = loadedLevel;
         FlxG::bitmap.keepDecoded(ready->sheetPath(), ready->sheet());
     }
@@ -196,6 +196,12 @@ void PlayState::loadMap(int level) {
             spawnObjects(static_cast<const flixel::TiledObjectLayer&>(*layer));
         }
     }
+}
+
+PlayState::LevelFiles PlayState::levelFiles(int level) {
+    const std::string n = std::to_string(level);
+    return {"assets/maps/level" + n + "/level" + n + "_map.tmx",
+            "assets/maps/level" + n + "/level" + n + "_tiles.png"};
 }
 
 flixel::FlxTilemap* PlayState::tilemapFor(const std::string& layerName) const {

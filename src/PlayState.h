@@ -50,6 +50,12 @@ class PlayState : public flixel::FlxState {
     static std::string& mapFile;
     // The map last played, kept for the restarts of this run.
     static std::shared_ptr<const LevelMap>& loadedLevel;
+    // A shipped level's map and tile sheet (level 1 to 3).
+    struct LevelFiles {
+        std::string map;
+        std::string sheet;
+    };
+    static LevelFiles levelFiles(int level);
 
     void create() override;
     void update(double elapsed) override;

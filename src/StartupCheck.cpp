@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "AssetPaths.h"
+#include "LevelMap.h"
 #include "MapRules.h"
+#include "PlayState.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxMp3Info.h"
 #include "flixel/system/FlxAssets.h"
@@ -119,12 +121,9 @@ std::string readShipped(const std::string& path) {
 }
 
 // The maps the last check read, each with the file as it was then.
-struct KeptMap {
-    std::shared_ptr<flixel::TiledMap> map;
-    FlxBitmapFrontEnd::FileStamp stamp;
-};
-std::map<std::string, KeptMap>& keptMaps() {
-    static std::map<std::string, KeptMap> kept;
+// The shipped levels the last check made ready, by map path.
+std::map<std::string, std::shared_ptr<const LevelMap>>& keptLevels() {
+    static std::map<std::string, std::shared_ptr<const LevelMap>> kept;
     return kept;
 }
 
@@ -147,8 +146,7 @@ struct Checked {
     std::string path;
     std::optional<platform::Image> image;   // an image, decoded
     std::shared_ptr<flixel::TiledMap> map;  // a map, read
-    std::optional<FlxBitmapFrontEnd::FileStamp> mapStamp;
-    std::exception_ptr problem;  // the first thing wrong with it
+    std::exception_ptr problem;             // the first thing wrong with it
 };
 
 // Checks one file of the catalogue, keeping what later reads would need.
@@ -156,7 +154,6 @@ void checkShipped(Checked& file) {
     try {
         if (endsWith(file.path, ".tmx")) {
             file.map = readMap(file.path);
-            file.mapStamp = FlxBitmapFrontEnd::stampOf(file.path);
             return;
         }
         const std::string data = readShipped(file.path);
@@ -266,22 +263,9 @@ void StartupCheck::checkData(const std::string& path, std::string_view data) {
     }
 }
 
-std::shared_ptr<const flixel::TiledMap> StartupCheck::checkedMap(const std::string& path) {
-    auto kept = keptMaps().find(path);
-    if (kept == keptMaps().end() || FlxBitmapFrontEnd::stampOf(path) != kept->second.stamp) {
-        return nullptr;
-    }
-    return kept->second.map;
-}
-
-std::optional<flixel::TiledMap> StartupCheck::takeMap(const std::string& path) {
-    auto kept = keptMaps().find(path);
-    if (kept == keptMaps().end() || FlxBitmapFrontEnd::stampOf(path) != kept->second.stamp) {
-        return std::nullopt;
-    }
-    std::optional<flixel::TiledMap> map(std::move(*kept->second.map));
-    keptMaps().erase(kept);
-    return map;
+std::shared_ptr<const LevelMap> StartupCheck::checkedLevel(const std::string& path) {
+    const auto kept = keptLevels().find(path);
+    return kept == keptLevels().end() ? nullptr : kept->second;
 }
 
 void StartupCheck::run() {
@@ -289,11 +273,11 @@ void StartupCheck::run() {
     if (!flixel::FlxAssets::registerManifest(&why)) {
         throw std::runtime_error(why);
     }
-    keptMaps().clear();
+    keptLevels().clear();
     std::vector<Checked> files;
     for (const char* path : AssetPaths::allFiles) {
         if (!isCatalogueOnly(path)) {
-            files.push_back(Checked{path, {}, {}, {}, {}});
+            files.push_back(Checked{path, {}, {}, {}});
         }
     }
     checkAll(files);
@@ -309,15 +293,25 @@ void StartupCheck::run() {
             throw AssetError(file.path, "not listed in manifest/default.json");
         }
     }
-    // Everything passed: hand over what was read.
-    std::map<std::string, KeptMap> maps;
+    // Every file passed. Each level is made ready by the level loader from the map and tile
+    // sheet read here, so a map that reads but cannot be played (a player with no area, too many
+    // objects ...) is refused now with the loader's own line, and the level is not read again.
+    auto checked = [&](const std::string& path) -> Checked& {
+        return *std::find_if(files.begin(), files.end(),
+                             [&](const Checked& file) { return file.path == path; });
+    };
+    std::map<std::string, std::shared_ptr<const LevelMap>> levels;
+    for (int level = 1; level <= 3; ++level) {
+        const PlayState::LevelFiles names = PlayState::levelFiles(level);
+        Checked& map = checked(names.map);
+        const Checked& sheet = checked(names.sheet);
+        levels[names.map] =
+            LevelMap::load(names.map, names.sheet, std::move(*map.map), *sheet.image);
+    }
     for (Checked& file : files) {
         if (file.image) {
             FlxBitmapFrontEnd::keepDecoded(file.path, std::move(*file.image));
         }
-        if (file.map && file.mapStamp) {
-            maps[file.path] = KeptMap{std::move(file.map), std::move(*file.mapStamp)};
-        }
     }
-    keptMaps() = std::move(maps);
+    keptLevels() = std::move(levels);
 }

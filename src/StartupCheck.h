@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+class LevelMap;
+
 namespace flixel {
 class TiledMap;
 }
@@ -37,9 +39,8 @@ class StartupCheck {
     };
     static std::span<const FrameUse> frameUses();
 
-    // The map the last run() read from `path`, while that file is unchanged; null otherwise.
-    static std::shared_ptr<const flixel::TiledMap> checkedMap(const std::string& path);
-    // The same map handed over once, to the level loader: a second take, or a take after the
-    // file changed, gives nothing.
-    static std::optional<flixel::TiledMap> takeMap(const std::string& path);
+    // The shipped level whose map the last run() read from `path`, made ready by the level loader
+    // from what the check read (the map and its tile sheet); null for any other path. The level
+    // loader checks that the files are still as they were before it plays it.
+    static std::shared_ptr<const LevelMap> checkedLevel(const std::string& path);
 };

@@ -17,6 +17,7 @@
 #include "AssetPaths.h"
 #include "GameOptions.h"
 #include "InitState.h"
+#include "LevelMap.h"
 #include "MenuState.h"
 #include "PlayState.h"
 #include "StartupCheck.h"
@@ -286,31 +287,56 @@ TEST_F(InstallTest, OfSeveralBrokenFilesTheFirstListedIsNamed) {
     }
 }
 
-// The maps read by the check are what the level loader gets, as long as their files are as the
-// check found them.
-TEST_F(InstallTest, TheCheckedMapsAreHandedToTheLevelLoaderWhileUnchanged) {
+// The levels the check made ready are what the level loader plays, as long as their files are as
+// the check found them; a map that reads but cannot be played stops start-up with the loader's
+// line.
+TEST_F(InstallTest, TheCheckedLevelsAreHandedToTheLevelLoader) {
     ASSERT_EQ(check(), "");
-    for (const char* path :
-         {AssetPaths::level1_map__tmx, AssetPaths::level2_map__tmx, AssetPaths::level3_map__tmx}) {
-        const auto kept = StartupCheck::checkedMap(path);
-        ASSERT_NE(kept, nullptr) << path;
-        const flixel::TiledMap fresh(path);
-        EXPECT_EQ(kept->width, fresh.width);
-        EXPECT_EQ(kept->layers.size(), fresh.layers.size());
+    for (int level = 1; level <= 3; ++level) {
+        const PlayState::LevelFiles files = PlayState::levelFiles(level);
+        const auto kept = StartupCheck::checkedLevel(files.map);
+        ASSERT_NE(kept, nullptr) << files.map;
+        EXPECT_EQ(LevelMap::reuse(kept, files.map, files.sheet), kept) << files.map;
+        const flixel::TiledMap fresh(files.map);
+        EXPECT_EQ(kept->map().width, fresh.width);
+        EXPECT_EQ(kept->map().layers.size(), fresh.layers.size());
+        EXPECT_EQ(kept->sheetPath(), files.sheet);
+        EXPECT_FALSE(kept->sheet().empty());
     }
-    EXPECT_EQ(StartupCheck::checkedMap("assets/maps/mine.tmx"), nullptr);
-    const fs::path level1 = root_ / AssetPaths::level1_map__tmx;
+    EXPECT_EQ(StartupCheck::checkedLevel("assets/maps/mine.tmx"), nullptr);
+    // A changed file is read afresh.
+    const PlayState::LevelFiles one = PlayState::levelFiles(1);
+    const fs::path level1 = root_ / one.map;
     fs::last_write_time(level1, fs::last_write_time(level1) + std::chrono::seconds(5));
-    EXPECT_EQ(StartupCheck::checkedMap(AssetPaths::level1_map__tmx), nullptr);
-    EXPECT_NE(StartupCheck::checkedMap(AssetPaths::level2_map__tmx), nullptr);
-    // Handed over once: the level loader takes it, a second take finds nothing, and a changed
-    // file is read afresh.
-    const std::optional<flixel::TiledMap> taken =
-        StartupCheck::takeMap(AssetPaths::level3_map__tmx);
-    ASSERT_TRUE(taken.has_value());
-    EXPECT_EQ(taken->width, flixel::TiledMap(AssetPaths::level3_map__tmx).width);
-    EXPECT_FALSE(StartupCheck::takeMap(AssetPaths::level3_map__tmx).has_value());
-    EXPECT_FALSE(StartupCheck::takeMap(AssetPaths::level1_map__tmx).has_value());
+    const auto kept = StartupCheck::checkedLevel(one.map);
+    EXPECT_NE(LevelMap::reuse(kept, one.map, one.sheet), kept);
+}
+
+TEST_F(InstallTest, AShippedMapThatCannotBePlayedIsRefusedAtStartUp) {
+    const PlayState::LevelFiles two = PlayState::levelFiles(2);
+    const fs::path map = root_ / two.map;
+    std::string text;
+    {
+        std::ifstream in(map);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The player's object drawn as a point: the horse's zone would be empty.
+    const size_t player = text.find("type=\"player\"");
+    ASSERT_NE(player, std::string::npos);
+    const size_t end = text.find("/>", player);
+    const size_t size = text.find(" width=", player);
+    ASSERT_LT(size, end);
+    text.replace(size, end - size, "");
+    std::ofstream(map, std::ios::trunc) << text;
+
+    std::string loader;
+    try {
+        LevelMap::load(two.map, two.sheet);
+    } catch (const std::exception& e) {
+        loader = e.what();
+    }
+    ASSERT_NE(loader.find("player"), std::string::npos) << loader;
+    EXPECT_EQ(check(), loader);
 }
 
 TEST_F(InstallTest, MissingManifestIsNamed) {
