@@ -1,7 +1,5 @@
 #include "flixel/system/FlxSettings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/FileRead.h"
 #include "platform/Log.h"
 
 namespace flixel {
@@ -18,7 +17,7 @@ namespace flixel {
 namespace {
 
 // A settings file is a few lines; anything much larger is not one.
-constexpr off_t MAX_BYTES = 64 * 1024;
+constexpr uint64_t MAX_BYTES = 64 * 1024;
 
 std::string trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r");
@@ -41,48 +40,7 @@ bool readBool(const std::string& v, bool* out) {
     return false;
 }
 
-// Reads a whole regular file of at most MAX_BYTES, without blocking on anything else.
-bool readFile(const std::string& path, std::string* text, std::string* why, bool* missing) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        *why = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok) {
-        *why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        ok = false;
-        *why = "not a regular file";
-    } else if (st.st_size > MAX_BYTES) {
-        ok = false;
-        *why = "larger than " + std::to_string(MAX_BYTES / 1024) + " KB";
-    }
-    char buffer[4096];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ok = false;
-            *why = std::strerror(errno);
-        } else if (n == 0) {
-            break;
-        } else {
-            text->append(buffer, static_cast<size_t>(n));
-            if (text->size() > static_cast<size_t>(MAX_BYTES)) {
-                ok = false;
-                *why = "larger than " + std::to_string(MAX_BYTES / 1024) + " KB";
-            }
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
+// Writes all of `text` to `fd`; the temporary file is flushed to disk before it is renamed.
 bool writeAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -169,17 +127,18 @@ FlxSettings FlxSettings::load(const std::string& path) {
     if (path.empty()) {
         return {};
     }
-    std::string text;
     std::string why;
-    bool missing = false;
-    if (!readFile(path, &text, &why, &missing)) {
-        if (!missing) {
+    // Only a regular file is opened, without blocking, and read under the cap.
+    const std::optional<std::string> text =
+        platform::readRegularFile(path, MAX_BYTES, "a settings file", &why);
+    if (!text) {
+        if (why != "file not found") {
             platform::logWarning(path + ": cannot read the settings (" + why +
                                  "); using the defaults");
         }
         return {};
     }
-    std::optional<FlxSettings> s = parse(text, &why);
+    std::optional<FlxSettings> s = parse(*text, &why);
     if (!s) {
         platform::logWarning(path + ": " + why + "; using the default settings");
         return {};
