@@ -39,8 +39,8 @@ using flixel::AssetError;
 using flixel::FlxBitmapFrontEnd;
 
 constexpr int TILE = MapRules::TILE_SIZE;
-// Threads that help this one check the files.
-constexpr size_t MAX_HELPERS = 5;
+// Threads that check the files while this one waits.
+constexpr size_t MAX_HELPERS = 6;
 
 // Who cuts frames from which image, with the sizes the users themselves load it with. Images not
 // listed are shown whole, so any size will do.
@@ -168,8 +168,10 @@ void checkShipped(Checked& file) {
     }
 }
 
-// Checks `files` on a few threads, this one among them; each result stays with its file, so
-// what is reported does not depend on which thread finished first.
+// Checks `files` on a few threads; each result stays with its file, so what is reported does not
+// depend on which thread finished first. This thread only waits for them: it goes on to open the
+// window and drive the game, and keeps its own time for that. Where no thread can be had it does
+// the work itself.
 void checkAll(std::vector<Checked>& files) {
     // The costliest first (decoding a picture, then reading a map), the larger before the
     // smaller, so that the threads finish close together.
@@ -194,7 +196,7 @@ void checkAll(std::vector<Checked>& files) {
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>({order.size(), cores - 1, MAX_HELPERS});
+    const size_t helpers = std::min<size_t>({order.size(), cores, MAX_HELPERS});
     // Joined on the way out, however that is.
     struct Joined {
         std::vector<std::thread> threads;
@@ -212,7 +214,9 @@ void checkAll(std::vector<Checked>& files) {
             break;  // no more threads to be had (a browser without them): fewer hands, same work
         }
     }
-    work();
+    if (threads.empty()) {
+        work();
+    }
 }  // the threads are joined here
 
 }  // namespace

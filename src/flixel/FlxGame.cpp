@@ -539,16 +539,17 @@ int FlxGame::run() {
         }
     };
     while (!quit_) {
-        // Idle until the next update is due: the whole milliseconds first (a millisecond sleep
-        // may run a little long), then what is left in one short precise sleep. Every turn that
-        // runs no update sleeps, so the loop never spins on the event queue.
-        if (const std::optional<double> wait = windowTurn()) {
-            const int ms = static_cast<int>(*wait * 1000.0);
-            if (ms >= 1) {
-                sleep(ms);
-            } else {
-                nap(std::max(*wait, SHORTEST_NAP));
-            }
+        // Idle until the next update is due in one precise sleep, without going back to the
+        // window's event queue first: a frame polls the window once, like any plain SDL loop.
+        // While paused the loop only naps now and then to notice the focus coming back.
+        const std::optional<double> wait = windowTurn();
+        if (!wait) {
+            continue;
+        }
+        if (paused_) {
+            sleep(std::max(1, static_cast<int>(*wait * 1000.0)));
+        } else {
+            nap(std::max(*wait, SHORTEST_NAP));
         }
     }
     return exitCode_;
@@ -583,7 +584,16 @@ std::optional<double> FlxGame::windowTurn() {
         if (afterDraw) {
             afterDraw(frame_);
         }
-        return std::nullopt;
+        // The time the updates and the draw took counts towards the next update, so the wait
+        // that follows is what is really left of it.
+        const double drawn = clockNow();
+        if (drawn > lastClock_ && std::isfinite(drawn) && !quit_) {
+            accumulator_ += drawn - lastClock_;
+        }
+        lastClock_ = drawn;
+        if (accumulator_ >= stepSeconds_) {
+            return std::nullopt;  // the next update is due already
+        }
     }
     return timeUntilNextUpdate();
 }

@@ -138,12 +138,13 @@ class FlxGame {
     // Called by run() after the frame drawn following update `frame` (screenshots: the renderer
     // holds that frame's image). step() alone never draws.
     std::function<void(long long frame)> afterDraw;
-    // Where the windowed loop reads the time (seconds) and how it waits (milliseconds); empty =
-    // the platform's clock and sleep. Tests put a fake clock here to drive pauses exactly.
+    // Where the windowed loop reads the time (seconds) and how it waits while paused
+    // (milliseconds); empty = the platform's clock and sleep. Tests put a fake clock here to
+    // drive pauses exactly.
     std::function<double()> clockSource;
     std::function<void(int milliseconds)> sleeper;
-    // How the loop waits out the last fraction of a millisecond before an update (seconds, never
-    // less than SHORTEST_NAP); empty = the standard library's precise sleep.
+    // How the running loop waits for the next update (seconds, never less than SHORTEST_NAP);
+    // empty = the standard library's precise sleep.
     std::function<void(double seconds)> shortSleeper;
     static constexpr double SHORTEST_NAP = 0.0001;
 

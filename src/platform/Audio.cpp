@@ -19,6 +19,90 @@ namespace platform {
 
 namespace {
 
+// The mixer and the decoders it brings (a dozen libraries and their start-up work) are loaded
+// when the sound device is first opened, not when the program starts: a headless run (tests,
+// recordings, screenshots, the data checks) never loads them. Every call below goes through
+// this table, filled from the library once; only an open device uses it.
+#ifdef __EMSCRIPTEN__
+#define MIX(name) Mix_##name
+#else
+// clang-format off
+#define MIXER_CALLS(X) \
+    X(AllocateChannels) \
+    X(CloseAudio) \
+    X(FreeChunk) \
+    X(FreeMusic) \
+    X(GroupAvailable) \
+    X(HaltChannel) \
+    X(HaltMusic) \
+    X(Init) \
+    X(LoadMUS) \
+    X(LoadWAV_RW) \
+    X(MasterVolume) \
+    X(OpenAudio) \
+    X(Pause) \
+    X(PauseMusic) \
+    X(PlayChannel) \
+    X(PlayMusic) \
+    X(Playing) \
+    X(PlayingMusic) \
+    X(Quit) \
+    X(Resume) \
+    X(ResumeMusic) \
+    X(SetMusicPosition) \
+    X(SetPanning) \
+    X(Volume) \
+    X(VolumeMusic)
+// clang-format on
+
+struct MixerCalls {
+#define X(name) decltype(&::Mix_##name) name = nullptr;
+    MIXER_CALLS(X)
+#undef X
+};
+MixerCalls mixer;  // trivially destructible, like the rest of this file's state
+#define MIX(name) mixer.name
+
+// The mixer's run-time name on this system, then its development link.
+constexpr const char* MIXER_LIBRARIES[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
+
+bool loadMixer(std::string* error) {
+    static void* library = nullptr;  // kept for the rest of the program
+    if (library != nullptr) {
+        return true;
+    }
+    void* opened = nullptr;
+    for (const char* name : MIXER_LIBRARIES) {
+        if ((opened = SDL_LoadObject(name)) != nullptr) {
+            break;
+        }
+    }
+    if (opened == nullptr) {
+        if (error) {
+            *error = std::string("cannot load the sound mixer: ") + SDL_GetError();
+        }
+        return false;
+    }
+    MixerCalls found;
+    bool complete = true;
+#define X(name)                                                                                  \
+    found.name = reinterpret_cast<decltype(found.name)>(SDL_LoadFunction(opened, "Mix_" #name)); \
+    complete = complete && found.name != nullptr;
+    MIXER_CALLS(X)
+#undef X
+    if (!complete) {
+        if (error) {
+            *error = std::string("the sound mixer lacks a function: ") + SDL_GetError();
+        }
+        SDL_UnloadObject(opened);
+        return false;
+    }
+    mixer = found;
+    library = opened;
+    return true;
+}
+#endif
+
 // Trivially destructible on purpose: sounds may be released during static destruction, after
 // this file's statics would otherwise be gone.
 bool deviceOpen = false;
@@ -44,7 +128,7 @@ void applyPan(int channel, double pan, bool force) {
     const auto right = static_cast<Uint8>(std::lround(255.0 * std::min(1.0, 1.0 + p)));
     const int packed = (left << 8) | right;
     if (force || channelPan[static_cast<size_t>(channel)] != packed) {
-        Mix_SetPanning(channel, left, right);
+        MIX(SetPanning)(channel, left, right);
         channelPan[static_cast<size_t>(channel)] = packed;
     }
 }
@@ -52,7 +136,7 @@ void applyPan(int channel, double pan, bool force) {
 void applyVolume(int channel, double volume, bool force) {
     const int v = mixVolume(volume);
     if (force || channelVolume[static_cast<size_t>(channel)] != v) {
-        Mix_Volume(channel, v);
+        MIX(Volume)(channel, v);
         channelVolume[static_cast<size_t>(channel)] = v;
     }
 }
@@ -134,16 +218,16 @@ const char* const DAMAGED = "damaged: the decoder finds broken frames in it";
 // (and *error set) when it fails or complains.
 Mix_Chunk* decodeQuietly(const std::string& path, std::string* error) {
     DecoderQuiet quiet;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = MIX(LoadWAV_RW)(SDL_RWFromFile(path.c_str(), "rb"), 1);
     const bool complained = quiet.finish();
     if (chunk == nullptr) {
         if (error) {
-            *error = Mix_GetError();
+            *error = SDL_GetError();
         }
         return nullptr;
     }
     if (complained) {
-        Mix_FreeChunk(chunk);
+        MIX(FreeChunk)(chunk);
         if (error) {
             *error = DAMAGED;
         }
@@ -158,22 +242,27 @@ bool Audio::open(int frequency, int channels, std::string* error) {
     if (deviceOpen) {
         return true;
     }
+#ifndef __EMSCRIPTEN__
+    if (!loadMixer(error)) {
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) {
             *error = SDL_GetError();
         }
         return false;
     }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, channels, 2048) != 0) {
+    MIX(Init)(MIX_INIT_MP3);
+    if (MIX(OpenAudio)(frequency, MIX_DEFAULT_FORMAT, channels, 2048) != 0) {
         if (error) {
-            *error = Mix_GetError();
+            *error = SDL_GetError();
         }
-        Mix_Quit();
+        MIX(Quit)();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_AllocateChannels(CHANNELS);
+    MIX(AllocateChannels)(CHANNELS);
     channelSerial.fill(0);
     deviceOpen = true;
     return true;
@@ -183,10 +272,10 @@ void Audio::close() {
     if (!deviceOpen) {
         return;
     }
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
-    Mix_Quit();
+    MIX(HaltChannel)(-1);
+    MIX(HaltMusic)();
+    MIX(CloseAudio)();
+    MIX(Quit)();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     channelSerial.fill(0);
     deviceOpen = false;
@@ -208,7 +297,7 @@ void* Audio::loadChunk(const std::string& path, std::string* error) {
 
 void Audio::freeChunk(void* chunk) {
     if (chunk != nullptr && deviceOpen) {
-        Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk));
+        MIX(FreeChunk)(static_cast<Mix_Chunk*>(chunk));
     }
 }
 
@@ -217,14 +306,14 @@ AudioVoice Audio::playChunk(void* chunk, int loops, double volume, double pan) {
     if (!deviceOpen || chunk == nullptr) {
         return voice;
     }
-    const int channel = Mix_GroupAvailable(-1);
+    const int channel = MIX(GroupAvailable)(-1);
     if (channel < 0 || channel >= CHANNELS) {
         return voice;  // every channel busy: this one plays silently
     }
     // Volume and panning stay with a channel, so a reused one is set afresh before it sounds.
     applyVolume(channel, volume, true);
     applyPan(channel, pan, true);
-    if (Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(chunk), loops) != channel) {
+    if (MIX(PlayChannel)(channel, static_cast<Mix_Chunk*>(chunk), loops) != channel) {
         return voice;
     }
     voice.channel = channel;
@@ -245,28 +334,28 @@ void Audio::stopVoice(const AudioVoice& voice) {
     if (!owns(voice)) {
         return;
     }
-    Mix_HaltChannel(voice.channel);
+    MIX(HaltChannel)(voice.channel);
     channelSerial[static_cast<size_t>(voice.channel)] = 0;
 }
 
 void Audio::pauseVoice(const AudioVoice& voice) {
     if (owns(voice)) {
-        Mix_Pause(voice.channel);
+        MIX(Pause)(voice.channel);
     }
 }
 
 void Audio::resumeVoice(const AudioVoice& voice) {
     if (owns(voice)) {
-        Mix_Resume(voice.channel);
+        MIX(Resume)(voice.channel);
     }
 }
 
 bool Audio::voicePlaying(const AudioVoice& voice) {
-    return owns(voice) && Mix_Playing(voice.channel) != 0;
+    return owns(voice) && MIX(Playing)(voice.channel) != 0;
 }
 
 int Audio::playingVoices() {
-    return deviceOpen ? Mix_Playing(-1) : 0;
+    return deviceOpen ? MIX(Playing)(-1) : 0;
 }
 
 void* Audio::openMusic(const std::string& path, std::string* error) {
@@ -289,22 +378,22 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
         if (whole == nullptr) {
             return nullptr;
         }
-        Mix_FreeChunk(whole);
+        MIX(FreeChunk)(whole);
         if (known) {
             cleanMusic.push_back(file);
         }
     }
 #endif
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    Mix_Music* music = MIX(LoadMUS)(path.c_str());
     if (music == nullptr && error) {
-        *error = Mix_GetError();
+        *error = SDL_GetError();
     }
     return music;
 }
 
 void Audio::freeMusic(void* music) {
     if (music != nullptr && deviceOpen) {
-        Mix_FreeMusic(static_cast<Mix_Music*>(music));
+        MIX(FreeMusic)(static_cast<Mix_Music*>(music));
     }
 }
 
@@ -312,61 +401,61 @@ bool Audio::playMusic(void* music, int loops, double volume, double startSeconds
     if (!deviceOpen || music == nullptr) {
         return false;
     }
-    Mix_VolumeMusic(mixVolume(volume));
-    if (Mix_PlayMusic(static_cast<Mix_Music*>(music), loops) != 0) {
+    MIX(VolumeMusic)(mixVolume(volume));
+    if (MIX(PlayMusic)(static_cast<Mix_Music*>(music), loops) != 0) {
         return false;
     }
     if (startSeconds > 0) {
-        Mix_SetMusicPosition(startSeconds);
+        MIX(SetMusicPosition)(startSeconds);
     }
     return true;
 }
 
 void Audio::setMusicVolume(double volume) {
     if (deviceOpen) {
-        Mix_VolumeMusic(mixVolume(volume));
+        MIX(VolumeMusic)(mixVolume(volume));
     }
 }
 
 void Audio::stopMusic() {
     if (deviceOpen) {
-        Mix_HaltMusic();
+        MIX(HaltMusic)();
     }
 }
 
 void Audio::pauseMusic() {
     if (deviceOpen) {
-        Mix_PauseMusic();
+        MIX(PauseMusic)();
     }
 }
 
 void Audio::resumeMusic() {
     if (deviceOpen) {
-        Mix_ResumeMusic();
+        MIX(ResumeMusic)();
     }
 }
 
 bool Audio::musicPlaying() {
-    return deviceOpen && Mix_PlayingMusic() != 0;
+    return deviceOpen && MIX(PlayingMusic)() != 0;
 }
 
 void Audio::setEffectsMasterVolume(double volume) {
     if (deviceOpen) {
-        Mix_MasterVolume(mixVolume(volume));
+        MIX(MasterVolume)(mixVolume(volume));
     }
 }
 
 void Audio::pauseAll() {
     if (deviceOpen) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
+        MIX(Pause)(-1);
+        MIX(PauseMusic)();
     }
 }
 
 void Audio::resumeAll() {
     if (deviceOpen) {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
+        MIX(Resume)(-1);
+        MIX(ResumeMusic)();
     }
 }
 
