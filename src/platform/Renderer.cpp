@@ -423,10 +423,16 @@ void Renderer::touched(const void* rect) {
     int x0 = 0, y0 = 0, x1 = gameW_, y1 = gameH_;
     if (rect != nullptr) {
         const auto* r = static_cast<const SDL_FRect*>(rect);
-        x0 = static_cast<int>(std::floor(r->x)) - 1;
-        y0 = static_cast<int>(std::floor(r->y)) - 1;
-        x1 = static_cast<int>(std::ceil(r->x + r->w)) + 1;
-        y1 = static_cast<int>(std::ceil(r->y + r->h)) + 1;
+        // A rectangle of whole pixels changes just those; around any other, a pixel more on
+        // every side.
+        const int margin = std::floor(r->x) == r->x && std::floor(r->y) == r->y &&
+                                   std::floor(r->w) == r->w && std::floor(r->h) == r->h
+                               ? 0
+                               : 1;
+        x0 = static_cast<int>(std::floor(r->x)) - margin;
+        y0 = static_cast<int>(std::floor(r->y)) - margin;
+        x1 = static_cast<int>(std::ceil(r->x + r->w)) + margin;
+        y1 = static_cast<int>(std::ceil(r->y + r->h)) + margin;
     }
     if (clipW_ > 0 && clipH_ > 0) {
         x0 = std::max(x0, clipX_);
