@@ -319,11 +319,7 @@ const Image* Renderer::overClearColor(const Texture& texture) {
     return texture.over_.get();
 }
 
-void Renderer::copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy) {
-    auto* s = static_cast<SDL_Surface*>(surface_);
-    // What SDL still holds queued lands first.
-    SDL_RenderFlush(sdl(renderer_));
-    int x0 = dx, y0 = dy, x1 = dx + w, y1 = dy + h;
+bool Renderer::clipToImage(int& x0, int& y0, int& x1, int& y1) const {
     if (clipW_ > 0 && clipH_ > 0) {
         x0 = std::max(x0, clipX_);
         y0 = std::max(y0, clipY_);
@@ -332,9 +328,17 @@ void Renderer::copyInto(const Image& from, int sx, int sy, int w, int h, int dx,
     }
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
-    x1 = std::min(x1, s->w);
-    y1 = std::min(y1, s->h);
-    if (x1 <= x0 || y1 <= y0) {
+    x1 = std::min(x1, gameW_);
+    y1 = std::min(y1, gameH_);
+    return x1 > x0 && y1 > y0;
+}
+
+void Renderer::copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy) {
+    auto* s = static_cast<SDL_Surface*>(surface_);
+    // What SDL still holds queued lands first.
+    SDL_RenderFlush(sdl(renderer_));
+    int x0 = dx, y0 = dy, x1 = dx + w, y1 = dy + h;
+    if (!clipToImage(x0, y0, x1, y1)) {
         return;
     }
     for (int y = y0; y < y1 && pendingRows_ > 0; ++y) {
@@ -434,17 +438,7 @@ void Renderer::touched(const void* rect) {
         x1 = static_cast<int>(std::ceil(r->x + r->w)) + margin;
         y1 = static_cast<int>(std::ceil(r->y + r->h)) + margin;
     }
-    if (clipW_ > 0 && clipH_ > 0) {
-        x0 = std::max(x0, clipX_);
-        y0 = std::max(y0, clipY_);
-        x1 = std::min(x1, clipX_ + clipW_);
-        y1 = std::min(y1, clipY_ + clipH_);
-    }
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, gameW_);
-    y1 = std::min(y1, gameH_);
-    if (x1 <= x0 || y1 <= y0) {
+    if (!clipToImage(x0, y0, x1, y1)) {
         return;
     }
     if (touchedX1_ <= touchedX0_ || touchedY1_ <= touchedY0_) {

@@ -146,6 +146,9 @@ class Renderer {
     // Offscreen: copies w x h pixels of `from` at (sx, sy) to (dx, dy) in the game image, within
     // the clip, without blending (the source rectangle lies inside `from`).
     void copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy);
+    // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the game image; false
+    // when nothing is left.
+    bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
     // Offscreen, the clear is laid row by row when first needed: a row that copies without
     // blending cover from edge to edge is never filled with the clear colour at all. Before SDL
     // draws anything, the rows it may reach are filled where nothing was copied yet.
