@@ -232,8 +232,11 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
 
 void Renderer::updateBand(Texture& texture, const Image& image) {
     texture.over_.reset();
-    texture.pixels_.reset();
-    if (surface_ != nullptr) {
+    if (surface_ == nullptr) {
+        texture.pixels_.reset();
+    } else if (texture.pixels_ != nullptr) {
+        *texture.pixels_ = image;  // the same size: the storage is kept
+    } else {
         texture.pixels_ = std::make_unique<Image>(image);
     }
     texture.backdrop_ = surface_ != nullptr && !texture.opaque_ &&
