@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -14,6 +15,7 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/math/FlxRandom.h"
+#include "flixel/system/InputScript.h"
 #include "velmoor/Arrow.h"
 #include "velmoor/Bow.h"
 #include "velmoor/Enemy.h"
@@ -116,6 +118,14 @@ void BM_BusiestSecondOfPlay(benchmark::State& bench) {
 }
 BENCHMARK(BM_BusiestSecondOfPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The updates of level 3's winning run: the ones before its last event (the quit).
+long winningRunUpdates() {
+    std::string error;
+    const auto script = flixel::InputScript::load(
+        std::string(KORVESSA_SOURCE_DIR) + "/tests/runs/level3_win.txt", &error);
+    return script ? static_cast<long>(script->lastFrame()) - 1 : 0;
+}
+
 // The whole winning run of level 3, start-up left out: simulated seconds per real second.
 void BM_WinningRunOfLevel3(benchmark::State& bench) {
     double simulated = 0;
@@ -132,7 +142,12 @@ void BM_WinningRunOfLevel3(benchmark::State& bench) {
         }
         bench.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        const long frames = 6480;  // the run's last event is at 6493, back at the title menu
+        // Up to the run's last event, the quit back at the title menu (the game stops there).
+        const long frames = winningRunUpdates();
+        if (frames <= 0) {
+            bench.SkipWithError("level3_win.txt has no events");
+            return;
+        }
         counter.start();
         run.runTo(frames);
         instructions += static_cast<double>(counter.stop());

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flixel/FlxCamera.h"
@@ -50,6 +51,13 @@ class World {
             strip.fillRect(f * 8, 0, 8, 8, 0xFF404040u + static_cast<uint32_t>(f) * 0x00303030u);
         }
         flixel::FlxG::bitmap.add(strip, false, "bench/strip.png");
+        // The same strip with see-through corners, as most of the game's sprites have: blended.
+        for (int f = 0; f < 4; ++f) {
+            for (const auto& [x, y] : {std::pair{0, 0}, {7, 0}, {0, 7}, {7, 7}}) {
+                strip.setPixel(f * 8 + x, y, 0x40FFFFFFu);
+            }
+        }
+        flixel::FlxG::bitmap.add(strip, false, "bench/strip_blended.png");
         platform::Image tiles(32, 16, true, 0xFF886644);
         flixel::FlxG::bitmap.add(tiles, false, "bench/tiles.png");
     }
@@ -99,12 +107,12 @@ struct Scene {
     flixel::FlxTypedGroup<flixel::FlxSprite> group;
     std::vector<std::unique_ptr<flixel::FlxSprite>> owned;
 
-    explicit Scene(int n) {
+    Scene(int n, const char* stripKey) {
         map.loadMapFromArray(World::room(), COLS, ROWS, "bench/tiles.png", 16, 16,
                              flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
         for (const Start& s : starts(n, 7)) {
             auto sprite = std::make_unique<flixel::FlxSprite>(s.x, s.y);
-            sprite->loadGraphic("bench/strip.png", true, 8, 8);
+            sprite->loadGraphic(stripKey, true, 8, 8);
             sprite->animation.add("spin", {0, 1, 2, 3}, 10, true);
             sprite->animation.play("spin");
             sprite->velocity.set(s.vx, s.vy);
@@ -134,9 +142,9 @@ struct BareScene {
     platform::Texture* strip = nullptr;
     platform::Texture* sheet = nullptr;
 
-    explicit BareScene(int n)
+    BareScene(int n, const char* stripKey)
         : boxes(starts(n, 7)), frame(static_cast<size_t>(n), 0), timer(static_cast<size_t>(n), 0) {
-        strip = flixel::FlxG::bitmap.get("bench/strip.png")->texture();
+        strip = flixel::FlxG::bitmap.get(stripKey)->texture();
         sheet = flixel::FlxG::bitmap.get("bench/tiles.png")->texture();
     }
     bool solid(double px, double py) const {
@@ -197,11 +205,11 @@ struct BareScene {
 // SDL alone: a software renderer on a W x H surface with the two pictures uploaded as textures.
 class RawSdl {
   public:
-    RawSdl() {
+    explicit RawSdl(const char* stripKey) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = surface_ != nullptr ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
         if (renderer_ != nullptr) {
-            strip_ = upload(flixel::FlxG::bitmap.get("bench/strip.png")->bitmap());
+            strip_ = upload(flixel::FlxG::bitmap.get(stripKey)->bitmap());
             sheet_ = upload(flixel::FlxG::bitmap.get("bench/tiles.png")->bitmap());
         }
     }
@@ -253,7 +261,14 @@ class RawSdl {
                                            SDL_TEXTUREACCESS_STATIC, image.width(), image.height());
         if (t != nullptr) {
             SDL_UpdateTexture(t, nullptr, image.data(), image.width() * 4);
-            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            // A picture without a see-through pixel is copied: blending it would only be slower.
+            bool opaque = true;
+            for (int y = 0; y < image.height() && opaque; ++y) {
+                for (int x = 0; x < image.width() && opaque; ++x) {
+                    opaque = (image.getPixel(x, y) >> 24) == 0xFFu;
+                }
+            }
+            SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         }
         return t;
     }
@@ -282,15 +297,18 @@ void BM_SpritesFrame(benchmark::State& state) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
-    RawSdl raw;
+    // The second argument: 0 for the opaque strip (copied on both sides), 1 for the one with
+    // see-through corners (blended on both sides).
+    const char* stripKey = state.range(1) != 0 ? "bench/strip_blended.png" : "bench/strip.png";
+    RawSdl raw(stripKey);
     if (!raw.ok()) {
         state.SkipWithError("no SDL software renderer");
         return;
     }
     const int n = static_cast<int>(state.range(0));
     const int framesPerRound = std::max(3, 200000 / n);
-    BareScene bare(n);
-    Scene scene(n);
+    BareScene bare(n, stripKey);
+    Scene scene(n, stripKey);
     auto bareFrame = [&] {
         bare.update();
         raw.draw(bare);
@@ -322,9 +340,7 @@ void BM_SpritesFrame(benchmark::State& state) {
     state.counters["ratio_to_bare"] = bareMs > 0 ? ms / bareMs : 0;
 }
 BENCHMARK(BM_SpritesFrame)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(50000)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
@@ -333,8 +349,8 @@ BENCHMARK(BM_SpritesFrame)
 void BM_SpritesUpdate(benchmark::State& state) {
     World world;
     const int n = static_cast<int>(state.range(0));
-    Scene scene(n);
-    BareScene bare(n);
+    Scene scene(n, "bench/strip.png");
+    BareScene bare(n, "bench/strip.png");
     const double bareMs = msPerFrame(30, [&] { bare.update(); });
     for (auto _ : state) {
         scene.update();

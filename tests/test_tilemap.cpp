@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <cmath>
 #include <string>
@@ -647,6 +648,57 @@ TEST_F(TilemapTest, SeeThroughBandsHoldEveryCellNoLayerHides) {
     solid->visible = false;
     FlxTilemap::seeThroughBands({solid.get()}, view, bands);
     EXPECT_EQ(bands, (std::vector<Rect>{view}));
+}
+
+// Bands worked out once and kept between frames follow every change to the layers: each step
+// below is read through one kept cache and afresh, and both must agree with what is expected.
+TEST_F(TilemapTest, SeeThroughBandsKeptBetweenCallsFollowTheLayersChanges) {
+    addImage("sprites-test/mixed.png", mixedSheet());
+    const flixel::FlxRect view(0, 0, 640, 480);
+    using Rect = flixel::FlxRect;
+    auto wall = layerWithHoles({});
+    auto front = layerWithHoles({}, false);
+    std::vector<FlxTilemap*> layers{wall.get(), front.get()};
+    flixel::FlxHiddenCells kept;
+    std::vector<Rect> bands;
+    std::vector<Rect> fresh;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Rect> expected;
+    };
+    const Step steps[] = {
+        {"all hidden", [] {}, {}},
+        {"a window opened in the wall", [&] { wall->setTile(3, 5, 0); }, {Rect(48, 80, 16, 16)}},
+        {"the front layer fills it", [&] { front->setTile(3, 5, 1); }, {}},
+        {"the front tile taken away again",
+         [&] { front->setTile(3, 5, 0); },
+         {Rect(48, 80, 16, 16)}},
+        {"the wall mended", [&] { wall->setTile(3, 5, 1); }, {}},
+        {"the wall's tile made see-through in its sheet",
+         [&] {
+             FlxG::bitmap.get("sprites-test/mixed.png")->mutableBitmap().fillRect(0, 0, 16, 16, 0);
+         },
+         {view}},
+        {"a new wall of the same size in the old one's place",
+         [&] {
+             FlxG::bitmap.get("sprites-test/mixed.png")
+                 ->mutableBitmap()
+                 .fillRect(0, 0, 16, 16, 0xFF2040C0);
+             wall = layerWithHoles({{10, 2}});
+             front = layerWithHoles({}, false);
+             layers = {wall.get(), front.get()};
+         },
+         {Rect(160, 32, 16, 16)}},
+        {"the wall hidden", [&] { wall->visible = false; }, {view}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        FlxTilemap::seeThroughBands(layers, view, bands, 4, &kept);
+        FlxTilemap::seeThroughBands(layers, view, fresh, 4);
+        EXPECT_EQ(bands, step.expected) << step.name;
+        EXPECT_EQ(fresh, step.expected) << step.name;
+    }
 }
 
 TEST_F(TilemapTest, DrawsWithTheCameraScrollAndScrollFactor) {

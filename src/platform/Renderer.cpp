@@ -120,9 +120,6 @@ Texture::~Texture() {
     if (band_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(band_));
     }
-    if (over_ != nullptr) {
-        SDL_DestroyTexture(static_cast<SDL_Texture*>(over_));
-    }
 }
 
 std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::string* error) {
@@ -234,15 +231,16 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
 }
 
 void Renderer::updateBand(Texture& texture, const Image& image) {
-    if (texture.over_ != nullptr) {
-        SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.over_));
-        texture.over_ = nullptr;
-    }
-    texture.pixels_.reset();
-    if (surface_ != nullptr && !texture.opaque_ &&
-        image.width() * image.height() * 2 >= gameW_ * gameH_) {
+    texture.over_.reset();
+    if (surface_ == nullptr) {
+        texture.pixels_.reset();
+    } else if (texture.pixels_ != nullptr) {
+        *texture.pixels_ = image;  // the same size: the storage is kept
+    } else {
         texture.pixels_ = std::make_unique<Image>(image);
     }
+    texture.backdrop_ = surface_ != nullptr && !texture.opaque_ &&
+                        image.width() * image.height() * 2 >= gameW_ * gameH_;
     int y0 = 0, y1 = 0;
     if (!texture.opaque_ && image.width() * image.height() >= BAND_MIN_PIXELS) {
         opaqueRows(image, y0, y1);
@@ -285,14 +283,11 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     updateBand(texture, image);
 }
 
-void* Renderer::overClearColor(const Texture& texture) {
+const Image* Renderer::overClearColor(const Texture& texture) {
     if (texture.over_ != nullptr && texture.overColor_ == clearColor_) {
-        return texture.over_;
+        return texture.over_.get();
     }
-    if (texture.over_ != nullptr) {
-        SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.over_));
-        texture.over_ = nullptr;
-    }
+    texture.over_.reset();
     const Image& image = *texture.pixels_;
     // The same blend SDL makes when it draws the picture into the cleared game image: the same
     // formats, the same fill, the same blit.
@@ -301,7 +296,6 @@ void* Renderer::overClearColor(const Texture& texture) {
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(image.data()), image.width(), image.height(), 32, image.width() * 4,
         SDL_PIXELFORMAT_ARGB8888);
-    SDL_Texture* over = nullptr;
     if (under != nullptr && picture != nullptr) {
         const uint32_t c = clearColor_;
         SDL_FillRect(
@@ -309,36 +303,26 @@ void* Renderer::overClearColor(const Texture& texture) {
             SDL_MapRGBA(under->format, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
                         static_cast<Uint8>(c), static_cast<Uint8>(c >> 24)));
         SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
-        if (SDL_BlitSurface(picture, nullptr, under, nullptr) == 0) {
-            over = SDL_CreateTexture(sdl(renderer_), under->format->format,
-                                     SDL_TEXTUREACCESS_STATIC, image.width(), image.height());
-        }
-        if (over != nullptr) {
-            SDL_UpdateTexture(over, nullptr, under->pixels, under->pitch);
-            SDL_SetTextureBlendMode(over, SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(over, SDL_ScaleModeNearest);
+        if (SDL_BlitSurface(picture, nullptr, under, nullptr) == 0 &&
+            under->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            auto over = std::make_unique<Image>(image.width(), image.height());
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(under->pixels) +
+                                                      static_cast<ptrdiff_t>(y) * under->pitch);
+                std::copy(row, row + image.width(),
+                          over->data() + static_cast<ptrdiff_t>(y) * image.width());
+            }
+            texture.over_ = std::move(over);
         }
     }
     SDL_FreeSurface(picture);
     SDL_FreeSurface(under);
-    texture.over_ = over;
     texture.overColor_ = clearColor_;
-    return over;
+    return texture.over_.get();
 }
 
-void Renderer::touched(const void* rect) {
-    if (!cleared_ ||
-        (touchedX0_ == 0 && touchedY0_ == 0 && touchedX1_ == gameW_ && touchedY1_ == gameH_)) {
-        return;  // nothing to note, or everything is noted already
-    }
-    int x0 = 0, y0 = 0, x1 = gameW_, y1 = gameH_;
-    if (rect != nullptr) {
-        const auto* r = static_cast<const SDL_FRect*>(rect);
-        x0 = static_cast<int>(std::floor(r->x)) - 1;
-        y0 = static_cast<int>(std::floor(r->y)) - 1;
-        x1 = static_cast<int>(std::ceil(r->x + r->w)) + 1;
-        y1 = static_cast<int>(std::ceil(r->y + r->h)) + 1;
-    }
+bool Renderer::clipToImage(int& x0, int& y0, int& x1, int& y1) const {
     if (clipW_ > 0 && clipH_ > 0) {
         x0 = std::max(x0, clipX_);
         y0 = std::max(y0, clipY_);
@@ -349,7 +333,115 @@ void Renderer::touched(const void* rect) {
     y0 = std::max(y0, 0);
     x1 = std::min(x1, gameW_);
     y1 = std::min(y1, gameH_);
-    if (x1 <= x0 || y1 <= y0) {
+    return x1 > x0 && y1 > y0;
+}
+
+void Renderer::copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy) {
+    auto* s = static_cast<SDL_Surface*>(surface_);
+    // What SDL still holds queued lands first.
+    SDL_RenderFlush(sdl(renderer_));
+    int x0 = dx, y0 = dy, x1 = dx + w, y1 = dy + h;
+    if (!clipToImage(x0, y0, x1, y1)) {
+        return;
+    }
+    for (int y = y0; y < y1 && pendingRows_ > 0; ++y) {
+        PendingRow& row = rows_[static_cast<size_t>(y)];
+        if (!row.pending) {
+            continue;
+        }
+        if (row.x1 <= row.x0) {
+            row.x0 = x0;
+            row.x1 = x1;
+        } else if (x0 <= row.x1 && x1 >= row.x0) {
+            row.x0 = std::min(row.x0, x0);
+            row.x1 = std::max(row.x1, x1);
+        } else {
+            settleRow(y);  // a gap would be left: the clear colour first, around what is there
+            continue;
+        }
+        if (row.x0 <= 0 && row.x1 >= s->w) {
+            row.pending = false;  // covered from edge to edge: never to be cleared
+            --pendingRows_;
+        }
+    }
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* in =
+            from.data() + static_cast<ptrdiff_t>(sy + y - dy) * from.width() + (sx + x0 - dx);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<ptrdiff_t>(y) * s->pitch) +
+                    x0;
+        std::copy(in, in + (x1 - x0), out);
+    }
+}
+
+void Renderer::settleRow(int y) {
+    PendingRow& row = rows_[static_cast<size_t>(y)];
+    if (!row.pending) {
+        return;
+    }
+    auto* s = static_cast<SDL_Surface*>(surface_);
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                            static_cast<ptrdiff_t>(y) * s->pitch);
+    if (row.x1 <= row.x0) {
+        std::fill(out, out + s->w, clearColor_);
+    } else {
+        std::fill(out, out + row.x0, clearColor_);
+        std::fill(out + row.x1, out + s->w, clearColor_);
+    }
+    row.pending = false;
+    --pendingRows_;
+}
+
+void Renderer::settleRows(int y0, int y1) {
+    if (pendingRows_ <= 0) {
+        return;
+    }
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, static_cast<int>(rows_.size()));
+    for (int y = y0; y < y1 && pendingRows_ > 0; ++y) {
+        settleRow(y);
+    }
+}
+
+void Renderer::settleRows(const void* rect) {
+    if (pendingRows_ <= 0) {
+        return;
+    }
+    if (rect == nullptr) {
+        settleRows(0, static_cast<int>(rows_.size()));
+        return;
+    }
+    const auto* r = static_cast<const SDL_FRect*>(rect);
+    if (!(std::isfinite(r->y) && std::isfinite(r->h))) {
+        settleRows(0, static_cast<int>(rows_.size()));
+        return;
+    }
+    const float top = std::clamp(std::floor(r->y) - 1.0f, 0.0f, static_cast<float>(gameH_));
+    const float bottom =
+        std::clamp(std::ceil(r->y + r->h) + 1.0f, 0.0f, static_cast<float>(gameH_));
+    settleRows(static_cast<int>(top), static_cast<int>(bottom));
+}
+
+void Renderer::touched(const void* rect) {
+    if (!cleared_ ||
+        (touchedX0_ == 0 && touchedY0_ == 0 && touchedX1_ == gameW_ && touchedY1_ == gameH_)) {
+        return;  // nothing to note, or everything is noted already
+    }
+    int x0 = 0, y0 = 0, x1 = gameW_, y1 = gameH_;
+    if (rect != nullptr) {
+        const auto* r = static_cast<const SDL_FRect*>(rect);
+        // A rectangle of whole pixels changes just those; around any other, a pixel more on
+        // every side.
+        const int margin = std::floor(r->x) == r->x && std::floor(r->y) == r->y &&
+                                   std::floor(r->w) == r->w && std::floor(r->h) == r->h
+                               ? 0
+                               : 1;
+        x0 = static_cast<int>(std::floor(r->x)) - margin;
+        y0 = static_cast<int>(std::floor(r->y)) - margin;
+        x1 = static_cast<int>(std::ceil(r->x + r->w)) + margin;
+        y1 = static_cast<int>(std::ceil(r->y + r->h)) + margin;
+    }
+    if (!clipToImage(x0, y0, x1, y1)) {
         return;
     }
     if (touchedX1_ <= touchedX0_ || touchedY1_ <= touchedY0_) {
@@ -384,6 +476,15 @@ void Renderer::clear(uint32_t argb) {
     clearColor_ = argb;
     touchedX0_ = touchedY0_ = touchedX1_ = touchedY1_ = 0;
     SDL_Renderer* r = sdl(renderer_);
+    if (surface_ != nullptr) {
+        // The whole image, whatever the clip, as SDL's clear does; the colour's bytes as they
+        // are (the image is ARGB).
+        SDL_RenderFlush(r);
+        const auto* s = static_cast<const SDL_Surface*>(surface_);
+        rows_.assign(static_cast<size_t>(s->h), PendingRow{true, 0, 0});
+        pendingRows_ = s->h;
+        return;
+    }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
                            static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24));
@@ -435,11 +536,17 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         dst.h = static_cast<float>(y1 - y0);
         src = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
     }
-    if (straight && cleared_ && texture.pixels_ != nullptr && q.alpha >= 1.0f &&
-        (q.tint & 0xFFFFFFu) == 0xFFFFFFu && untouched(&dst)) {
+    // Offscreen, a straight copy without blending or tint to whole pixels is made here: the
+    // rows copied as they are, as SDL's blit does.
+    const bool direct = trimmed && texture.pixels_ != nullptr &&
+                        (q.tint & 0xFFFFFFu) == 0xFFFFFFu && q.alpha >= 1.0f && src.x >= 0 &&
+                        src.y >= 0 && src.x + src.w <= texture.width_ &&
+                        src.y + src.h <= texture.height_;
+    if (direct && cleared_ && texture.backdrop_ && untouched(&dst)) {
         // Nothing drawn here since the clear: the picture as laid over the clear colour, copied.
-        if (void* over = overClearColor(texture)) {
-            SDL_RenderCopyF(sdl(renderer_), static_cast<SDL_Texture*>(over), &src, &dst);
+        if (const Image* over = overClearColor(texture)) {
+            copyInto(*over, src.x, src.y, src.w, src.h, static_cast<int>(dst.x),
+                     static_cast<int>(dst.y));
             touched(&dst);
             return;
         }
@@ -448,24 +555,36 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     if (trimmed && texture.band_ != nullptr && q.alpha >= 1.0f && src.y < texture.bandY1_ &&
         src.y + src.h > texture.bandY0_) {
         // The opaque rows from their copy without blending, the rest above and below blended.
-        auto* band = static_cast<SDL_Texture*>(texture.band_);
-        SDL_SetTextureColorMod(band, static_cast<Uint8>(q.tint >> 16),
-                               static_cast<Uint8>(q.tint >> 8), static_cast<Uint8>(q.tint));
         const int y0 = std::max(src.y, texture.bandY0_);
         const int y1 = std::min(src.y + src.h, texture.bandY1_);
-        const SDL_Rect bandSrc{src.x, y0 - texture.bandY0_, src.w, y1 - y0};
-        const SDL_FRect bandDst{dst.x, dst.y + static_cast<float>(y0 - src.y), dst.w,
-                                static_cast<float>(y1 - y0)};
-        SDL_RenderCopyF(sdl(renderer_), band, &bandSrc, &bandDst);
+        if (direct) {
+            copyInto(*texture.pixels_, src.x, y0, src.w, y1 - y0, static_cast<int>(dst.x),
+                     static_cast<int>(dst.y) + (y0 - src.y));
+        } else {
+            settleRows(&dst);
+            auto* band = static_cast<SDL_Texture*>(texture.band_);
+            SDL_SetTextureColorMod(band, static_cast<Uint8>(q.tint >> 16),
+                                   static_cast<Uint8>(q.tint >> 8), static_cast<Uint8>(q.tint));
+            const SDL_Rect bandSrc{src.x, y0 - texture.bandY0_, src.w, y1 - y0};
+            const SDL_FRect bandDst{dst.x, dst.y + static_cast<float>(y0 - src.y), dst.w,
+                                    static_cast<float>(y1 - y0)};
+            SDL_RenderCopyF(sdl(renderer_), band, &bandSrc, &bandDst);
+        }
         copyRows(texture, src.x, src.y, src.w, dst.x, dst.y, src.y, y0);
         copyRows(texture, src.x, src.y, src.w, dst.x, dst.y, y1, src.y + src.h);
         return;
     }
     const bool blend = !((q.opaque || texture.opaque_) && q.alpha >= 1.0f && straight);
+    if (!blend && direct) {
+        copyInto(*texture.pixels_, src.x, src.y, src.w, src.h, static_cast<int>(dst.x),
+                 static_cast<int>(dst.y));
+        return;
+    }
     if (blend != texture.blending_) {
         SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         texture.blending_ = blend;
     }
+    settleRows(q.angle == 0.0 ? static_cast<const void*>(&dst) : nullptr);
     if (q.angle == 0.0 && flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(sdl(renderer_), tex, &src, &dst);
     } else {
@@ -487,12 +606,14 @@ void Renderer::copyRows(const Texture& texture, int srcX, int srcY, int srcW, fl
     const SDL_Rect part{srcX, y0, srcW, y1 - y0};
     const SDL_FRect to{dstX, dstY + static_cast<float>(y0 - srcY), static_cast<float>(srcW),
                        static_cast<float>(y1 - y0)};
+    settleRows(&to);
     SDL_RenderCopyF(sdl(renderer_), tex, &part, &to);
 }
 
 void Renderer::fillRect(float x, float y, float w, float h, uint32_t argb) {
     const SDL_FRect box{x, y, w, h};
     touched(&box);
+    settleRows(&box);
     setColor(sdl(renderer_), argb);
     const SDL_FRect rect{x, y, w, h};
     SDL_RenderFillRectF(sdl(renderer_), &rect);
@@ -501,6 +622,7 @@ void Renderer::fillRect(float x, float y, float w, float h, uint32_t argb) {
 void Renderer::drawRect(float x, float y, float w, float h, uint32_t argb) {
     const SDL_FRect box{x, y, w, h};
     touched(&box);
+    settleRows(&box);
     setColor(sdl(renderer_), argb);
     const SDL_FRect rect{x, y, w, h};
     SDL_RenderDrawRectF(sdl(renderer_), &rect);
@@ -508,6 +630,7 @@ void Renderer::drawRect(float x, float y, float w, float h, uint32_t argb) {
 
 void Renderer::drawLine(float x0, float y0, float x1, float y1, uint32_t argb) {
     touched(nullptr);
+    settleRows(nullptr);
     setColor(sdl(renderer_), argb);
     SDL_RenderDrawLineF(sdl(renderer_), x0, y0, x1, y1);
 }
@@ -528,6 +651,7 @@ void Renderer::setClip(int x, int y, int w, int h) {
 Image Renderer::readPixels() {
     Image image(gameW_, gameH_);
     if (surface_ != nullptr) {
+        settleRows(nullptr);
         auto* s = static_cast<SDL_Surface*>(surface_);
         SDL_LockSurface(s);
         for (int y = 0; y < gameH_; ++y) {

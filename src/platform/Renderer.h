@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Image.h"
 
@@ -32,11 +33,14 @@ class Texture {
     // mountains) keeps a copy of those rows, bandY0_ .. bandY1_, always drawn without blending.
     void* band_ = nullptr;  // SDL_Texture*
     int bandY0_ = 0, bandY1_ = 0;
-    // A see-through picture of half the game image or more (a backdrop) keeps its pixels, to be
-    // laid once over the colour the game image was cleared to (over_, for overColor_): drawn
-    // where nothing has been drawn since the clear, that copy gives the same pixels as blending.
+    // Offscreen renderers keep every texture's pixels: a straight copy without blending is then
+    // made by copying rows into the game image, which is what SDL's blit does for it.
     std::unique_ptr<Image> pixels_;
-    mutable void* over_ = nullptr;  // SDL_Texture*
+    // A see-through picture of half the game image or more (a backdrop) is also kept laid once
+    // over the colour the game image was cleared to (over_, for overColor_): drawn where nothing
+    // has been drawn since the clear, that copy gives the same pixels as blending.
+    bool backdrop_ = false;
+    mutable std::unique_ptr<Image> over_;
     mutable uint32_t overColor_ = 0;
     mutable bool blending_ = true;        // the blend mode last set on the handle (a cache)
     mutable uint32_t mod_ = 0xFFFFFFFFu;  // the colour (RGB) and alpha last set on it, ARGB
@@ -138,7 +142,19 @@ class Renderer {
     static constexpr int BAND_MIN_ROWS = 32;
     void updateBand(Texture& texture, const Image& image);
     // The picture laid over the clear colour (made on first use); null when it cannot be made.
-    void* overClearColor(const Texture& texture);
+    const Image* overClearColor(const Texture& texture);
+    // Offscreen: copies w x h pixels of `from` at (sx, sy) to (dx, dy) in the game image, within
+    // the clip, without blending (the source rectangle lies inside `from`).
+    void copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy);
+    // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the game image; false
+    // when nothing is left.
+    bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
+    // Offscreen, the clear is laid row by row when first needed: a row that copies without
+    // blending cover from edge to edge is never filled with the clear colour at all. Before SDL
+    // draws anything, the rows it may reach are filled where nothing was copied yet.
+    void settleRows(int y0, int y1);
+    void settleRows(const void* rect);  // an SDL_FRect; null: every row
+    void settleRow(int y);
     // Notes that the pixels of `rect` (in game pixels, before the clip) may have changed since
     // the clear; null: any pixel may have.
     void touched(const void* rect);
@@ -171,6 +187,14 @@ class Renderer {
     uint32_t clearColor_ = 0;
     int touchedX0_ = 0, touchedY0_ = 0, touchedX1_ = 0, touchedY1_ = 0;
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
+    // Offscreen, per row of the game image since the clear: whether the clear colour is still
+    // to be laid, and the span x0 .. x1 (end exclusive) copied there meanwhile.
+    struct PendingRow {
+        bool pending = false;
+        int x0 = 0, x1 = 0;
+    };
+    std::vector<PendingRow> rows_;
+    int pendingRows_ = 0;
 };
 
 }  // namespace platform

@@ -30,7 +30,7 @@ void Background::draw() {
         FlxTypedGroup::draw();
         return;
     }
-    flixel::FlxTilemap::seeThroughBands(drawnInFront, view, showing_);
+    flixel::FlxTilemap::seeThroughBands(drawnInFront, view, showing_, 4, &hidden_);
     if (showing_.size() == 1 && showing_[0] == view) {
         FlxTypedGroup::draw();
         return;

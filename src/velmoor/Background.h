@@ -21,6 +21,7 @@ class Background : public flixel::FlxTypedGroup<flixel::FlxSprite> {
 
   private:
     std::vector<flixel::FlxRect> showing_;  // kept for its storage
+    flixel::FlxHiddenCells hidden_;         // what the layers in front hide, while unchanged
 };
 
 }  // namespace velmoor

@@ -234,42 +234,45 @@ void FlxTileChunks::draw(platform::Renderer& renderer, FlxGraphic& sheet,
         return;
     }
     platform::DrawQuad q;
-    for (int cr = r0 / CHUNK; cr <= r1 / CHUNK; ++cr) {
-        for (int cc = c0 / CHUNK; cc <= c1 / CHUNK; ++cc) {
-            Chunk& chunk = chunks_[static_cast<size_t>(cr) * static_cast<size_t>(chunkColumns_) +
-                                   static_cast<size_t>(cc)];
-            if (!chunk.composed) {
-                compose(chunk, cc, cr, renderer, sheet, data, layout);
+    auto drawPart = [&](const Part& part, int col0, int row0, bool opaque) {
+        if (!part.texture) {
+            return;
+        }
+        for (const Block& b : part.blocks) {
+            // The block's part in view, in map cells.
+            const int bc0 = std::max(col0 + b.column, c0);
+            const int br0 = std::max(row0 + b.row, r0);
+            const int bc1 = std::min(col0 + b.column + b.columns - 1, c1);
+            const int br1 = std::min(row0 + b.row + b.rows - 1, r1);
+            if (bc0 > bc1 || br0 > br1) {
+                continue;
             }
-            const int col0 = cc * CHUNK;
-            const int row0 = cr * CHUNK;
-            auto drawPart = [&](const Part& part, bool opaque) {
-                if (!part.texture) {
-                    return;
+            q.srcX = (bc0 - col0 - part.column0) * layout.tileWidth;
+            q.srcY = (br0 - row0 - part.row0) * layout.tileHeight;
+            q.srcW = (bc1 - bc0 + 1) * layout.tileWidth;
+            q.srcH = (br1 - br0 + 1) * layout.tileHeight;
+            q.dstX = static_cast<float>(ox + static_cast<double>(bc0) * layout.tileWidth);
+            q.dstY = static_cast<float>(oy + static_cast<double>(br0) * layout.tileHeight);
+            q.dstW = static_cast<float>(q.srcW);
+            q.dstH = static_cast<float>(q.srcH);
+            q.opaque = opaque;
+            renderer.draw(*part.texture, q);
+        }
+    };
+    // Every chunk's opaque tiles first, then the see-through ones: no two blocks share a cell,
+    // so the order changes no pixel, and rows of opaque tiles are whole before anything is
+    // blended over their neighbours.
+    for (const bool opaque : {true, false}) {
+        for (int cr = r0 / CHUNK; cr <= r1 / CHUNK; ++cr) {
+            for (int cc = c0 / CHUNK; cc <= c1 / CHUNK; ++cc) {
+                Chunk& chunk =
+                    chunks_[static_cast<size_t>(cr) * static_cast<size_t>(chunkColumns_) +
+                            static_cast<size_t>(cc)];
+                if (!chunk.composed) {
+                    compose(chunk, cc, cr, renderer, sheet, data, layout);
                 }
-                for (const Block& b : part.blocks) {
-                    // The block's part in view, in map cells.
-                    const int bc0 = std::max(col0 + b.column, c0);
-                    const int br0 = std::max(row0 + b.row, r0);
-                    const int bc1 = std::min(col0 + b.column + b.columns - 1, c1);
-                    const int br1 = std::min(row0 + b.row + b.rows - 1, r1);
-                    if (bc0 > bc1 || br0 > br1) {
-                        continue;
-                    }
-                    q.srcX = (bc0 - col0 - part.column0) * layout.tileWidth;
-                    q.srcY = (br0 - row0 - part.row0) * layout.tileHeight;
-                    q.srcW = (bc1 - bc0 + 1) * layout.tileWidth;
-                    q.srcH = (br1 - br0 + 1) * layout.tileHeight;
-                    q.dstX = static_cast<float>(ox + static_cast<double>(bc0) * layout.tileWidth);
-                    q.dstY = static_cast<float>(oy + static_cast<double>(br0) * layout.tileHeight);
-                    q.dstW = static_cast<float>(q.srcW);
-                    q.dstH = static_cast<float>(q.srcH);
-                    q.opaque = opaque;
-                    renderer.draw(*part.texture, q);
-                }
-            };
-            drawPart(chunk.opaque, true);
-            drawPart(chunk.blended, false);
+                drawPart(opaque ? chunk.opaque : chunk.blended, cc * CHUNK, cr * CHUNK, opaque);
+            }
         }
     }
 }

@@ -24,6 +24,7 @@ struct FlxTileLayout {
     int drawIndex = 1;      // values below it show nothing
     int sheetColumns = 1;
     int sheetFrames = 0;
+    bool operator==(const FlxTileLayout&) const = default;
 };
 
 // The picture of a tile layer in chunks of CHUNK x CHUNK cells, composed once into textures

@@ -16,6 +16,15 @@ namespace flixel {
 
 namespace {
 
+uint64_t nextTilesRevision() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+}  // namespace
+
+namespace {
+
 using FlxMath::snap;
 
 bool finite(const FlxObject& o) {
@@ -69,6 +78,7 @@ FlxTilemap& FlxTilemap::loadMapFromArray(const std::vector<int>& values, int w, 
     height = static_cast<double>(heightInTiles) * tileHeight;
     last.set(x, y);
     chunks_.reset();
+    tilesRevision_ = nextTilesRevision();
     return *this;
 }
 
@@ -102,6 +112,7 @@ void FlxTilemap::setTile(int column, int row, int value) {
     data_[static_cast<size_t>(row) * static_cast<size_t>(widthInTiles) +
           static_cast<size_t>(column)] = value;
     chunks_.invalidate(column, row);
+    tilesRevision_ = nextTilesRevision();
 }
 
 bool FlxTilemap::isSolidTile(int column, int row) const {
@@ -579,7 +590,8 @@ void FlxTilemap::draw() {
 }
 
 void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const FlxRect& rect,
-                                 std::vector<FlxRect>& bands, size_t maxBands) {
+                                 std::vector<FlxRect>& bands, size_t maxBands,
+                                 FlxHiddenCells* cache) {
     bands.clear();
     if (!(rect.width > 0 && rect.height > 0)) {
         return;
@@ -619,6 +631,49 @@ void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const F
         return;
     }
     const FlxTilemap& grid = *hiding[0];
+    FlxHiddenCells once;
+    FlxHiddenCells& hidden = cache != nullptr ? *cache : once;
+    bool same = hidden.keys_.size() == count;
+    for (size_t i = 0; i < count && same; ++i) {
+        same = hidden.keys_[i] == FlxHiddenCells::Key{hiding[i], hiding[i]->tilesRevision_,
+                                                      hiding[i]->sheet_,
+                                                      hiding[i]->sheet_->revision(), layouts[i]};
+    }
+    if (!same) {
+        hidden.keys_.clear();
+        for (size_t i = 0; i < count; ++i) {
+            hidden.keys_.push_back(FlxHiddenCells::Key{hiding[i], hiding[i]->tilesRevision_,
+                                                       hiding[i]->sheet_,
+                                                       hiding[i]->sheet_->revision(), layouts[i]});
+        }
+        const int columns = grid.widthInTiles;
+        const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(grid.heightInTiles);
+        hidden.columns_ = columns;
+        hidden.nextOpen_.assign(cells, columns);
+        hidden.lastOpen_.assign(cells, -1);
+        for (int r = 0; r < grid.heightInTiles; ++r) {
+            const size_t row = static_cast<size_t>(r) * static_cast<size_t>(columns);
+            auto hides = [&](int c) {
+                for (size_t i = 0; i < count; ++i) {
+                    if (hiding[i]->chunks_.opaqueCell(hiding[i]->data_, layouts[i], c, r)) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            int last = -1;
+            for (int c = 0; c < columns; ++c) {
+                last = hides(c) ? last : c;
+                hidden.lastOpen_[row + static_cast<size_t>(c)] = last;
+            }
+            int next = columns;
+            for (int c = columns - 1; c >= 0; --c) {
+                // A cell is open when it is its own last open cell.
+                next = hidden.lastOpen_[row + static_cast<size_t>(c)] == c ? c : next;
+                hidden.nextOpen_[row + static_cast<size_t>(c)] = next;
+            }
+        }
+    }
     const double right = rect.x + rect.width;
     const double bottom = rect.y + rect.height;
     const double mapRight = ox + grid.width;
@@ -648,16 +703,11 @@ void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const F
         const bool leftOpen = rect.x < ox;
         const bool rightOpen = right > mapRight;
         for (int r = r0; r <= r1; ++r) {
-            int first = -1, last = -1;
-            for (int c = c0; c <= c1; ++c) {
-                bool hidden = false;
-                for (size_t i = 0; i < count && !hidden; ++i) {
-                    hidden = hiding[i]->chunks_.opaqueCell(hiding[i]->data_, layouts[i], c, r);
-                }
-                if (!hidden) {
-                    first = first < 0 ? c : first;
-                    last = c;
-                }
+            const size_t row = static_cast<size_t>(r) * static_cast<size_t>(hidden.columns_);
+            int first = hidden.nextOpen_[row + static_cast<size_t>(c0)];
+            int last = hidden.lastOpen_[row + static_cast<size_t>(c1)];
+            if (first > c1) {
+                first = last = -1;  // every cell of the row in view is hidden
             }
             const double top = oy + static_cast<double>(r) * grid.tileHeight;
             const double rowBottom = top + grid.tileHeight;

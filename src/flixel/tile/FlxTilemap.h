@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,29 @@ namespace flixel {
 
 class FlxGraphic;
 class FlxCamera;
+class FlxTilemap;
 
 enum class FlxTilemapAutoTiling { OFF, AUTO, ALT };
+
+// What FlxTilemap::seeThroughBands reads of a set of tile layers, kept from one call to the next
+// while the layers, their tiles, their sheets' pixels and their layouts stay the same: for every
+// cell, the nearest cells along its row that no layer hides.
+class FlxHiddenCells {
+  private:
+    friend class FlxTilemap;
+    struct Key {
+        const FlxTilemap* layer;
+        uint64_t tiles;
+        const FlxGraphic* sheet;
+        uint64_t sheetRevision;
+        FlxTileLayout layout;
+        bool operator==(const Key&) const = default;
+    };
+    std::vector<Key> keys_;
+    int columns_ = 0;
+    std::vector<int> nextOpen_;  // per cell: the first column from it rightward no layer hides
+    std::vector<int> lastOpen_;  // per cell: the last column from it leftward no layer hides
+};
 
 // A grid of tiles drawn from a tile sheet. Tiles with value >= collideIndex are solid on all sides.
 // The tilemap itself is immovable; FlxG::collide separates objects from its solid tiles.
@@ -58,9 +80,11 @@ class FlxTilemap : public FlxObject {
     // drawn now, leave showing: whatever lies outside `bands` will be hidden behind an opaque
     // tile of one of them. The bands are disjoint boxes, top to bottom, at most `maxBands` of
     // them; none when the layers hide the whole rectangle. Layers that are hidden or empty hide
-    // nothing.
+    // nothing. With `cache`, what the layers hide is worked out once and kept there until one of
+    // them changes.
     static void seeThroughBands(const std::vector<FlxTilemap*>& layers, const FlxRect& screenRect,
-                                std::vector<FlxRect>& bands, size_t maxBands = 4);
+                                std::vector<FlxRect>& bands, size_t maxBands = 4,
+                                FlxHiddenCells* cache = nullptr);
 
   private:
     // Inclusive cell range of the tiles a rectangle overlaps (edges touching do not count);
@@ -84,7 +108,8 @@ class FlxTilemap : public FlxObject {
     FlxTileLayout layout() const;
 
     std::vector<int> data_;
-    FlxTileChunks chunks_;  // the picture, composed once per chunk of cells
+    uint64_t tilesRevision_ = 0;  // new whenever the tiles change, unique among all maps
+    FlxTileChunks chunks_;        // the picture, composed once per chunk of cells
     FlxGraphic* sheet_ = nullptr;
     int startingIndex_ = 0;
     int drawIndex_ = 1;

@@ -1,0 +1,267 @@
+// The offscreen renderer makes some draws itself (straight copies without blending, the clear,
+// laid row by row only where needed). Whatever it does, a frame must come out exactly as SDL's own
+// software renderer draws the same calls: each case here is drawn both ways and compared byte
+// for byte, read in the middle of the frame and at its end.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/Renderer.h"
+
+namespace {
+
+constexpr int W = 640;
+constexpr int H = 480;
+
+// One call of a frame.
+struct Step {
+    enum Kind { Clear, Copy, Fill, Clip, Read } kind;
+    int picture = 0;  // Copy: which picture
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    float dx = 0, dy = 0;
+    double angle = 0;
+    uint32_t argb = 0;                   // Clear, Fill: the colour; Copy: the tint (RGB)
+    int cx = 0, cy = 0, cw = 0, ch = 0;  // Clip (cw <= 0: none); Fill: the box
+};
+
+platform::Image opaquePicture() {
+    platform::Image image(300, 200, false, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 0x000301 + y * 0x050200));
+        }
+    }
+    return image;
+}
+
+platform::Image seeThroughPicture() {
+    platform::Image image(40, 30, true, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const auto a = static_cast<uint32_t>((x * 13 + y * 29) % 256);
+            image.setPixel(x, y,
+                           (a << 24) | static_cast<uint32_t>(0x203040 + x * 0x0401 + y * 0x070000));
+        }
+    }
+    return image;
+}
+
+// The same frame through SDL alone: a software renderer on an ARGB surface.
+class BareSdl {
+  public:
+    explicit BareSdl(const std::vector<platform::Image>& pictures) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        for (const platform::Image& p : pictures) {
+            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STATIC, p.width(), p.height());
+            SDL_UpdateTexture(t, nullptr, p.data(), p.width() * 4);
+            textures_.push_back(t);
+        }
+    }
+    ~BareSdl() {
+        for (SDL_Texture* t : textures_) {
+            SDL_DestroyTexture(t);
+        }
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    BareSdl(const BareSdl&) = delete;
+    BareSdl& operator=(const BareSdl&) = delete;
+
+    // The frame as drawn so far.
+    platform::Image read() {
+        SDL_RenderFlush(renderer_);
+        platform::Image image(W, H);
+        for (int y = 0; y < H; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+            std::copy(row, row + W, image.data() + y * W);
+        }
+        return image;
+    }
+
+    // opaque: the picture is drawn without blending (as the game draws its opaque pictures).
+    void run(const Step& s, bool opaque) {
+        switch (s.kind) {
+            case Step::Clear:
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(s.argb >> 16),
+                                       static_cast<Uint8>(s.argb >> 8), static_cast<Uint8>(s.argb),
+                                       static_cast<Uint8>(s.argb >> 24));
+                SDL_RenderClear(renderer_);
+                break;
+            case Step::Copy: {
+                SDL_Texture* t = textures_[static_cast<size_t>(s.picture)];
+                SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(t, static_cast<Uint8>(s.argb >> 16),
+                                       static_cast<Uint8>(s.argb >> 8), static_cast<Uint8>(s.argb));
+                const SDL_Rect src{s.sx, s.sy, s.sw, s.sh};
+                const SDL_FRect dst{s.dx, s.dy, static_cast<float>(s.sw), static_cast<float>(s.sh)};
+                const SDL_FPoint centre{static_cast<float>(s.sw) / 2, static_cast<float>(s.sh) / 2};
+                SDL_RenderCopyExF(renderer_, t, &src, &dst, s.angle, &centre, SDL_FLIP_NONE);
+                break;
+            }
+            case Step::Fill: {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(s.argb >> 16),
+                                       static_cast<Uint8>(s.argb >> 8), static_cast<Uint8>(s.argb),
+                                       static_cast<Uint8>(s.argb >> 24));
+                const SDL_FRect box{static_cast<float>(s.cx), static_cast<float>(s.cy),
+                                    static_cast<float>(s.cw), static_cast<float>(s.ch)};
+                SDL_RenderFillRectF(renderer_, &box);
+                break;
+            }
+            case Step::Clip:
+                if (s.cw <= 0) {
+                    SDL_RenderSetClipRect(renderer_, nullptr);
+                } else {
+                    const SDL_Rect clip{s.cx, s.cy, s.cw, s.ch};
+                    SDL_RenderSetClipRect(renderer_, &clip);
+                }
+                break;
+            case Step::Read:
+                break;
+        }
+    }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<SDL_Texture*> textures_;
+};
+
+Step clear(uint32_t argb) {
+    return Step{Step::Clear, 0, 0, 0, 0, 0, 0, 0, 0, argb};
+}
+// The opaque picture's rectangle (sx, sy, sw, sh) to (dx, dy).
+Step copy(int sx, int sy, int sw, int sh, float dx, float dy, uint32_t tint = 0xFFFFFF) {
+    return Step{Step::Copy, 0, sx, sy, sw, sh, dx, dy, 0, tint};
+}
+Step sprite(float dx, float dy, double angle = 0) {
+    return Step{Step::Copy, 1, 0, 0, 40, 30, dx, dy, angle, 0xFFFFFF};
+}
+Step fill(int x, int y, int w, int h, uint32_t argb) {
+    return Step{Step::Fill, 0, 0, 0, 0, 0, 0, 0, 0, argb, x, y, w, h};
+}
+Step clip(int x, int y, int w, int h) {
+    return Step{Step::Clip, 0, 0, 0, 0, 0, 0, 0, 0, 0, x, y, w, h};
+}
+Step read() {
+    return Step{Step::Read};
+}
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+TEST(OffscreenDrawsTest, LookExactlyAsSdlsSoftwareRendererDrawsThem) {
+    std::string error;
+    auto renderer = platform::Renderer::createOffscreen(W, H, &error);
+    ASSERT_TRUE(renderer) << error;
+    const std::vector<platform::Image> pictures{opaquePicture(), seeThroughPicture()};
+    std::vector<std::unique_ptr<platform::Texture>> textures;
+    for (const platform::Image& p : pictures) {
+        textures.push_back(renderer->createTexture(p));
+        ASSERT_TRUE(textures.back());
+    }
+    BareSdl bare(pictures);
+    const uint32_t sky = 0xFF5080C0;
+    const Case cases[] = {
+        {"nothing drawn but the clear", {clear(sky), read()}},
+        {"rows covered edge to edge by three copies side by side",
+         {clear(sky), copy(0, 0, 300, 100, -50, 40), copy(0, 0, 300, 100, 250, 40),
+          copy(0, 0, 200, 100, 550, 40), sprite(100, 60), read()}},
+        {"copies out of order, with a gap filled later",
+         {clear(sky), copy(0, 0, 100, 50, 0, 0), copy(0, 0, 100, 50, 300, 0),
+          copy(0, 0, 200, 50, 100, 0), copy(0, 0, 300, 50, 400, 20), read()}},
+        {"two copies on the same rows with the clear colour between them",
+         {clear(sky), copy(0, 0, 100, 50, 0, 0), copy(0, 0, 300, 60, 340, 0), read()}},
+        {"a copy in the middle of rows, a see-through sprite over its edge",
+         {clear(sky), copy(10, 10, 120, 90, 200, 200), sprite(300, 270), sprite(190, 195), read()}},
+        {"a see-through fill and a turned sprite over cleared rows",
+         {clear(sky), fill(20, 30, 200, 100, 0x80FF0000), sprite(400, 300, 33), read(),
+          copy(0, 0, 300, 200, 0, 0), read()}},
+        {"a clip holds the copies and the clear ignores it",
+         {clear(sky), copy(0, 0, 300, 200, 0, 0), clip(50, 60, 200, 100), clear(0xFF102030),
+          copy(0, 0, 300, 200, -10, 0), copy(0, 0, 300, 200, 290, 0), sprite(240, 150),
+          clip(0, 0, 0, 0), read()}},
+        {"a tinted copy and one between pixels are SDL's",
+         {clear(sky), copy(0, 0, 300, 200, 0, 0, 0x80C0FF), copy(0, 0, 300, 200, 300.5f, 10.25f),
+          read()}},
+        {"drawn on after a reading, then a new frame over the old",
+         {clear(sky), copy(0, 0, 300, 200, 0, 280), read(), sprite(10, 10),
+          copy(0, 0, 300, 200, 340, 0), read(), clear(0xFF000000), copy(0, 0, 300, 100, 0, 0),
+          copy(0, 0, 300, 100, 300, 0), read()}},
+        {"a see-through clear colour",
+         {clear(0x40302010), copy(0, 0, 300, 200, 100, 100), sprite(50, 50), read()}},
+    };
+    for (const Case& c : cases) {
+        int reading = 0;
+        for (const Step& s : c.steps) {
+            if (s.kind == Step::Read) {
+                platform::Image ours = renderer->readPixels();
+                const platform::Image theirs = bare.read();
+                ASSERT_EQ(ours.width(), theirs.width());
+                int wrong = 0;
+                int firstX = -1, firstY = -1;
+                for (int y = 0; y < H; ++y) {
+                    for (int x = 0; x < W; ++x) {
+                        if (ours.getPixel(x, y) != theirs.getPixel(x, y)) {
+                            if (wrong++ == 0) {
+                                firstX = x;
+                                firstY = y;
+                            }
+                        }
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << c.name << ", reading " << reading << ": first at " << firstX
+                                    << "," << firstY;
+                ++reading;
+                continue;
+            }
+            const bool opaque = s.kind == Step::Copy && s.picture == 0;
+            switch (s.kind) {
+                case Step::Clear:
+                    renderer->clear(s.argb);
+                    break;
+                case Step::Copy: {
+                    platform::DrawQuad q;
+                    q.srcX = s.sx;
+                    q.srcY = s.sy;
+                    q.srcW = s.sw;
+                    q.srcH = s.sh;
+                    q.dstX = s.dx;
+                    q.dstY = s.dy;
+                    q.dstW = static_cast<float>(s.sw);
+                    q.dstH = static_cast<float>(s.sh);
+                    q.angle = s.angle;
+                    q.centerX = static_cast<float>(s.sw) / 2;
+                    q.centerY = static_cast<float>(s.sh) / 2;
+                    q.tint = s.argb;
+                    renderer->draw(*textures[static_cast<size_t>(s.picture)], q);
+                    break;
+                }
+                case Step::Fill:
+                    renderer->fillRect(static_cast<float>(s.cx), static_cast<float>(s.cy),
+                                       static_cast<float>(s.cw), static_cast<float>(s.ch), s.argb);
+                    break;
+                case Step::Clip:
+                    renderer->setClip(s.cx, s.cy, s.cw, s.ch);
+                    break;
+                case Step::Read:
+                    break;
+            }
+            bare.run(s, opaque);
+        }
+    }
+}
+
+}  // namespace
