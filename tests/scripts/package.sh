@@ -22,7 +22,7 @@ debs=("$tmp"/debs/korvessa_*.deb)
 deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = korvessa ] || fail "the package is not called korvessa"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libpugixml1v5 zlib1g libzstd1; do
+for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libpng16-16 libpugixml1v5 zlib1g libzstd1; do
     echo "$depends" | grep -q "\(^\|, \)$lib\( \|,\|$\)" || fail "the package does not depend on $lib: $depends"
 done
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
