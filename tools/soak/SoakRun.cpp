@@ -73,6 +73,15 @@ SoakRun::SoakRun(uint64_t seed, const std::string& routesDir, const std::string&
 void SoakRun::onStateSwitch() {
     const std::string name = stateName();
     ++figures_.statesVisited[name];
+    // Only once every level has been played: the first visit of each fills caches that last.
+    const bool everyLevelSeen = figures_.levelCounts.size() >= static_cast<size_t>(Monkey::LEVELS);
+    if (name == "MenuState" && frame_ > WARMUP_FRAMES && everyLevelSeen) {
+        const long resident = residentKb();
+        if (figures_.menuRssAfterWarmupKb == 0) {
+            figures_.menuRssAfterWarmupKb = resident;
+        }
+        figures_.menuRssEndKb = resident;
+    }
     monkey_.stateEntered(frame_);
     if (name == "PlayState") {
         if (lastState_ == "PlayState") {
@@ -244,5 +253,11 @@ std::string SoakRun::report() const {
                   f.rssAfterWarmupKb / 1024.0, WARMUP_FRAMES, f.rssEndKb / 1024.0,
                   (f.rssEndKb - f.rssAfterWarmupKb) / 1024.0);
     out << line;
+    if (f.menuRssAfterWarmupKb > 0) {
+        std::snprintf(line, sizeof line,
+                      "on the title menu: %.1f MB first after warm-up, %.1f MB last (%+.2f MB)\n",
+                      f.menuRssAfterWarmupKb / 1024.0, f.menuRssEndKb / 1024.0, f.growthMb());
+        out << line;
+    }
     return out.str();
 }

@@ -27,6 +27,18 @@ class SoakRun {
         long peakRssKb = 0;
         long rssAfterWarmupKb = 0;  // after the first 10,000 updates
         long rssEndKb = 0;
+        // The same taken on entering the title menu: the first time after warm-up once every
+        // level has been played, and the last time (0: never). One screen against itself, so
+        // what a level holds, and what the first visit of each level caches, does not count.
+        long menuRssAfterWarmupKb = 0;
+        long menuRssEndKb = 0;
+        // How much the resident memory grew after warm-up: menu entry against menu entry when
+        // the run came back to the menu after warm-up, otherwise the end against warm-up.
+        double growthMb() const {
+            return menuRssAfterWarmupKb > 0 && menuRssEndKb > 0
+                       ? (menuRssEndKb - menuRssAfterWarmupKb) / 1024.0
+                       : (rssEndKb - rssAfterWarmupKb) / 1024.0;
+        }
     };
 
     // drawEvery: draw the picture after every n-th update (1 = always, as a headless run does).

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const SoakRun::Figures& f = soak.figures();
-        const double growthMb = (f.rssEndKb - f.rssAfterWarmupKb) / 1024.0;
+        const double growthMb = f.growthMb();
         if (maxGrowthMb >= 0 && frames > SoakRun::WARMUP_FRAMES && growthMb > maxGrowthMb) {
             std::cerr << "korvessa_soak: error: resident memory grew " << growthMb
                       << " MB after warm-up, more than " << maxGrowthMb << " MB\n";
