@@ -58,7 +58,7 @@ std::shared_ptr<const LevelMap> LevelMap::load(const std::string& mapPath,
                                                std::optional<flixel::TiledMap> parsed,
                                                std::optional<platform::Image> decodedSheet) {
     // The file's stamp is taken before it is read: an edit made while reading shows as a change.
-    const Stamp mapStamp = stampOf(mapPath);
+    const Stamp mapStamp = flixel::FlxBitmapFrontEnd::stampOf(mapPath);
     std::shared_ptr<LevelMap> level(
         new LevelMap(parsed ? std::move(*parsed) : flixel::TiledMap(mapPath), mapPath));
     level->mapStamp_ = mapStamp;
@@ -104,23 +104,11 @@ std::shared_ptr<const LevelMap> LevelMap::reuse(const std::shared_ptr<const Leve
                                                 const std::string& mapPath,
                                                 const std::string& sheetPath) {
     if (kept != nullptr && kept->mapPath_ == mapPath && kept->askedSheet_ == sheetPath &&
-        kept->mapStamp_ == stampOf(mapPath) && kept->sheetStamp_ == stampOf(kept->sheetPath_)) {
+        kept->mapStamp_ == flixel::FlxBitmapFrontEnd::stampOf(mapPath) &&
+        kept->sheetStamp_ == flixel::FlxBitmapFrontEnd::stampOf(kept->sheetPath_)) {
         return kept;
     }
     return load(mapPath, sheetPath);
-}
-
-LevelMap::Stamp LevelMap::stampOf(const std::string& path) {
-    Stamp stamp;
-    std::error_code error;
-    const std::string file = flixel::FlxAssets::resolve(path);
-    stamp.size = std::filesystem::file_size(file, error);
-    if (error) {
-        return {};
-    }
-    const auto time = std::filesystem::last_write_time(file, error);
-    stamp.modified = error ? 0 : static_cast<long long>(time.time_since_epoch().count());
-    return stamp;
 }
 
 void LevelMap::findSheet(const std::string& sheetPath) {
@@ -152,7 +140,7 @@ void LevelMap::findSheet(const std::string& sheetPath) {
                 .lexically_normal()
                 .string());
     }
-    sheetStamp_ = stampOf(sheetPath_);
+    sheetStamp_ = flixel::FlxBitmapFrontEnd::stampOf(sheetPath_);
 }
 
 void LevelMap::placeLayers() {

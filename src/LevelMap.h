@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/tiled/TiledMap.h"
 #include "platform/Image.h"
 
@@ -52,12 +53,8 @@ class LevelMap {
     const platform::Image& sheet() const { return sheet_; }
 
   private:
-    struct Stamp {
-        uintmax_t size = 0;
-        long long modified = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    static Stamp stampOf(const std::string& path);
+    // The file's size and time stamp as the bitmap cache takes them (nothing: not there).
+    using Stamp = std::optional<flixel::FlxBitmapFrontEnd::FileStamp>;
 
     LevelMap(flixel::TiledMap map, std::string mapPath);
     void findSheet(const std::string& sheetPath);
