@@ -308,9 +308,11 @@ void StartupCheck::run() {
     for (int level = 1; level <= 3; ++level) {
         const PlayState::LevelFiles names = PlayState::levelFiles(level);
         Checked& map = checked(names.map);
-        const Checked& sheet = checked(names.sheet);
-        levels[names.map] =
-            LevelMap::load(names.map, names.sheet, std::move(*map.map), *sheet.image);
+        Checked& sheet = checked(names.sheet);
+        // The level owns its sheet's pixels from here; the level loader keeps them for the
+        // bitmap cache when the level is played.
+        levels[names.map] = LevelMap::load(names.map, names.sheet, std::move(*map.map),
+                                           std::exchange(sheet.image, std::nullopt));
     }
     for (Checked& file : files) {
         if (file.image) {
