@@ -12,9 +12,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$tmp/install"
-cp "$game" "$tmp/install/korvessa"
-cp -r "$build/assets" "$build/manifest" "$build/korvessa.png" "$tmp/install/"
+. "$(dirname "$0")/support/build_tree.sh"
+copy_build_tree "$game" "$build" "$tmp/install"
 
 # garbage FILE: 300 MPEG-1 layer III frame headers (128 kbit/s, 44.1 kHz), each followed by
 # the rest of its 417-byte frame in seeded noise.

@@ -9,9 +9,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$tmp/install"
-cp "$game" "$tmp/install/korvessa"
-cp -r "$build/assets" "$build/manifest" "$tmp/install/"
+. "$(dirname "$0")/support/build_tree.sh"
+copy_build_tree "$game" "$build" "$tmp/install"
 
 # Started from another folder, the copy still finds its data.
 (cd / && "$tmp/install/korvessa" --headless --frames 5) 2> "$tmp/err" ||
