@@ -63,6 +63,7 @@ std::shared_ptr<const LevelMap> LevelMap::load(const std::string& mapPath,
         new LevelMap(parsed ? std::move(*parsed) : flixel::TiledMap(mapPath), mapPath));
     level->mapStamp_ = mapStamp;
     level->askedSheet_ = sheetPath;
+    level->stampTilesets();
     level->placeLayers();
     level->checkObjects();
     level->findSheet(sheetPath);
@@ -104,11 +105,34 @@ std::shared_ptr<const LevelMap> LevelMap::reuse(const std::shared_ptr<const Leve
                                                 const std::string& mapPath,
                                                 const std::string& sheetPath) {
     if (kept != nullptr && kept->mapPath_ == mapPath && kept->askedSheet_ == sheetPath &&
-        kept->mapStamp_ == flixel::FlxBitmapFrontEnd::stampOf(mapPath) &&
-        kept->sheetStamp_ == flixel::FlxBitmapFrontEnd::stampOf(kept->sheetPath_)) {
+        kept->unchanged()) {
         return kept;
     }
     return load(mapPath, sheetPath);
+}
+
+void LevelMap::stampTilesets() {
+    for (const flixel::TiledTileset& tileset : map_.tilesets) {
+        if (tileset.isExternal() && !tileset.sourceLookedFor.empty() &&
+            std::find(tilesetFiles_.begin(), tilesetFiles_.end(), tileset.sourceLookedFor) ==
+                tilesetFiles_.end()) {
+            tilesetFiles_.push_back(tileset.sourceLookedFor);
+            tilesetStamps_.push_back(flixel::FlxBitmapFrontEnd::stampOf(tileset.sourceLookedFor));
+        }
+    }
+}
+
+bool LevelMap::unchanged() const {
+    if (mapStamp_ != flixel::FlxBitmapFrontEnd::stampOf(mapPath_) ||
+        sheetStamp_ != flixel::FlxBitmapFrontEnd::stampOf(sheetPath_)) {
+        return false;
+    }
+    for (size_t i = 0; i < tilesetFiles_.size(); ++i) {
+        if (tilesetStamps_[i] != flixel::FlxBitmapFrontEnd::stampOf(tilesetFiles_[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void LevelMap::findSheet(const std::string& sheetPath) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/tiled/TiledMap.h"
@@ -51,6 +52,9 @@ class LevelMap {
     // The tile sheet as the game names it (for the bitmap cache), and its pixels.
     const std::string& sheetPath() const { return sheetPath_; }
     const platform::Image& sheet() const { return sheet_; }
+    // The external tileset files (.tsx) the map names, as looked for: an edit to one of them is
+    // an edit to the level.
+    const std::vector<std::string>& tilesetFiles() const { return tilesetFiles_; }
 
   private:
     // The file's size and time stamp as the bitmap cache takes them (nothing: not there).
@@ -61,6 +65,8 @@ class LevelMap {
     void decodeSheet(std::optional<platform::Image> image);
     void placeLayers();
     void checkObjects() const;
+    void stampTilesets();
+    bool unchanged() const;
 
     flixel::TiledMap map_;
     std::string mapPath_;
@@ -71,4 +77,6 @@ class LevelMap {
     std::string sheetError_;
     Stamp mapStamp_;
     Stamp sheetStamp_;
+    std::vector<std::string> tilesetFiles_;
+    std::vector<Stamp> tilesetStamps_;
 };

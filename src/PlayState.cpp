@@ -406,6 +406,20 @@ std::shared_ptr<const LevelMap> PlayState::watchedLevel(const std::string& mapPa
     return mapWatch.level;
 }
 
+namespace {
+
+// The files of a level besides its map: its tile sheet and its external tilesets.
+void watchFilesOf(const LevelMap& level, std::vector<std::string>& files,
+                  std::vector<MapWatch::Stamp>& stamps) {
+    files.push_back(level.sheetPath());
+    files.insert(files.end(), level.tilesetFiles().begin(), level.tilesetFiles().end());
+    for (size_t i = stamps.size(); i < files.size(); ++i) {
+        stamps.push_back(MapWatch::stampOf(files[i]));
+    }
+}
+
+}  // namespace
+
 void PlayState::loadWatched(const std::string& mapPath) {
     // Stamps first: a save landing while we read is seen at the next look.
     std::vector<std::string> files = {mapPath};
@@ -416,8 +430,7 @@ void PlayState::loadWatched(const std::string& mapPath) {
         std::vector<MapWatch::Stamp>& stamps;
         ~Rewatch() {
             if (files.size() == 1 && mapWatch.level != nullptr) {
-                files.push_back(mapWatch.level->sheetPath());
-                stamps.push_back(MapWatch::stampOf(mapWatch.level->sheetPath()));
+                watchFilesOf(*mapWatch.level, files, stamps);
             }
             mapWatch.watch(files, stamps);
         }
@@ -426,8 +439,7 @@ void PlayState::loadWatched(const std::string& mapPath) {
     // Read and made ready by the same loader as every level, so a save play would refuse is
     // refused here and the old level plays on.
     std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
-    files.push_back(level->sheetPath());
-    stamps.push_back(MapWatch::stampOf(level->sheetPath()));
+    watchFilesOf(*level, files, stamps);
     mapWatch.level = std::move(level);
     mapWatch.sheetFresh = true;
 }

@@ -2,6 +2,7 @@
 // and kept for the restarts after a death unless its file changes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -117,6 +118,32 @@ TEST_F(LevelMapPlay, ARestartReusesTheMapReadUnlessItsFileChanged) {
     ASSERT_NE(edited, nullptr);
     EXPECT_NE(PlayState::loadedLevel.get(), first);
     EXPECT_EQ(edited->gameSpawn->x, 32);
+}
+
+TEST_F(LevelMapPlay, ARestartReadsTheMapAgainWhenOnlyItsTilesetFileChanged) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "levelmap-tsx";
+    std::filesystem::create_directories(dir);
+    const std::string watch = std::string(KORVESSA_FIXTURES) + "/watch/";
+    for (const char* name : {"external.tmx", "tiles.tsx", "tiles.png", "tiles_alt.png"}) {
+        std::filesystem::copy_file(watch + name, dir / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_NE(play((dir / "external.tmx").string()), nullptr);
+    const LevelMap* first = PlayState::loadedLevel.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->sheetPath(), (dir / "tiles.png").string());
+    ASSERT_NE(dieAndRestart(), nullptr);
+    EXPECT_EQ(PlayState::loadedLevel.get(), first);
+
+    // The .tsx now names the other sheet, with a later time stamp, as a save a second on has.
+    const std::filesystem::path tsx = dir / "tiles.tsx";
+    const auto before = std::filesystem::last_write_time(tsx);
+    std::filesystem::copy_file(watch + "tiles_alt.tsx", tsx,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(tsx, before + std::chrono::seconds(1));
+    ASSERT_NE(dieAndRestart(), nullptr);
+    ASSERT_NE(PlayState::loadedLevel.get(), first);
+    EXPECT_EQ(PlayState::loadedLevel->sheetPath(), (dir / "tiles_alt.png").string());
 }
 
 }  // namespace

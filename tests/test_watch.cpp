@@ -188,6 +188,20 @@ TEST_P(WatchTest, ASavedTileSheetIsShownAfterTheReload) {
     EXPECT_LE(took, 60);
 }
 
+TEST_P(WatchTest, ASaveOfItsTilesetFileAloneIsShownAfterTheReload) {
+    save("tiles.tsx", "tiles.tsx", Save::InPlace);
+    save("tiles_alt.png", "tiles_alt.png", Save::InPlace);
+    save("external.tmx", "mine.tmx", GetParam());
+    ASSERT_GT(stepUntil([&] { return floorColour() == FLOOR; }), 0);
+    harness->step(30);
+
+    // Only the .tsx changes: it now shows the other sheet.
+    save("tiles_alt.tsx", "tiles.tsx", GetParam());
+    const int took = stepUntil([&] { return floorColour() == FLOOR_ALT; });
+    ASSERT_GT(took, 0) << "the tileset's save never showed";
+    EXPECT_LE(took, 60);
+}
+
 TEST_P(WatchTest, ARestartAfterDyingPlaysTheLastSaveThatLoaded) {
     save("pillar.tmx", "mine.tmx", GetParam());
     ASSERT_GT(stepUntil([&] { return hasPillar(); }), 0);

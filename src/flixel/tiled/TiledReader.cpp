@@ -310,6 +310,7 @@ void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
             }
             std::error_code ec;
             const auto cached = tsxCache_.find(tsx.string());
+            tileset.sourceLookedFor = tsx.string();
             if (cached != tsxCache_.end()) {
                 const int firstGID = tileset.firstGID;
                 tileset = cached->second;
@@ -318,7 +319,6 @@ void TiledReader::readTileset(const pugi::xml_node& node, TiledMap& map) {
                        !fs::is_regular_file(status)) {
                 // A missing .tsx only leaves the tileset unread; what the file is instead is
                 // kept for whoever needs the tileset. Nothing but a plain file is opened.
-                tileset.sourceLookedFor = tsx.string();
                 tileset.unreadWhy = fs::is_directory(status) ? "is a directory"
                                     : fs::exists(status)     ? "is not a regular file"
                                                              : "not found";

@@ -13,8 +13,8 @@ class TiledTileset {
     std::string name;
     std::string source;  // the .tsx file as written in the map, "" for an embedded tileset
     bool loaded = true;  // false: external and its file was not found
-    // For an external tileset left unread: the file looked for and what it is ("not found",
-    // "is a directory", "is not a regular file"); both "" when not looked for.
+    // For an external tileset: the file looked for ("" when the map was read from memory), and
+    // when it was left unread what it is ("not found", "is a directory", "is not a regular file").
     std::string sourceLookedFor;
     std::string unreadWhy;
     std::string
