@@ -464,6 +464,23 @@ TEST(AudioDevice, MissingDeviceGivesOneWarningAndEverythingRunsSilently) {
     EXPECT_EQ(FlxG::sound.liveSounds(), 0u);
 }
 
+// ALSA with no sound card, or no default device (here: a configuration that defines none, so the
+// case is the same on a machine with a card), prints eight lines of its own; the player gets
+// only our warning.
+TEST(AudioDevice, AlsaWithoutADeviceAddsNoLinesToTheWarning) {
+    AudioDriverScope driver("alsa");
+    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
+    platform::setWarningsEnabled(true);
+    ::testing::internal::CaptureStderr();
+    const bool opened = FlxG::sound.openDevice(true);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    platform::setWarningsEnabled(false);
+    unsetenv("ALSA_CONFIG_PATH");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(err.rfind("korvessa: warning: no audio device (", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 TEST(AudioDevice, WithADeviceTheLogicIsTheSameAndEffectsDecodeOnce) {
     AudioDriverScope driver("dummy");
     ASSERT_TRUE(FlxG::sound.openDevice(true)) << "the dummy SDL audio driver is missing";

@@ -103,6 +103,38 @@ bool loadMixer(std::string* error) {
 }
 #endif
 
+#ifndef __EMSCRIPTEN__
+// ALSA, which SDL loads to reach the sound card, writes lines of its own on stderr when there is
+// no card or no default device ("ALSA lib confmisc.c:855:(parse_card) cannot find card '0'" and
+// seven more) before SDL returns the error we report in one warning. Its messages go nowhere
+// from here on: SDL's error says what failed. The library is the one SDL itself loads, and is
+// kept loaded so the handler stays in place.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, ...);
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    void* alsa = SDL_LoadObject("libasound.so.2");
+    if (alsa == nullptr) {
+        SDL_ClearError();  // no ALSA here: SDL will use something else, or say so itself
+        return;
+    }
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"));
+    if (set == nullptr) {
+        SDL_ClearError();
+        SDL_UnloadObject(alsa);
+        return;
+    }
+    set(&ignoreAlsaError);
+}
+#endif
+
 // Trivially destructible on purpose: sounds may be released during static destruction, after
 // this file's statics would otherwise be gone.
 bool deviceOpen = false;
@@ -246,6 +278,7 @@ bool Audio::open(int frequency, int channels, std::string* error) {
     if (!loadMixer(error)) {
         return false;
     }
+    quietAlsa();
 #endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) {

@@ -338,8 +338,8 @@ wait "$pid"
 code=$?
 pid=
 [ "$code" -eq 0 ] || fail "closing the window ended the game with exit code $code"
-# Only our own lines count; ALSA talks on stderr by itself when there is no sound card.
-if grep -v '^ALSA lib ' "$tmp/err" | grep -v '^korvessa: warning: no audio device' | grep -q .; then
+# Nothing on stderr but, with no sound card, our one warning (ALSA's own lines are kept quiet).
+if grep -v '^korvessa: warning: no audio device' "$tmp/err" | grep -q .; then
     fail "unexpected output on stderr"
 fi
 
