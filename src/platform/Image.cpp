@@ -254,8 +254,8 @@ void Image::own() {
 
 bool Image::operator==(const Image& other) const {
     return width_ == other.width_ && height_ == other.height_ &&
-           (pixels_ == other.pixels_ || std::equal(pixels_.get(), pixels_.get() + count(),
-                                                   other.pixels_.get()));
+           (pixels_ == other.pixels_ ||
+            std::equal(pixels_.get(), pixels_.get() + count(), other.pixels_.get()));
 }
 
 std::optional<Image> Image::load(const std::string& path, std::string* error) {
@@ -351,8 +351,8 @@ uint32_t Image::getPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;
     }
-    return pixels_.get()[static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                         static_cast<size_t>(x)];
+    return pixels_
+        .get()[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
 void Image::setPixel(int x, int y, uint32_t argb) {
