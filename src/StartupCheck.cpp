@@ -347,7 +347,9 @@ void StartupCheck::checkData(const std::string& path, std::string_view data) {
 }
 
 std::shared_ptr<const LevelMap> StartupCheck::checkedLevel(const std::string& path) {
-    settle();
+    if (!current().settled) {
+        settle();
+    }
     const auto kept = keptLevels().find(path);
     return kept == keptLevels().end() ? nullptr : kept->second;
 }

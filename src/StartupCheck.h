@@ -51,7 +51,8 @@ class StartupCheck {
 
     // The shipped level whose map the last run() read from `path`, made ready by the level loader
     // from what the check read (the map and its tile sheet); null for any other path. The level
-    // loader checks that the files are still as they were before it plays it.
+    // loader checks that the files are still as they were before it plays it. A check still
+    // under way is settled first (which throws its problem, if any).
     static std::shared_ptr<const LevelMap> checkedLevel(const std::string& path);
 
   private:
