@@ -3,6 +3,7 @@
 #include "GameOptions.h"
 #include "InitState.h"
 #include "Referee.h"
+#include "StartupCheck.h"
 #include "flixel/FlxG.h"
 #include "flixel/math/FlxRandom.h"
 #include "platform/Image.h"
@@ -44,6 +45,11 @@ bool Main::prepare(int* exitCode) {
         return false;
     }
     flixel::FlxG::random.setSeed(options_.seed);
+    // Nothing is written before every shipped file has passed the start-up check.
+    if (!options_.recordFile.empty() || !options_.traceFile.empty() ||
+        !GameOptions::current.refereeFile.empty()) {
+        StartupCheck::settle();
+    }
 
     if (!options_.recordFile.empty() && !recorder_.open(options_.recordFile, &error)) {
         platform::logError(error);
@@ -87,9 +93,12 @@ bool Main::prepare(int* exitCode) {
         referee_->onFault = [this](const Referee::Fault&) { game_->requestQuit(3); };
     }
     screenshotTaken_.assign(options_.screenshots.size(), false);
-    if (!options_.screenshots.empty()) {
-        game_->afterDraw = [this](long long frame) { takeScreenshots(frame); };
-    }
+    // The first frame is made while the check finishes; it is neither saved nor followed by
+    // another before the check has passed.
+    game_->afterDraw = [this](long long frame) {
+        StartupCheck::settle();
+        takeScreenshots(frame);
+    };
     return true;
 }
 

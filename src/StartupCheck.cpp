@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -23,6 +25,7 @@
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/tiled/TiledMap.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "velmoor/Crank.h"
 #include "velmoor/Crown.h"
 #include "velmoor/Enemy.h"
@@ -147,6 +150,8 @@ struct Checked {
     std::optional<platform::Image> image;   // an image, decoded
     std::shared_ptr<flixel::TiledMap> map;  // a map, read
     std::exception_ptr problem;             // the first thing wrong with it
+    bool done = false;                      // checked (under Check::mutex while threads run)
+    bool handedOver = false;                // its picture is in the bitmap cache's store already
 };
 
 // Checks one file of the catalogue, keeping what later reads would need.
@@ -168,13 +173,55 @@ void checkShipped(Checked& file) {
     }
 }
 
-// Checks `files` on a few threads; each result stays with its file, so what is reported does not
-// depend on which thread finished first. This thread only waits for them: it goes on to open the
-// window and drive the game, and keeps its own time for that. Where no thread can be had it does
-// the work itself.
-void checkAll(std::vector<Checked>& files) {
-    // The costliest first (decoding a picture, then reading a map), the larger before the
-    // smaller, so that the threads finish close together.
+// The check under way: its files, in the catalogue's order, checked on a few threads while this
+// one goes on making the game ready. Each result stays with its file, so what is reported does
+// not depend on which thread finished first.
+struct Check {
+    std::vector<Checked> files;
+    // Indices into files, the costliest first (decoding a picture, then reading a map), the
+    // larger before the smaller, so that the threads finish close together.
+    std::vector<size_t> order;
+    // Who checks which file: a thread takes the next unclaimed one in order; this thread claims
+    // one it needs at once and checks it itself.
+    std::unique_ptr<std::atomic<bool>[]> claimed;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable checked;
+    std::vector<std::thread> threads;
+    bool running = false;  // threads started and not yet joined
+    bool settled = true;   // no check under way (or its verdict is in)
+    std::exception_ptr verdict;
+
+    bool claim(size_t i) { return !claimed[i].exchange(true); }
+    void finish(Checked& file) {
+        checkShipped(file);
+        const std::lock_guard<std::mutex> lock(mutex);
+        file.done = true;
+        checked.notify_all();
+    }
+    void work() {
+        for (size_t n = next++; n < order.size(); n = next++) {
+            if (claim(order[n])) {
+                finish(files[order[n]]);
+            }
+        }
+    }
+    void join() {
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        threads.clear();
+        running = false;
+    }
+    ~Check() { join(); }
+};
+
+Check& current() {
+    static Check check;
+    return check;
+}
+
+void startChecking(Check& check) {
     auto cost = [&](const Checked& file) {
         std::error_code error;
         const auto bytes = std::filesystem::file_size(flixel::FlxAssets::resolve(file.path), error);
@@ -183,41 +230,73 @@ void checkAll(std::vector<Checked>& files) {
                                                                : 1;
         return error ? 0 : bytes * weight;
     };
-    std::vector<std::pair<uintmax_t, size_t>> order;
-    for (size_t i = 0; i < files.size(); ++i) {
-        order.emplace_back(cost(files[i]), i);
+    std::vector<std::pair<uintmax_t, size_t>> costs;
+    for (size_t i = 0; i < check.files.size(); ++i) {
+        costs.emplace_back(cost(check.files[i]), i);
     }
-    std::stable_sort(order.begin(), order.end(),
+    std::stable_sort(costs.begin(), costs.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t n = next++; n < order.size(); n = next++) {
-            checkShipped(files[order[n].second]);
-        }
-    };
+    check.order.clear();
+    for (const auto& c : costs) {
+        check.order.push_back(c.second);
+    }
+    check.claimed = std::make_unique<std::atomic<bool>[]>(check.files.size());
+    check.next = 0;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>({order.size(), cores, MAX_HELPERS});
-    // Joined on the way out, however that is.
-    struct Joined {
-        std::vector<std::thread> threads;
-        ~Joined() {
-            for (std::thread& t : threads) {
-                t.join();
-            }
-        }
-    } joined;
-    std::vector<std::thread>& threads = joined.threads;
+    const size_t helpers = std::min<size_t>({check.order.size(), cores, MAX_HELPERS});
     for (size_t t = 0; t < helpers; ++t) {
         try {
-            threads.emplace_back(work);
+            check.threads.emplace_back([&check] { check.work(); });
         } catch (const std::system_error&) {
             break;  // no more threads to be had (a browser without them): fewer hands, same work
         }
     }
-    if (threads.empty()) {
-        work();
+    check.running = !check.threads.empty();
+    if (!check.running) {
+        check.work();  // no thread at all: this one does the work, now
     }
-}  // the threads are joined here
+}
+
+// The verdict on a finished check: throws the problem of the first file in the catalogue's order
+// that has one. Otherwise each level is made ready by the level loader from the map and tile
+// sheet read here, so a map that reads but cannot be played (a player with no area, too many
+// objects ...) is refused now with the loader's own line, and the level is not read again; the
+// pictures go to the bitmap cache's store.
+void keepResults(std::vector<Checked>& files) {
+    const auto& listed = flixel::FlxAssets::manifest();
+    for (Checked& file : files) {
+        if (file.problem) {
+            std::rethrow_exception(file.problem);
+        }
+        const bool inManifest =
+            std::any_of(listed.begin(), listed.end(),
+                        [&](const flixel::AssetEntry& e) { return e.path == file.path; });
+        if (!inManifest) {
+            throw AssetError(file.path, "not listed in manifest/default.json");
+        }
+    }
+    auto checked = [&](const std::string& path) -> Checked& {
+        return *std::find_if(files.begin(), files.end(),
+                             [&](const Checked& file) { return file.path == path; });
+    };
+    std::map<std::string, std::shared_ptr<const LevelMap>> levels;
+    for (int level = 1; level <= 3; ++level) {
+        const PlayState::LevelFiles names = PlayState::levelFiles(level);
+        Checked& map = checked(names.map);
+        Checked& sheet = checked(names.sheet);
+        // The level owns its sheet's pixels from here (shared with the bitmap cache's copy when
+        // the cache took one already); the level loader keeps them for the bitmap cache when
+        // the level is played.
+        levels[names.map] = LevelMap::load(names.map, names.sheet, std::move(*map.map),
+                                           std::exchange(sheet.image, std::nullopt));
+    }
+    for (Checked& file : files) {
+        if (file.image && !file.handedOver) {
+            FlxBitmapFrontEnd::keepDecoded(file.path, std::move(*file.image));
+        }
+    }
+    keptLevels() = std::move(levels);
+}
 
 }  // namespace
 
@@ -268,56 +347,86 @@ void StartupCheck::checkData(const std::string& path, std::string_view data) {
 }
 
 std::shared_ptr<const LevelMap> StartupCheck::checkedLevel(const std::string& path) {
+    if (!current().settled) {
+        settle();
+    }
     const auto kept = keptLevels().find(path);
     return kept == keptLevels().end() ? nullptr : kept->second;
 }
 
 void StartupCheck::run() {
+    start();
+    settle();
+}
+
+void StartupCheck::start() {
+    Check& check = current();
+    check.join();
     std::string why;
     if (!flixel::FlxAssets::registerManifest(&why)) {
         throw std::runtime_error(why);
     }
     keptLevels().clear();
-    std::vector<Checked> files;
+    check.files.clear();
     for (const char* path : AssetPaths::allFiles) {
         if (!isCatalogueOnly(path)) {
-            files.push_back(Checked{path, {}, {}, {}});
+            check.files.push_back(Checked{path, {}, {}, {}, false, false});
         }
     }
-    checkAll(files);
-    const auto& listed = flixel::FlxAssets::manifest();
-    for (Checked& file : files) {
-        if (file.problem) {
-            std::rethrow_exception(file.problem);
-        }
-        const bool inManifest =
-            std::any_of(listed.begin(), listed.end(),
-                        [&](const flixel::AssetEntry& e) { return e.path == file.path; });
-        if (!inManifest) {
-            throw AssetError(file.path, "not listed in manifest/default.json");
-        }
+    check.verdict = nullptr;
+    check.settled = false;
+    // What is said meanwhile waits for the verdict: a broken file is the one line said.
+    platform::holdMessages();
+    FlxBitmapFrontEnd::awaitDecoded = [](const std::string& path) { awaitImage(path); };
+    startChecking(check);
+}
+
+void StartupCheck::awaitImage(const std::string& path) {
+    Check& check = current();
+    if (check.settled) {
+        return;
     }
-    // Every file passed. Each level is made ready by the level loader from the map and tile
-    // sheet read here, so a map that reads but cannot be played (a player with no area, too many
-    // objects ...) is refused now with the loader's own line, and the level is not read again.
-    auto checked = [&](const std::string& path) -> Checked& {
-        return *std::find_if(files.begin(), files.end(),
-                             [&](const Checked& file) { return file.path == path; });
-    };
-    std::map<std::string, std::shared_ptr<const LevelMap>> levels;
-    for (int level = 1; level <= 3; ++level) {
-        const PlayState::LevelFiles names = PlayState::levelFiles(level);
-        Checked& map = checked(names.map);
-        Checked& sheet = checked(names.sheet);
-        // The level owns its sheet's pixels from here; the level loader keeps them for the
-        // bitmap cache when the level is played.
-        levels[names.map] = LevelMap::load(names.map, names.sheet, std::move(*map.map),
-                                           std::exchange(sheet.image, std::nullopt));
+    const auto found = std::find_if(check.files.begin(), check.files.end(),
+                                    [&](const Checked& file) { return file.path == path; });
+    if (found == check.files.end() || found->handedOver) {
+        return;
     }
-    for (Checked& file : files) {
-        if (file.image) {
-            FlxBitmapFrontEnd::keepDecoded(file.path, std::move(*file.image));
+    Checked& file = *found;
+    if (check.claim(static_cast<size_t>(found - check.files.begin()))) {
+        check.finish(file);  // not begun yet: sooner checked here than waited for
+    } else {
+        std::unique_lock<std::mutex> lock(check.mutex);
+        check.checked.wait(lock, [&] { return file.done; });
+    }
+    if (file.problem) {
+        settle();  // reports the first problem in the catalogue's order, which may be another's
+    }
+    if (file.image) {
+        FlxBitmapFrontEnd::keepDecoded(file.path, *file.image);
+        file.handedOver = true;
+    }
+}
+
+void StartupCheck::settle() {
+    Check& check = current();
+    if (check.settled) {
+        if (check.verdict) {
+            std::rethrow_exception(check.verdict);
         }
+        return;
     }
-    keptLevels() = std::move(levels);
+    check.join();
+    check.settled = true;
+    FlxBitmapFrontEnd::awaitDecoded = nullptr;
+    try {
+        keepResults(check.files);
+    } catch (...) {
+        check.verdict = std::current_exception();
+    }
+    check.files.clear();
+    // A broken file is all that is said; otherwise what was held back is said now, in order.
+    platform::releaseMessages(!check.verdict);
+    if (check.verdict) {
+        std::rethrow_exception(check.verdict);
+    }
 }

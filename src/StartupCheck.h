@@ -23,6 +23,16 @@ class StartupCheck {
     // the problem of the first file in the catalogue's order that has one (flixel::AssetError,
     // or flixel::TiledError for a map), whichever thread found it.
     static void run();
+    // The same in two halves: start() registers the manifest (throwing at once if it cannot)
+    // and sets the threads checking, then returns; settle() waits for them and throws what run()
+    // would, or makes the results ready as run() does. In between this thread may make the game
+    // ready: the bitmap cache waits for any picture it is asked for that is still being checked,
+    // checkedLevel() settles first, and warnings and errors logged meanwhile are held back until
+    // the verdict (said after it when every file passed, dropped when one did not, so a broken
+    // file is still the one line said). settle() may be called again: it throws the same again.
+    // Call both from one thread, the one that runs the game.
+    static void start();
+    static void settle();
     // Checks one file by its kind (taken from the extension). Throws flixel::AssetError.
     static void checkFile(const std::string& path);
     // Files that are shipped and listed but never loaded.
@@ -41,6 +51,13 @@ class StartupCheck {
 
     // The shipped level whose map the last run() read from `path`, made ready by the level loader
     // from what the check read (the map and its tile sheet); null for any other path. The level
-    // loader checks that the files are still as they were before it plays it.
+    // loader checks that the files are still as they were before it plays it. A check still
+    // under way is settled first (which throws its problem, if any).
     static std::shared_ptr<const LevelMap> checkedLevel(const std::string& path);
+
+  private:
+    // The bitmap cache wants the picture at `path`: it is checked at once if no thread has begun
+    // it, waited for otherwise, and handed to the cache's store. A picture that failed settles
+    // the check (and so throws the first problem in the catalogue's order).
+    static void awaitImage(const std::string& path);
 };

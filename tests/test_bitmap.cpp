@@ -58,6 +58,8 @@ TEST_F(BitmapCacheTest, AKeptDecodedPictureStandsInForItsFileUntilTheFileChanges
     platform::Image kept(3, 2, true, 0xFF0000FF);
     FlxG::bitmap.keepDecoded(path, kept);
     EXPECT_EQ(FlxG::bitmap.fromFile(path)->bitmap(), kept);
+    // Handed over, not copied: the cached graphic reads the kept pixels themselves.
+    EXPECT_TRUE(FlxG::bitmap.fromFile(path)->bitmap().sharesPixels(kept));
 
     // A state switch drops the cached graphic, not the kept picture.
     FlxG::bitmap.clearNonPersistent();
@@ -78,6 +80,48 @@ TEST_F(BitmapCacheTest, AKeptDecodedPictureStandsInForItsFileUntilTheFileChanges
     FlxG::bitmap.clearAll();
     FlxG::bitmap.keepDecoded(file("never_written.png"), kept);
     EXPECT_THROW(FlxG::bitmap.fromFile(file("never_written.png")), flixel::AssetError);
+}
+
+// A copy of an image reads the same pixels as the original until either is written to; then the
+// one written to has pixels of its own and the other is as it was, whichever way it was written.
+TEST(ImageCopies, ShareTheirPixelsUntilOneIsWrittenTo) {
+    struct Case {
+        const char* name;
+        void (*write)(platform::Image&);
+    };
+    const Case cases[] = {
+        {"setPixel", [](platform::Image& i) { i.setPixel(1, 0, 0xFF123456); }},
+        {"fillRect", [](platform::Image& i) { i.fillRect(0, 1, 2, 1, 0xFF654321); }},
+        {"copyPixels",
+         [](platform::Image& i) {
+             i.copyPixels(platform::Image(1, 1, true, 0xFFABCDEF), 0, 0, 1, 1, 2, 1);
+         }},
+        {"data", [](platform::Image& i) { i.data()[0] = 0xFF0000FF; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Image original(3, 2, true, 0xFF00FF00);
+        original.setPixel(2, 1, 0xFFFF0000);
+        const platform::Image before = original;
+        for (const bool writeTheCopy : {true, false}) {
+            platform::Image a = original;
+            platform::Image copy = a;
+            EXPECT_TRUE(copy.sharesPixels(a));
+            EXPECT_EQ(copy, a);
+            c.write(writeTheCopy ? copy : a);
+            const platform::Image& written = writeTheCopy ? copy : a;
+            const platform::Image& other = writeTheCopy ? a : copy;
+            EXPECT_FALSE(written.sharesPixels(other));
+            EXPECT_NE(written, other);
+            EXPECT_EQ(other, before);
+            EXPECT_EQ(original, before);
+        }
+        // Written alone, an image keeps its own pixels (no copy).
+        platform::Image alone(3, 2, true, 0xFF00FF00);
+        const uint32_t* pixels = alone.data();
+        c.write(alone);
+        EXPECT_EQ(alone.data(), pixels);
+    }
 }
 
 TEST_F(BitmapCacheTest, MissingAndBrokenFilesAreAssetErrorsNamingThePath) {

@@ -4,13 +4,17 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -31,6 +35,7 @@
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxSignal.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "velmoor/Controls.h"
 
@@ -285,6 +290,82 @@ TEST_F(InstallTest, OfSeveralBrokenFilesTheFirstListedIsNamed) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(check(), "assets/images/mountains.png: cannot decode image: is not a PNG image");
     }
+}
+
+// The game is made ready while the check is under way (start, then settle). A picture asked for
+// meanwhile is the checked one, whether a thread had decoded it yet or not; what is logged
+// meanwhile is said after the verdict when every file passed, and never when one did not: then
+// the first broken file in the catalogue's order is the problem, however the game asked.
+TEST_F(InstallTest, TheGameMadeReadyBesideTheCheckGetsItsPicturesAndItsVerdict) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> broken;  // files made not to be pictures
+        const char* asked;                // what the game asks the bitmap cache for meanwhile
+        std::string verdict;              // "" when every file passes
+    };
+    const Case cases[] = {
+        {"all pass, a large picture", {}, AssetPaths::menu__png, ""},
+        {"all pass, a small picture", {}, AssetPaths::cursor__png, ""},
+        {"the picture asked for is broken",
+         {AssetPaths::cursor__png},
+         AssetPaths::cursor__png,
+         "assets/images/cursor.png: cannot decode image: is not a PNG image"},
+        {"an earlier file is broken too",
+         {AssetPaths::arrow__png, AssetPaths::cursor__png},
+         AssetPaths::cursor__png,
+         "assets/images/arrow.png: cannot decode image: is not a PNG image"},
+        {"another file is broken",
+         {AssetPaths::help__png},
+         AssetPaths::menu__png,
+         "assets/images/help.png: cannot decode image: is not a PNG image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> originals;
+        for (const char* file : c.broken) {
+            std::ifstream in(root_ / file, std::ios::binary);
+            originals[file].assign(std::istreambuf_iterator<char>(in), {});
+            in.close();
+            std::ofstream(root_ / file, std::ios::binary | std::ios::trunc) << "not a picture";
+        }
+        flixel::FlxBitmapFrontEnd cache;
+        std::string asked, said, verdict;
+        testing::internal::CaptureStderr();
+        StartupCheck::start();
+        platform::logError("said while the check ran");
+        try {
+            const platform::Image& got = cache.fromFile(c.asked)->bitmap();
+            std::string error;
+            const auto fresh = platform::Image::load((root_ / c.asked).string(), &error);
+            ASSERT_TRUE(fresh) << error;
+            EXPECT_TRUE(got == *fresh);
+        } catch (const std::exception& e) {
+            asked = e.what();
+        }
+        try {
+            StartupCheck::settle();
+        } catch (const std::exception& e) {
+            verdict = e.what();
+        }
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(verdict, c.verdict);
+        // A broken picture asked for fails with the verdict itself (another file's problem, if
+        // that one comes first), and settling again says it again.
+        const bool askedBroken = std::find(c.broken.begin(), c.broken.end(),
+                                           std::string_view(c.asked)) != c.broken.end();
+        EXPECT_EQ(asked, askedBroken ? c.verdict : "");
+        if (!c.verdict.empty()) {
+            EXPECT_THROW(StartupCheck::settle(), flixel::AssetError);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said, "korvessa: error: said while the check ran\n");
+            EXPECT_NE(StartupCheck::checkedLevel(PlayState::levelFiles(2).map), nullptr);
+        }
+        for (const auto& [file, bytes] : originals) {
+            std::ofstream(root_ / file, std::ios::binary | std::ios::trunc) << bytes;
+        }
+    }
+    EXPECT_EQ(check(), "");
 }
 
 // The levels the check made ready are what the level loader plays, as long as their files are as

@@ -2,6 +2,7 @@
 // map checker), turning every error into one line and an exit code.
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "CommandLine.h"
 #include "GameOptions.h"
@@ -12,6 +13,24 @@
 #include "platform/AppInfo.h"
 #include "platform/Browser.h"
 #include "platform/Log.h"
+
+namespace {
+
+// One line for what went wrong, and the exit code. A broken shipped file comes first: whatever
+// failed while the game was made ready beside the check, it is the file that is reported.
+int reportFailure(const std::string& what) {
+    try {
+        StartupCheck::settle();
+    } catch (const std::exception& e) {
+        // Asset errors already read "<file>: <reason>".
+        platform::logError(e.what());
+        return 1;
+    }
+    platform::logError(what);
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Messages from here on start with the game's name, before the game object exists.
@@ -38,21 +57,29 @@ int main(int argc, char** argv) {
         }
         // The data is found from the executable's own folder, wherever it is started from: beside
         // it in the build tree, in ../share/korvessa when installed.
-        StartupCheck::run();
+        // Every shipped file is checked on other threads meanwhile. A headless game is made
+        // ready alongside and waits for the verdict before it writes or plays anything (see
+        // Main); a window opens only once every file has passed.
+        StartupCheck::start();
+        if (!cl.options.headless || platform::inBrowser()) {
+            StartupCheck::settle();
+        }
 
         if (platform::inBrowser()) {
             // The page goes on after main() returns, and the game with it: never deleted.
             Main* app = new Main(cl.options, cl.game);
             return app->run();
         }
-        Main app(cl.options, cl.game);
-        return app.run();
+        int code = 0;
+        {
+            Main app(cl.options, cl.game);
+            code = app.run();
+        }
+        StartupCheck::settle();  // a run that ended before its first frame
+        return code;
     } catch (const std::exception& e) {
-        // Asset errors already read "<file>: <reason>".
-        platform::logError(e.what());
-        return 1;
+        return reportFailure(e.what());
     } catch (...) {
-        platform::logError("unexpected internal error");
-        return 1;
+        return reportFailure("unexpected internal error");
     }
 }

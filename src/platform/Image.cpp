@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <mutex>
@@ -56,7 +57,7 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
         (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_ARGB8888) &&
         !SDL_HasColorKey(loaded) && !SDL_MUSTLOCK(loaded);
     if (direct) {
-        Image image(loaded->w, loaded->h);
+        Image image = Image::unfilled(loaded->w, loaded->h);
         if (format == SDL_PIXELFORMAT_ARGB8888) {
             copyRows(loaded, image, [](uint32_t p) { return p; });
         } else {
@@ -75,7 +76,7 @@ std::optional<Image> fromSurface(SDL_Surface* loaded, std::string* error) {
         }
         return std::nullopt;
     }
-    Image image(argb->w, argb->h);
+    Image image = Image::unfilled(argb->w, argb->h);
     SDL_LockSurface(argb);
     copyRows(argb, image, [](uint32_t p) { return p; });
     SDL_UnlockSurface(argb);
@@ -205,7 +206,7 @@ std::optional<Image> decodeWithLibpng(const void* data, size_t size, std::string
     }
     png.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     // The header's size was checked against MAX_SIDE before: the pixels fit an int-sized image.
-    Image image(static_cast<int>(png.width), static_cast<int>(png.height));
+    Image image = Image::unfilled(static_cast<int>(png.width), static_cast<int>(png.height));
     if (png_image_finish_read(&png, nullptr, image.data(), 0, nullptr) == 0) {
         return fail(png);
     }
@@ -220,7 +221,41 @@ Image::Image(int width, int height, bool transparent, uint32_t fill)
     if (!transparent) {
         fill |= 0xFF000000u;
     }
-    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
+    if (count() > 0) {
+        pixels_.reset(new uint32_t[count()]);
+        std::fill_n(pixels_.get(), count(), fill);
+    }
+}
+
+Image Image::unfilled(int width, int height) {
+    Image image;
+    image.width_ = std::max(0, width);
+    image.height_ = std::max(0, height);
+    if (image.count() > 0) {
+        image.pixels_.reset(new uint32_t[image.count()]);
+    }
+    return image;
+}
+
+void Image::own() {
+    if (pixels_ == nullptr) {
+        return;
+    }
+    if (pixels_.use_count() > 1) {
+        std::shared_ptr<uint32_t[]> mine(new uint32_t[count()]);
+        std::copy_n(pixels_.get(), count(), mine.get());
+        pixels_ = std::move(mine);
+        return;
+    }
+    // Alone now: whatever another image (on any thread) read from these pixels before it let go
+    // of them is done before they are written.
+    std::atomic_thread_fence(std::memory_order_acquire);
+}
+
+bool Image::operator==(const Image& other) const {
+    return width_ == other.width_ && height_ == other.height_ &&
+           (pixels_ == other.pixels_ ||
+            std::equal(pixels_.get(), pixels_.get() + count(), other.pixels_.get()));
 }
 
 std::optional<Image> Image::load(const std::string& path, std::string* error) {
@@ -295,7 +330,7 @@ bool Image::savePng(const std::string& path, std::string* error) const {
         return fail("image is empty");
     }
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_,
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.get()), width_, height_,
                                            32, width_ * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         return fail(SDL_GetError());
@@ -316,14 +351,15 @@ uint32_t Image::getPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;
     }
-    return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    return pixels_
+        .get()[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
 void Image::setPixel(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }
-    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = argb;
+    data()[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = argb;
 }
 
 void Image::fillRect(int x, int y, int w, int h, uint32_t argb) {
@@ -331,8 +367,12 @@ void Image::fillRect(int x, int y, int w, int h, uint32_t argb) {
     const int y0 = std::max(0, y);
     const int x1 = std::min(width_, x + std::max(0, w));
     const int y1 = std::min(height_, y + std::max(0, h));
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    uint32_t* pixels = data();
     for (int yy = y0; yy < y1; ++yy) {
-        std::fill(pixels_.begin() + yy * width_ + x0, pixels_.begin() + yy * width_ + x1, argb);
+        std::fill(pixels + yy * width_ + x0, pixels + yy * width_ + x1, argb);
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace platform {
 
-// A CPU-side 32-bit ARGB image (alpha in the top byte), row-major, top row first.
+// A CPU-side 32-bit ARGB image (alpha in the top byte), row-major, top row first. Copies share
+// their pixels until one of them is written to (any non-const access), so handing a decoded
+// picture on costs no copy of its pixels.
 class Image {
   public:
     Image() = default;
@@ -48,14 +51,31 @@ class Image {
     // Copies a rectangle of `src` to (dx, dy), clipped, without blending.
     void copyPixels(const Image& src, int sx, int sy, int w, int h, int dx, int dy);
 
-    const uint32_t* data() const { return pixels_.data(); }
-    uint32_t* data() { return pixels_.data(); }
-    bool operator==(const Image& other) const = default;
+    const uint32_t* data() const { return pixels_.get(); }
+    // Writable pixels: the image's own, copied first if another image shares them.
+    uint32_t* data() {
+        own();
+        return pixels_.get();
+    }
+    // The same size and the same pixels.
+    bool operator==(const Image& other) const;
+    // Whether both images read the very same pixels (neither has been written to since one was
+    // copied from the other).
+    bool sharesPixels(const Image& other) const {
+        return pixels_ != nullptr && pixels_ == other.pixels_;
+    }
+
+    // A width x height image whose pixels are left as the allocator gives them, for a decoder
+    // that is about to write every one of them (no fill first).
+    static Image unfilled(int width, int height);
 
   private:
+    size_t count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+    void own();
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint32_t> pixels_;
+    std::shared_ptr<uint32_t[]> pixels_;
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "platform/AppInfo.h"
 
@@ -9,6 +11,30 @@ namespace platform {
 namespace {
 
 bool warningsEnabled = true;
+
+// The lines held back, and whether lines are held at all.
+struct Held {
+    std::mutex mutex;
+    bool holding = false;
+    std::vector<std::string> lines;
+};
+Held& held() {
+    static Held h;
+    return h;
+}
+
+void writeLine(const std::string& line) {
+    {
+        Held& h = held();
+        const std::lock_guard<std::mutex> lock(h.mutex);
+        if (h.holding) {
+            h.lines.push_back(line);
+            return;
+        }
+    }
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
 
 // The length of the UTF-8 sequence starting at text[i] that is well formed and no C1 control
 // (U+0080 to U+009F), or 0.
@@ -65,15 +91,33 @@ std::string printable(std::string_view text) {
 }
 
 void logError(const std::string& message) {
-    std::fprintf(stderr, "%s: error: %s\n", appInfo().name.c_str(), printable(message).c_str());
-    std::fflush(stderr);
+    writeLine(appInfo().name + ": error: " + printable(message) + "\n");
 }
 
 void logWarning(const std::string& message) {
     if (!warningsEnabled) {
         return;
     }
-    std::fprintf(stderr, "%s: warning: %s\n", appInfo().name.c_str(), printable(message).c_str());
+    writeLine(appInfo().name + ": warning: " + printable(message) + "\n");
+}
+
+void holdMessages() {
+    Held& h = held();
+    const std::lock_guard<std::mutex> lock(h.mutex);
+    h.holding = true;
+}
+
+void releaseMessages(bool write) {
+    std::vector<std::string> lines;
+    {
+        Held& h = held();
+        const std::lock_guard<std::mutex> lock(h.mutex);
+        h.holding = false;
+        lines.swap(h.lines);
+    }
+    for (const std::string& line : write ? lines : std::vector<std::string>{}) {
+        std::fputs(line.c_str(), stderr);
+    }
     std::fflush(stderr);
 }
 

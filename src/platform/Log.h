@@ -14,6 +14,11 @@ void logWarning(const std::string& message);
 // (newlines and escape sequences included), C1 controls and bytes that are not UTF-8 become
 // "\xNN"; a backslash stays as it is, other text too.
 std::string printable(std::string_view text);
+// From holdMessages() on, errors and warnings are kept instead of written; releaseMessages(true)
+// writes the kept lines in their order, releaseMessages(false) drops them. Either way lines are
+// written at once again from then on.
+void holdMessages();
+void releaseMessages(bool write);
 // Silences warnings (not errors), e.g. for tests that provoke them on purpose.
 void setWarningsEnabled(bool enabled);
 

@@ -39,6 +39,9 @@ FlxGraphic* FlxBitmapFrontEnd::fromFile(const std::string& path) {
     if (FlxGraphic* cached = get(path)) {
         return cached;
     }
+    if (awaitDecoded) {
+        awaitDecoded(path);
+    }
     std::string error;
     std::optional<BitmapData> image;
     if (auto kept = decoded().find(path); kept != decoded().end()) {

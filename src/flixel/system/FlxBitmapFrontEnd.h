@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,10 @@ class FlxBitmapFrontEnd {
     // pictures belong to the process, not to one run (the check runs before the game exists),
     // and stay until clearAll().
     static void keepDecoded(const std::string& path, BitmapData image);
+    // Called by fromFile(path) before it looks for a kept picture, while pictures are still being
+    // decoded elsewhere (the start-up check's threads): it keeps the picture once it is ready, or
+    // throws the problem found. Set and cleared on the thread that calls fromFile.
+    static inline std::function<void(const std::string& path)> awaitDecoded;
     // Where a file of the asset library is found now, its size and time stamp: what tells a
     // picture or map read earlier from the same file as it is now.
     struct FileStamp {
