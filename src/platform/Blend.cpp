@@ -1,0 +1,224 @@
+#include "platform/Blend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Without modulation: per channel (s * a >> 8) + (d * (255 - a) >> 8), the source's alpha
+// channel counting as 255. Red and blue are worked in one word, green and alpha in another: no
+// product or sum spills into the next lane.
+inline uint32_t plainOver(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    const uint32_t na = 255 - a;
+    const uint32_t rb =
+        ((((s & 0xFF00FFu) * a) >> 8) & 0xFF00FFu) + ((((d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu);
+    const uint32_t ga = (((((s >> 8) & 0xFFu) | 0xFF0000u) * a >> 8) & 0xFF00FFu) +
+                        (((((d >> 8) & 0xFF00FFu) * na) >> 8) & 0xFF00FFu);
+    return rb | (ga << 8);
+}
+
+void plainRow(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
+    for (int x = 0; x < w; ++x, s += step) {
+        const uint32_t p = *s;
+        const uint32_t a = p >> 24;
+        if (a == 255) {
+            d[x] = p;
+        } else if (a != 0) {
+            d[x] = plainOver(p, d[x]);
+        }
+    }
+}
+
+// The tint and alpha applied to one channel's or the alpha's 256 values, as SDL rounds them.
+struct Modulation {
+    std::array<uint8_t, 256> r, g, b, a;
+    Modulation(uint32_t tint, uint32_t alpha) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            r[v] = static_cast<uint8_t>(v * ((tint >> 16) & 0xFFu) / 255);
+            g[v] = static_cast<uint8_t>(v * ((tint >> 8) & 0xFFu) / 255);
+            b[v] = static_cast<uint8_t>(v * (tint & 0xFFu) / 255);
+            a[v] = static_cast<uint8_t>(v * alpha / 255);
+        }
+    }
+};
+
+void modulatedRow(const Modulation& m, const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
+    for (int x = 0; x < w; ++x, s += step) {
+        const uint32_t p = *s;
+        const uint32_t sa = m.a[p >> 24];
+        if (sa == 0) {
+            continue;
+        }
+        uint32_t sr = m.r[(p >> 16) & 0xFFu];
+        uint32_t sg = m.g[(p >> 8) & 0xFFu];
+        uint32_t sb = m.b[p & 0xFFu];
+        if (sa == 255) {
+            d[x] = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+            continue;
+        }
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
+        const uint32_t q = d[x];
+        const uint32_t na = 255 - sa;
+        const uint32_t outA = sa + na * (q >> 24) / 255;
+        const uint32_t outR = sr + na * ((q >> 16) & 0xFFu) / 255;
+        const uint32_t outG = sg + na * ((q >> 8) & 0xFFu) / 255;
+        const uint32_t outB = sb + na * (q & 0xFFu) / 255;
+        d[x] = (outA << 24) | (outR << 16) | (outG << 8) | outB;
+    }
+}
+
+}  // namespace
+
+void blendPixels(const BlendDraw& b) {
+    if (b.w <= 0 || b.h <= 0 || b.alpha == 0) {
+        return;
+    }
+    const ptrdiff_t step = b.flipX ? -1 : 1;
+    const ptrdiff_t rowStep = b.flipY ? -b.srcStride : b.srcStride;
+    const uint32_t* srcRow =
+        b.src + (b.flipY ? (b.h - 1) * b.srcStride : 0) + (b.flipX ? b.w - 1 : 0);
+    uint32_t* dstRow = b.dst;
+    const bool plain = (b.tint & 0xFFFFFFu) == 0xFFFFFFu && b.alpha >= 255;
+    if (plain) {
+        for (int y = 0; y < b.h; ++y, srcRow += rowStep, dstRow += b.dstStride) {
+            plainRow(srcRow, step, dstRow, b.w);
+        }
+        return;
+    }
+    const Modulation m(b.tint, std::min<uint32_t>(b.alpha, 255));
+    for (int y = 0; y < b.h; ++y, srcRow += rowStep, dstRow += b.dstStride) {
+        modulatedRow(m, srcRow, step, dstRow, b.w);
+    }
+}
+
+namespace {
+
+constexpr int PROBE = 256;
+
+uint32_t probeSource(int x, int y) {
+    // Every source alpha (the row) against every value of red (the column).
+    const auto v = static_cast<uint32_t>(x);
+    return (static_cast<uint32_t>(y) << 24) | (v << 16) | ((255 - v) << 8) |
+           static_cast<uint32_t>((x * 37 + y * 11) & 0xFF);
+}
+
+uint32_t probeUnder(int x, int y) {
+    return (static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) << 24) |
+           (static_cast<uint32_t>((x * 13 + y) & 0xFF) << 16) |
+           (static_cast<uint32_t>(y & 0xFF) << 8) | static_cast<uint32_t>(((x ^ y) * 5) & 0xFF);
+}
+
+struct ProbeCase {
+    uint32_t tint;
+    uint32_t alpha;
+    bool flipX, flipY;
+};
+
+// Draws the probe picture over the probe background through SDL's software renderer and through
+// blendPixels; true when every byte agrees.
+bool probeMatches(SDL_Renderer* r, SDL_Surface* surface, SDL_Texture* texture,
+                  const std::vector<uint32_t>& source, const ProbeCase& c) {
+    std::vector<uint32_t> ours(static_cast<size_t>(PROBE) * PROBE);
+    for (int y = 0; y < PROBE; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < PROBE; ++x) {
+            row[x] = probeUnder(x, y);
+            ours[static_cast<size_t>(y) * PROBE + static_cast<size_t>(x)] = row[x];
+        }
+    }
+    SDL_SetTextureColorMod(texture, static_cast<Uint8>(c.tint >> 16),
+                           static_cast<Uint8>(c.tint >> 8), static_cast<Uint8>(c.tint));
+    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(c.alpha));
+    const SDL_Rect src{0, 0, PROBE, PROBE};
+    const SDL_FRect dst{0, 0, PROBE, PROBE};
+    int flip = SDL_FLIP_NONE;
+    flip |= c.flipX ? SDL_FLIP_HORIZONTAL : 0;
+    flip |= c.flipY ? SDL_FLIP_VERTICAL : 0;
+    if (flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(r, texture, &src, &dst);
+    } else {
+        SDL_RenderCopyExF(r, texture, &src, &dst, 0.0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+    SDL_RenderFlush(r);
+    BlendDraw b;
+    b.src = source.data();
+    b.srcStride = PROBE;
+    b.dst = ours.data();
+    b.dstStride = PROBE;
+    b.w = PROBE;
+    b.h = PROBE;
+    b.tint = c.tint;
+    b.alpha = c.alpha;
+    b.flipX = c.flipX;
+    b.flipY = c.flipY;
+    blendPixels(b);
+    for (int y = 0; y < PROBE; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
+        if (std::memcmp(row, ours.data() + static_cast<ptrdiff_t>(y) * PROBE, PROBE * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+BlendSupport checkAgainstSdl() {
+    BlendSupport out;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, PROBE, PROBE, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SDL_Texture* texture = r != nullptr ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                                            SDL_TEXTUREACCESS_STATIC, PROBE, PROBE)
+                                        : nullptr;
+    if (texture != nullptr) {
+        std::vector<uint32_t> source(static_cast<size_t>(PROBE) * PROBE);
+        for (int y = 0; y < PROBE; ++y) {
+            for (int x = 0; x < PROBE; ++x) {
+                source[static_cast<size_t>(y) * PROBE + static_cast<size_t>(x)] = probeSource(x, y);
+            }
+        }
+        SDL_UpdateTexture(texture, nullptr, source.data(), PROBE * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        out.plain = probeMatches(r, surface, texture, source, {0xFFFFFF, 255, false, false});
+        out.modulate = probeMatches(r, surface, texture, source, {0xC86432, 200, false, false}) &&
+                       probeMatches(r, surface, texture, source, {0xFFFFFF, 77, false, false}) &&
+                       probeMatches(r, surface, texture, source, {0x01FF80, 255, false, false});
+        out.flipped = out.plain && out.modulate &&
+                      probeMatches(r, surface, texture, source, {0xFFFFFF, 255, true, false}) &&
+                      probeMatches(r, surface, texture, source, {0xC86432, 200, false, true}) &&
+                      probeMatches(r, surface, texture, source, {0xFFFFFF, 255, true, true});
+    }
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+    }
+    if (r != nullptr) {
+        SDL_DestroyRenderer(r);
+    }
+    SDL_FreeSurface(surface);
+    return out;
+}
+
+}  // namespace
+
+const BlendSupport& blendMatchesSdl() {
+    static std::once_flag once;
+    static BlendSupport support;
+    std::call_once(once, [] { support = checkAgainstSdl(); });
+    return support;
+}
+
+}  // namespace platform
