@@ -8,6 +8,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -25,8 +29,64 @@ inline uint32_t plainOver(uint32_t s, uint32_t d) {
     return rb | (ga << 8);
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time, the same sums in 16-bit lanes; the pixels whose alpha is 0 keep the
+// destination, those whose alpha is 255 take the source. Mirrored (step -1), each group of four
+// is read from the other end and turned round.
+int plainRowWide(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i ones = _mm_set1_epi16(255);
+    int x = 0;
+    for (; x + 4 <= w; x += 4, s += 4 * step) {
+        __m128i p;
+        if (step > 0) {
+            p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        } else {
+            p = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 3)), 0x1B);
+        }
+        const __m128i a = _mm_srli_epi32(p, 24);
+        const __m128i none = _mm_cmpeq_epi32(a, zero);
+        const __m128i all = _mm_cmpeq_epi32(a, full);
+        const int noneBits = _mm_movemask_epi8(none);
+        if (noneBits == 0xFFFF) {
+            continue;
+        }
+        auto* out = reinterpret_cast<__m128i*>(d + x);
+        if (_mm_movemask_epi8(all) == 0xFFFF) {
+            _mm_storeu_si128(out, p);
+            continue;
+        }
+        const __m128i q = _mm_loadu_si128(out);
+        const __m128i src = _mm_or_si128(p, top);  // the source's alpha channel counts as 255
+        const __m128i aw = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        const __m128i aLo = _mm_unpacklo_epi32(aw, aw);
+        const __m128i aHi = _mm_unpackhi_epi32(aw, aw);
+        const __m128i lo = _mm_add_epi16(
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(src, zero), aLo), 8),
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), _mm_sub_epi16(ones, aLo)),
+                           8));
+        const __m128i hi = _mm_add_epi16(
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(src, zero), aHi), 8),
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), _mm_sub_epi16(ones, aHi)),
+                           8));
+        __m128i r = _mm_packus_epi16(lo, hi);
+        r = _mm_or_si128(_mm_andnot_si128(none, r), _mm_and_si128(none, q));
+        r = _mm_or_si128(_mm_andnot_si128(all, r), _mm_and_si128(all, p));
+        _mm_storeu_si128(out, r);
+    }
+    return x;
+}
+#endif
+
 void plainRow(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
-    for (int x = 0; x < w; ++x, s += step) {
+    int x = 0;
+#if defined(__SSE2__)
+    x = plainRowWide(s, step, d, w);
+    s += x * step;
+#endif
+    for (; x < w; ++x, s += step) {
         const uint32_t p = *s;
         const uint32_t a = p >> 24;
         if (a == 255) {
