@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -126,7 +127,8 @@ TEST(BlendTest, EveryAlphaSourceAndDestinationValueGivesSdlsBytes) {
     platform::Image under(N, N);
     std::mt19937 random(16);
     for (uint32_t i = 0; i < static_cast<uint32_t>(N) * N; ++i) {
-        const uint32_t a = i >> 16, s = (i >> 8) & 0xFFu, d = i & 0xFFu;
+        // The alpha changes fastest, so that every group of pixels worked together mixes them.
+        const uint32_t a = i & 0xFFu, s = (i >> 8) & 0xFFu, d = i >> 16;
         source.data()[i] = (a << 24) | (s << 16) | (random() & 0xFFFFu);
         under.data()[i] = (random() & 0xFF00FFFFu) | (d << 16);
     }
@@ -208,8 +210,16 @@ TEST(BlendTest, SeeThroughDrawsLookExactlyAsSdlsSoftwareRendererDrawsThem) {
     ASSERT_TRUE(renderer) << error;
     BareSdl bare(W, H);
     // A sprite sheet, a single pixel, and a large picture with a deep band of opaque rows.
+    // A sheet whose columns 0-23 are wholly transparent and 24-39 wholly opaque.
+    platform::Image banded = picture(64, 48, 4);
+    for (int y = 0; y < banded.height(); ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const uint32_t p = banded.getPixel(x, y);
+            banded.setPixel(x, y, x < 24 ? p & 0x00FFFFFFu : p | 0xFF000000u);
+        }
+    }
     const std::vector<platform::Image> pictures{picture(64, 48, 1), picture(1, 1, 2),
-                                                picture(400, 300, 3, 100, 180)};
+                                                picture(400, 300, 3, 100, 180), banded};
     std::vector<std::unique_ptr<platform::Texture>> textures;
     for (const platform::Image& p : pictures) {
         textures.push_back(renderer->createTexture(p));
@@ -296,7 +306,25 @@ TEST(BlendTest, SeeThroughDrawsLookExactlyAsSdlsSoftwareRendererDrawsThem) {
          0,
          {{0, 0, 0, 64, 48, 10.5f, 10.25f}, {0, 0, 0, 64, 48, 100.75f, 20, 0xFF8080, 0.5f, true}}},
     };
-    for (const Frame& f : frames) {
+    // Every width from 1 to 19 (each way a row can end after groups of pixels), mirrored or not,
+    // tinted or not, each row of the table starting one pixel further right.
+    Frame widths{"every width from 1 to 19", sky, 0, 0, 0, 0, {}};
+    for (int w = 1; w <= 19; ++w) {
+        for (int kind = 0; kind < 4; ++kind) {
+            widths.draws.push_back(
+                Draw{0, 64 - w - kind, kind, w, 40, static_cast<float>(w + kind * 160),
+                     static_cast<float>(w * 24), kind == 3 ? 0x80FF40u : 0xFFFFFFu, 1.0f,
+                     kind == 1 || kind == 3, kind == 2});
+            // The same from the sheet with wholly transparent and wholly opaque columns.
+            widths.draws.push_back(
+                Draw{3, kind * 4 + (w % 2) * 20, kind, w, 40,
+                     static_cast<float>(w + kind * 160 + 80), static_cast<float>(w * 24),
+                     kind == 3 ? 0x80FF40u : 0xFFFFFFu, 1.0f, kind == 1 || kind == 3, kind == 2});
+        }
+    }
+    std::vector<Frame> all(std::begin(frames), std::end(frames));
+    all.push_back(widths);
+    for (const Frame& f : all) {
         renderer->setClip(0, 0, 0, 0);
         bare.clip(0, 0, 0, 0);
         renderer->clear(f.clear);

@@ -11,6 +11,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 is used where the processor has it, chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORVESSA_BLEND_AVX2 1
+#include <immintrin.h>
+#else
+#define KORVESSA_BLEND_AVX2 0
+#endif
 
 namespace platform {
 
@@ -80,11 +87,78 @@ int plainRowWide(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
 }
 #endif
 
+#if KORVESSA_BLEND_AVX2
+// Eight pixels at a time where the processor has AVX2: the same steps, each 128-bit half of the
+// registers working as the four-pixel version does.
+__attribute__((target("avx2"))) int plainRowAvx2(const uint32_t* s, ptrdiff_t step, uint32_t* d,
+                                                 int w) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i ones = _mm256_set1_epi16(255);
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    int x = 0;
+    for (; x + 8 <= w; x += 8, s += 8 * step) {
+        __m256i p;
+        if (step > 0) {
+            p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        } else {
+            p = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s - 7)), reverse);
+        }
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        const __m256i none = _mm256_cmpeq_epi32(a, zero);
+        const __m256i all = _mm256_cmpeq_epi32(a, full);
+        if (_mm256_movemask_epi8(none) == -1) {
+            continue;
+        }
+        auto* out = reinterpret_cast<__m256i*>(d + x);
+        if (_mm256_movemask_epi8(all) == -1) {
+            _mm256_storeu_si256(out, p);
+            continue;
+        }
+        const __m256i q = _mm256_loadu_si256(out);
+        const __m256i src = _mm256_or_si256(p, top);
+        const __m256i aw = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i aLo = _mm256_unpacklo_epi32(aw, aw);
+        const __m256i aHi = _mm256_unpackhi_epi32(aw, aw);
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(src, zero), aLo), 8),
+            _mm256_srli_epi16(
+                _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), _mm256_sub_epi16(ones, aLo)), 8));
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(src, zero), aHi), 8),
+            _mm256_srli_epi16(
+                _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), _mm256_sub_epi16(ones, aHi)), 8));
+        __m256i r = _mm256_packus_epi16(lo, hi);
+        r = _mm256_blendv_epi8(r, q, none);
+        r = _mm256_blendv_epi8(r, p, all);
+        _mm256_storeu_si256(out, r);
+    }
+    return x;
+}
+
+bool hasAvx2() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+#endif
+
 void plainRow(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
     int x = 0;
+#if KORVESSA_BLEND_AVX2
+    if (hasAvx2()) {
+        x = plainRowAvx2(s, step, d, w);
+        s += x * step;
+    }
+#endif
 #if defined(__SSE2__)
-    x = plainRowWide(s, step, d, w);
-    s += x * step;
+    const int wide = plainRowWide(s, step, d + x, w - x);
+    x += wide;
+    s += wide * step;
 #endif
     for (; x < w; ++x, s += step) {
         const uint32_t p = *s;
