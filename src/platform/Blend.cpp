@@ -237,12 +237,15 @@ void blendPixels(const BlendDraw& b) {
 
 namespace {
 
-constexpr int PROBE = 256;
+// A small picture is enough to tell one sum from another: every source alpha appears 16 times,
+// mixed within each row (so groups of pixels worked together mix alphas too), against source
+// and destination values spread over the whole range.
+constexpr int PROBE = 64;
 
 uint32_t probeSource(int x, int y) {
-    // Every source alpha (the row) against every value of red (the column).
-    const auto v = static_cast<uint32_t>(x);
-    return (static_cast<uint32_t>(y) << 24) | (v << 16) | ((255 - v) << 8) |
+    const auto a = static_cast<uint32_t>((x + y * PROBE) & 0xFF);
+    const auto v = static_cast<uint32_t>((x * 4 + y * 67) & 0xFF);
+    return (a << 24) | (v << 16) | ((255 - v) << 8) |
            static_cast<uint32_t>((x * 37 + y * 11) & 0xFF);
 }
 

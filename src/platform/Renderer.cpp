@@ -147,6 +147,12 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::s
     out->gameW_ = gameW;
     out->gameH_ = gameH;
     out->viewport_ = Viewport{0, 0, gameW, gameH, 1.0};
+    // Which see-through draws this renderer blends itself (checked once per process, here
+    // rather than in the middle of a frame).
+    const BlendSupport& support = blendMatchesSdl();
+    out->blendPlain_ = support.plain;
+    out->blendModulated_ = support.modulate;
+    out->blendFlipped_ = support.flipped;
     return out;
 }
 
@@ -381,9 +387,8 @@ bool Renderer::blendInto(const Texture& texture, int sx, int sy, int w, int h, i
         sx + w > texture.width_ || sy + h > texture.height_) {
         return false;
     }
-    const BlendSupport& support = blendMatchesSdl();
     const bool plain = mod == 0xFFFFFFFFu;
-    if (!(flipX || flipY ? support.flipped : plain ? support.plain : support.modulate)) {
+    if (!(flipX || flipY ? blendFlipped_ : plain ? blendPlain_ : blendModulated_)) {
         return false;
     }
     SDL_RenderFlush(sdl(renderer_));

@@ -200,6 +200,8 @@ class Renderer {
     };
     std::vector<PendingRow> rows_;
     int pendingRows_ = 0;
+    // Offscreen: the see-through draws blended here rather than by SDL (blendInto).
+    bool blendPlain_ = false, blendModulated_ = false, blendFlipped_ = false;
 };
 
 }  // namespace platform
