@@ -40,7 +40,7 @@ inline uint32_t plainOver(uint32_t s, uint32_t d) {
 // Four pixels at a time, the same sums in 16-bit lanes; the pixels whose alpha is 0 keep the
 // destination, those whose alpha is 255 take the source. Mirrored (step -1), each group of four
 // is read from the other end and turned round.
-int plainRowWide(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
+inline int plainRowWide(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi32(255);
     const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -87,11 +87,30 @@ int plainRowWide(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
 }
 #endif
 
+// Pixels x .. w of a row, four at a time while they last, then one by one.
+inline void plainRowFrom(const uint32_t* s, ptrdiff_t step, uint32_t* d, int x, int w) {
+    s += x * step;
+#if defined(__SSE2__)
+    const int wide = plainRowWide(s, step, d + x, w - x);
+    x += wide;
+    s += wide * step;
+#endif
+    for (; x < w; ++x, s += step) {
+        const uint32_t p = *s;
+        const uint32_t a = p >> 24;
+        if (a == 255) {
+            d[x] = p;
+        } else if (a != 0) {
+            d[x] = plainOver(p, d[x]);
+        }
+    }
+}
+
 #if KORVESSA_BLEND_AVX2
 // Eight pixels at a time where the processor has AVX2: the same steps, each 128-bit half of the
 // registers working as the four-pixel version does.
-__attribute__((target("avx2"))) int plainRowAvx2(const uint32_t* s, ptrdiff_t step, uint32_t* d,
-                                                 int w) {
+__attribute__((target("avx2"))) inline int plainRowAvx2(const uint32_t* s, ptrdiff_t step,
+                                                        uint32_t* d, int w) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi32(255);
     const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -138,6 +157,14 @@ __attribute__((target("avx2"))) int plainRowAvx2(const uint32_t* s, ptrdiff_t st
     return x;
 }
 
+__attribute__((target("avx2"))) void plainRowsAvx2(const uint32_t* s, ptrdiff_t rowStep,
+                                                   ptrdiff_t step, uint32_t* d, ptrdiff_t dstStride,
+                                                   int w, int h) {
+    for (int y = 0; y < h; ++y, s += rowStep, d += dstStride) {
+        plainRowFrom(s, step, d, plainRowAvx2(s, step, d, w), w);
+    }
+}
+
 bool hasAvx2() {
     static const bool yes = [] {
         __builtin_cpu_init();
@@ -146,30 +173,6 @@ bool hasAvx2() {
     return yes;
 }
 #endif
-
-void plainRow(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
-    int x = 0;
-#if KORVESSA_BLEND_AVX2
-    if (hasAvx2()) {
-        x = plainRowAvx2(s, step, d, w);
-        s += x * step;
-    }
-#endif
-#if defined(__SSE2__)
-    const int wide = plainRowWide(s, step, d + x, w - x);
-    x += wide;
-    s += wide * step;
-#endif
-    for (; x < w; ++x, s += step) {
-        const uint32_t p = *s;
-        const uint32_t a = p >> 24;
-        if (a == 255) {
-            d[x] = p;
-        } else if (a != 0) {
-            d[x] = plainOver(p, d[x]);
-        }
-    }
-}
 
 // The tint and alpha applied to one channel's or the alpha's 256 values, as SDL rounds them.
 struct Modulation {
@@ -224,8 +227,14 @@ void blendPixels(const BlendDraw& b) {
     uint32_t* dstRow = b.dst;
     const bool plain = (b.tint & 0xFFFFFFu) == 0xFFFFFFu && b.alpha >= 255;
     if (plain) {
+#if KORVESSA_BLEND_AVX2
+        if (hasAvx2()) {
+            plainRowsAvx2(srcRow, rowStep, step, dstRow, b.dstStride, b.w, b.h);
+            return;
+        }
+#endif
         for (int y = 0; y < b.h; ++y, srcRow += rowStep, dstRow += b.dstStride) {
-            plainRow(srcRow, step, dstRow, b.w);
+            plainRowFrom(srcRow, step, dstRow, 0, b.w);
         }
         return;
     }
