@@ -214,7 +214,40 @@ void modulatedRow(const Modulation& m, const uint32_t* s, ptrdiff_t step, uint32
     }
 }
 
+#if KORVESSA_BLEND_AVX2
+__attribute__((target("avx2"))) void copyRowAvx2(uint32_t* dst, const uint32_t* src, int n) {
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x + 8));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x + 16));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x + 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 8), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 16), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 24), d);
+    }
+    for (; x + 8 <= n; x += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x)));
+    }
+    for (; x < n; ++x) {
+        dst[x] = src[x];
+    }
+}
+#endif
+
 }  // namespace
+
+void copyPixelRow(uint32_t* dst, const uint32_t* src, int n) {
+#if KORVESSA_BLEND_AVX2
+    if (hasAvx2()) {
+        copyRowAvx2(dst, src, n);
+        return;
+    }
+#endif
+    std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+}
 
 void blendPixels(const BlendDraw& b) {
     if (b.w <= 0 || b.h <= 0 || b.alpha == 0) {

@@ -31,6 +31,11 @@ struct BlendDraw {
 // Blends the draw; its source rectangle is `w` x `h` pixels and is read mirrored as asked.
 void blendPixels(const BlendDraw& draw);
 
+// Copies n pixels (the rows of a straight copy). Vector moves, never the string-move instruction
+// the C library takes for long rows: that one is several times slower here whenever the source
+// and the destination are not aligned alike, which is the rule for rows cut out of a picture.
+void copyPixelRow(uint32_t* dst, const uint32_t* src, int n);
+
 // What our blend is known to match SDL's software renderer for on this machine.
 struct BlendSupport {
     bool plain = false;     // tint white and alpha 255, unmirrored

@@ -377,7 +377,7 @@ void Renderer::copyInto(const Image& from, int sx, int sy, int w, int h, int dx,
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
                                                 static_cast<ptrdiff_t>(y) * s->pitch) +
                     x0;
-        std::copy(in, in + (x1 - x0), out);
+        copyPixelRow(out, in, x1 - x0);
     }
 }
 
