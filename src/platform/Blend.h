@@ -31,9 +31,9 @@ struct BlendDraw {
 // Blends the draw; its source rectangle is `w` x `h` pixels and is read mirrored as asked.
 void blendPixels(const BlendDraw& draw);
 
-// Copies n pixels (the rows of a straight copy). Vector moves, never the string-move instruction
-// the C library takes for long rows: that one is several times slower here whenever the source
-// and the destination are not aligned alike, which is the rule for rows cut out of a picture.
+// Copies n pixels (a row of a straight copy) with plain vector moves where the processor has
+// AVX2, otherwise with memcpy. For the game's rows memcpy spends about half its time in the string
+// move it takes for long rows; the vector loop does the same copies in about a quarter less time.
 void copyPixelRow(uint32_t* dst, const uint32_t* src, int n);
 
 // What our blend is known to match SDL's software renderer for on this machine.
