@@ -218,8 +218,10 @@ TEST(BlendTest, SeeThroughDrawsLookExactlyAsSdlsSoftwareRendererDrawsThem) {
             banded.setPixel(x, y, x < 24 ? p & 0x00FFFFFFu : p | 0xFF000000u);
         }
     }
+    // A wide opaque picture: its rows are copied, not blended.
+    const platform::Image wide = picture(700, 40, 5, 0, 40);
     const std::vector<platform::Image> pictures{picture(64, 48, 1), picture(1, 1, 2),
-                                                picture(400, 300, 3, 100, 180), banded};
+                                                picture(400, 300, 3, 100, 180), banded, wide};
     std::vector<std::unique_ptr<platform::Texture>> textures;
     for (const platform::Image& p : pictures) {
         textures.push_back(renderer->createTexture(p));
@@ -298,6 +300,18 @@ TEST(BlendTest, SeeThroughDrawsLookExactlyAsSdlsSoftwareRendererDrawsThem) {
          {{2, 0, 0, 400, 300, 10, 20},
           {2, 0, 0, 400, 300, 200, 150, 0xC08040},
           {2, 50, 90, 200, 120, 300, 10, 0x80FF80}}},
+        {"long opaque rows, whole, cut and clipped, under see-through sprites",
+         sky,
+         0,
+         0,
+         0,
+         0,
+         {{4, 0, 0, 700, 40, -30, 0},
+          {4, 3, 0, 517, 40, 5, 50},
+          {4, 1, 2, 640, 38, 0, 100},
+          {4, 0, 0, 600, 40, 13, 150},
+          {4, 0, 0, 700, 40, 100, 200},
+          {0, 0, 0, 64, 48, 500, 30}}},
         {"between pixels, still SDL's",
          sky,
          0,

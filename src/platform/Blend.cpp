@@ -239,7 +239,7 @@ __attribute__((target("avx2"))) void copyRowAvx2(uint32_t* dst, const uint32_t* 
 
 }  // namespace
 
-void copyPixelRow(uint32_t* dst, const uint32_t* src, int n) {
+void copyLongPixelRow(uint32_t* dst, const uint32_t* src, int n) {
 #if KORVESSA_BLEND_AVX2
     if (hasAvx2()) {
         copyRowAvx2(dst, src, n);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -31,10 +32,18 @@ struct BlendDraw {
 // Blends the draw; its source rectangle is `w` x `h` pixels and is read mirrored as asked.
 void blendPixels(const BlendDraw& draw);
 
-// Copies n pixels (a row of a straight copy) with plain vector moves where the processor has
-// AVX2, otherwise with memcpy. For the game's rows memcpy spends about half its time in the string
-// move it takes for long rows; the vector loop does the same copies in about a quarter less time.
-void copyPixelRow(uint32_t* dst, const uint32_t* src, int n);
+// Copies n pixels (a row of a straight copy): a long row with plain vector moves where the
+// processor has AVX2, anything else with memcpy. For the game's long rows (the backdrop's, 2 KB
+// and more) memcpy takes a string move that costs about a quarter more time than the vector loop.
+constexpr int LONG_PIXEL_ROW = 512;
+void copyLongPixelRow(uint32_t* dst, const uint32_t* src, int n);
+inline void copyPixelRow(uint32_t* dst, const uint32_t* src, int n) {
+    if (n >= LONG_PIXEL_ROW) {
+        copyLongPixelRow(dst, src, n);
+    } else {
+        std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+    }
+}
 
 // What our blend is known to match SDL's software renderer for on this machine.
 struct BlendSupport {
