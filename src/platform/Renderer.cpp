@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Blend.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -146,6 +147,12 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::s
     out->gameW_ = gameW;
     out->gameH_ = gameH;
     out->viewport_ = Viewport{0, 0, gameW, gameH, 1.0};
+    // Which see-through draws this renderer blends itself (checked once per process, here
+    // rather than in the middle of a frame).
+    const BlendSupport& support = blendMatchesSdl();
+    out->blendPlain_ = support.plain;
+    out->blendModulated_ = support.modulate;
+    out->blendFlipped_ = support.flipped;
     return out;
 }
 
@@ -370,8 +377,46 @@ void Renderer::copyInto(const Image& from, int sx, int sy, int w, int h, int dx,
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
                                                 static_cast<ptrdiff_t>(y) * s->pitch) +
                     x0;
-        std::copy(in, in + (x1 - x0), out);
+        copyPixelRow(out, in, x1 - x0);
     }
+}
+
+bool Renderer::blendInto(const Texture& texture, int sx, int sy, int w, int h, int dx, int dy,
+                         uint32_t mod, bool flipX, bool flipY) {
+    if (texture.pixels_ == nullptr || sx < 0 || sy < 0 || w <= 0 || h <= 0 ||
+        sx + w > texture.width_ || sy + h > texture.height_) {
+        return false;
+    }
+    const bool plain = mod == 0xFFFFFFFFu;
+    if (!(flipX || flipY ? blendFlipped_ : plain ? blendPlain_ : blendModulated_)) {
+        return false;
+    }
+    SDL_RenderFlush(sdl(renderer_));
+    int x0 = dx, y0 = dy, x1 = dx + w, y1 = dy + h;
+    if (!clipToImage(x0, y0, x1, y1)) {
+        return true;
+    }
+    settleRows(y0, y1);
+    // The source columns and rows that land inside the clip (mirrored: from the other end).
+    const int u0 = x0 - dx, v0 = y0 - dy, cw = x1 - x0, ch = y1 - y0;
+    const int fromX = sx + (flipX ? w - u0 - cw : u0);
+    const int fromY = sy + (flipY ? h - v0 - ch : v0);
+    auto* s = static_cast<SDL_Surface*>(surface_);
+    BlendDraw b;
+    b.src = texture.pixels_->data() + static_cast<ptrdiff_t>(fromY) * texture.width_ + fromX;
+    b.srcStride = texture.width_;
+    b.dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                        static_cast<ptrdiff_t>(y0) * s->pitch) +
+            x0;
+    b.dstStride = s->pitch / 4;
+    b.w = cw;
+    b.h = ch;
+    b.tint = mod & 0xFFFFFFu;
+    b.alpha = mod >> 24;
+    b.flipX = flipX;
+    b.flipY = flipY;
+    blendPixels(b);
+    return true;
 }
 
 void Renderer::settleRow(int y) {
@@ -580,6 +625,14 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
                  static_cast<int>(dst.y));
         return;
     }
+    // Offscreen, a see-through draw to whole pixels, unturned and unscaled, is blended here.
+    if (blend && surface_ != nullptr && q.angle == 0.0 && q.dstW == static_cast<float>(q.srcW) &&
+        q.dstH == static_cast<float>(q.srcH) && std::floor(dst.x) == dst.x &&
+        std::floor(dst.y) == dst.y && std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f &&
+        blendInto(texture, src.x, src.y, src.w, src.h, static_cast<int>(dst.x),
+                  static_cast<int>(dst.y), mod, q.flipX, q.flipY)) {
+        return;
+    }
     if (blend != texture.blending_) {
         SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         texture.blending_ = blend;
@@ -596,6 +649,12 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
 void Renderer::copyRows(const Texture& texture, int srcX, int srcY, int srcW, float dstX,
                         float dstY, int y0, int y1) {
     if (y1 <= y0) {
+        return;
+    }
+    if (surface_ != nullptr && std::floor(dstX) == dstX && std::floor(dstY) == dstY &&
+        std::fabs(dstX) < 1e6f && std::fabs(dstY) < 1e6f &&
+        blendInto(texture, srcX, y0, srcW, y1 - y0, static_cast<int>(dstX),
+                  static_cast<int>(dstY) + (y0 - srcY), texture.mod_, false, false)) {
         return;
     }
     auto* tex = static_cast<SDL_Texture*>(texture.handle_);

@@ -146,6 +146,11 @@ class Renderer {
     // Offscreen: copies w x h pixels of `from` at (sx, sy) to (dx, dy) in the game image, within
     // the clip, without blending (the source rectangle lies inside `from`).
     void copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy);
+    // Offscreen: blends w x h pixels of the texture at (sx, sy) over the game image at (dx, dy),
+    // within the clip, mirrored as asked, with the bytes SDL's blit gives for it. False (nothing
+    // done) where that cannot be promised: the draw is then left to SDL.
+    bool blendInto(const Texture& texture, int sx, int sy, int w, int h, int dx, int dy,
+                   uint32_t mod, bool flipX, bool flipY);
     // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the game image; false
     // when nothing is left.
     bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
@@ -195,6 +200,8 @@ class Renderer {
     };
     std::vector<PendingRow> rows_;
     int pendingRows_ = 0;
+    // Offscreen: the see-through draws blended here rather than by SDL (blendInto).
+    bool blendPlain_ = false, blendModulated_ = false, blendFlipped_ = false;
 };
 
 }  // namespace platform
