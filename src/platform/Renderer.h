@@ -119,6 +119,10 @@ class Renderer {
     void drawLine(float x0, float y0, float x1, float y1, uint32_t argb);
     // Limits drawing to a rectangle of the game image; w <= 0 removes the limit.
     void setClip(int x, int y, int w, int h);
+    // The rectangle drawing is limited to (w <= 0: none).
+    void clip(int& x, int& y, int& w, int& h) const {
+        x = clipX_, y = clipY_, w = clipW_, h = clipH_;
+    }
 
     // The game image as drawn so far.
     Image readPixels();
