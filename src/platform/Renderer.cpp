@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/RotatedFrames.h"
 
 namespace platform {
 
@@ -114,6 +115,9 @@ Viewport computeViewport(int windowW, int windowH, int gameW, int gameH, Scaling
 }
 
 Texture::~Texture() {
+    if (rotated_ != nullptr) {
+        rotated_->forget(serial_);
+    }
     if (handle_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
     }
@@ -146,6 +150,7 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::s
     out->gameW_ = gameW;
     out->gameH_ = gameH;
     out->viewport_ = Viewport{0, 0, gameW, gameH, 1.0};
+    out->rotated_ = std::make_unique<RotatedFrames>(r);
     return out;
 }
 
@@ -193,6 +198,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow, int gameW, 
 }
 
 Renderer::~Renderer() {
+    rotated_.reset();
     if (enlarged_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(enlarged_));
     }
@@ -225,6 +231,8 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->width_ = image.width();
     out->height_ = image.height();
     out->opaque_ = isOpaque(image);
+    out->serial_ = ++serials_;
+    out->rotated_ = rotated_.get();
     shownBox(image, out->shownX0_, out->shownY0_, out->shownX1_, out->shownY1_);
     updateBand(*out, image);
     return out;
@@ -279,6 +287,10 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
     texture.opaque_ = isOpaque(image);
+    if (rotated_ != nullptr) {
+        rotated_->forget(texture.serial_);
+    }
+    texture.serial_ = ++serials_;
     shownBox(image, texture.shownX0_, texture.shownY0_, texture.shownX1_, texture.shownY1_);
     updateBand(texture, image);
 }
@@ -587,10 +599,16 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     settleRows(q.angle == 0.0 ? static_cast<const void*>(&dst) : nullptr);
     if (q.angle == 0.0 && flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(sdl(renderer_), tex, &src, &dst);
-    } else {
+    } else if (rotated_ == nullptr ||
+               !rotated_->draw(tex, texture.serial_, &src, &dst, q.angle, &center, flip, q.tint,
+                               static_cast<uint8_t>(alphaByte))) {
         SDL_RenderCopyExF(sdl(renderer_), tex, &src, &dst, q.angle, &center,
                           static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+size_t Renderer::keptTurnedDraws() const {
+    return rotated_ != nullptr ? rotated_->size() : 0;
 }
 
 void Renderer::copyRows(const Texture& texture, int srcX, int srcY, int srcW, float dstX,

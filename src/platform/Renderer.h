@@ -9,6 +9,7 @@
 namespace platform {
 
 class Renderer;
+class RotatedFrames;
 
 // A decoded image uploaded to a renderer. Owned by whoever created it; must not outlive its
 // renderer.
@@ -44,6 +45,10 @@ class Texture {
     mutable uint32_t overColor_ = 0;
     mutable bool blending_ = true;        // the blend mode last set on the handle (a cache)
     mutable uint32_t mod_ = 0xFFFFFFFFu;  // the colour (RGB) and alpha last set on it, ARGB
+    // Offscreen: a number new with every change of the pixels, and the renderer's kept turned
+    // frames, told when the pixels change or the texture goes.
+    uint64_t serial_ = 0;
+    RotatedFrames* rotated_ = nullptr;
 };
 
 // One textured quad. The destination rectangle is given in game pixels with a positive size; flips
@@ -138,6 +143,8 @@ class Renderer {
     // Keeps every frame in the offscreen game image, so that readPixels() after present() still
     // gives the frame just shown (windowed screenshots).
     void keepFramesReadable(bool keep) { keepReadable_ = keep; }
+    // Offscreen: how many turned or mirrored draws are kept as drawn (see RotatedFrames).
+    size_t keptTurnedDraws() const;
 
   private:
     Renderer() = default;
@@ -199,6 +206,9 @@ class Renderer {
     };
     std::vector<PendingRow> rows_;
     int pendingRows_ = 0;
+    // Offscreen: turned and mirrored draws kept as SDL made them, and the textures' serials.
+    std::unique_ptr<RotatedFrames> rotated_;
+    uint64_t serials_ = 0;
 };
 
 }  // namespace platform
