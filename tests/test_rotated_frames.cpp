@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,20 +69,137 @@ struct Case {
     int clip[4] = {0, 0, 0, 0};  // x, y, w, h; w 0: none
 };
 
-// The varied ground every case is drawn over.
-template <typename Fill, typename Clear>
-void ground(Clear clear, Fill fill) {
-    clear(0xFF304060);
-    fill(0, 0, 320, 480, 0x80E0A040);
-    fill(100, 100, 300, 200, 0x40FFFFFF);
-    fill(0, 400, 640, 80, 0xC0102030);
+void setDrawColor(SDL_Renderer* r, uint32_t argb) {
+    SDL_SetRenderDrawColor(r, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                           static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24));
 }
+
+// Our offscreen renderer and a bare SDL software renderer with the same pictures, drawing the
+// same cases over the same varied ground.
+class BothWays {
+  public:
+    explicit BothWays(const std::vector<platform::Image>& pictures) {
+        std::string error;
+        ours = platform::Renderer::createOffscreen(W, H, &error);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+        bare_ = SDL_CreateSoftwareRenderer(surface_);
+        for (const platform::Image& p : pictures) {
+            textures.push_back(ours->createTexture(p));
+            SDL_Texture* t = SDL_CreateTexture(bare_, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STATIC, p.width(), p.height());
+            SDL_UpdateTexture(t, nullptr, p.data(), p.width() * 4);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            bareTextures_.push_back(t);
+        }
+    }
+    ~BothWays() {
+        for (SDL_Texture* t : bareTextures_) {
+            SDL_DestroyTexture(t);
+        }
+        SDL_DestroyRenderer(bare_);
+        SDL_FreeSurface(surface_);
+    }
+    BothWays(const BothWays&) = delete;
+    BothWays& operator=(const BothWays&) = delete;
+
+    // Each case over the ground, three times at other places with the same whole-pixel size and
+    // other fractions, `rounds` times through the table; every frame the same both ways.
+    template <size_t N>
+    void run(const Case (&cases)[N], int rounds, uint32_t clearColor) {
+        const float moves[3][2] = {{0, 0}, {37.25f, 11.5f}, {-20.5f, 31.75f}};
+        for (int round = 0; round < rounds; ++round) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round + 1));
+                ground(clearColor);
+                ours->setClip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+                if (c.clip[2] > 0) {
+                    const SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+                    SDL_RenderSetClipRect(bare_, &clip);
+                }
+                for (const auto& [mx, my] : moves) {
+                    draw(c, mx, my);
+                }
+                ours->setClip(0, 0, 0, 0);
+                SDL_RenderSetClipRect(bare_, nullptr);
+                const platform::Image a = ours->readPixels();
+                const platform::Image b = bareRead();
+                int differ = 0;
+                for (int i = 0; i < W * H; ++i) {
+                    differ += a.data()[i] != b.data()[i] ? 1 : 0;
+                }
+                EXPECT_EQ(differ, 0);
+            }
+        }
+    }
+
+    std::unique_ptr<platform::Renderer> ours;
+    std::vector<std::unique_ptr<platform::Texture>> textures;
+
+  private:
+    void ground(uint32_t clearColor) {
+        ours->clear(clearColor);
+        SDL_SetRenderDrawBlendMode(bare_, SDL_BLENDMODE_NONE);
+        setDrawColor(bare_, clearColor);
+        SDL_RenderClear(bare_);
+        const float boxes[3][5] = {
+            {0, 0, 320, 480, 0}, {100, 100, 300, 200, 1}, {0, 400, 640, 80, 2}};
+        const uint32_t colors[3] = {0x80E0A040, 0x40FFFFFF, 0xC0102030};
+        for (const auto& b : boxes) {
+            const uint32_t argb = colors[static_cast<int>(b[4])];
+            ours->fillRect(b[0], b[1], b[2], b[3], argb);
+            SDL_SetRenderDrawBlendMode(bare_, SDL_BLENDMODE_BLEND);
+            setDrawColor(bare_, argb);
+            const SDL_FRect box{b[0], b[1], b[2], b[3]};
+            SDL_RenderFillRectF(bare_, &box);
+        }
+    }
+
+    void draw(const Case& c, float mx, float my) {
+        platform::DrawQuad q;
+        q.srcX = c.sx, q.srcY = c.sy, q.srcW = c.sw, q.srcH = c.sh;
+        q.dstX = c.dx + mx, q.dstY = c.dy + my, q.dstW = c.dw, q.dstH = c.dh;
+        q.angle = c.angle;
+        q.centerX = c.cx, q.centerY = c.cy;
+        q.flipX = c.flipX, q.flipY = c.flipY;
+        q.tint = c.tint;
+        q.alpha = c.alpha;
+        ours->draw(*textures[static_cast<size_t>(c.picture)], q);
+
+        SDL_Texture* t = bareTextures_[static_cast<size_t>(c.picture)];
+        SDL_SetTextureColorMod(t, static_cast<Uint8>(c.tint >> 16), static_cast<Uint8>(c.tint >> 8),
+                               static_cast<Uint8>(c.tint));
+        SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::lround(c.alpha * 255)));
+        const SDL_Rect src{c.sx, c.sy, c.sw, c.sh};
+        const SDL_FRect dst{c.dx + mx, c.dy + my, c.dw, c.dh};
+        const SDL_FPoint centre{c.cx, c.cy};
+        const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+        if (c.angle == 0 && flip == 0) {
+            SDL_RenderCopyF(bare_, t, &src, &dst);  // as the game's renderer calls it
+        } else {
+            SDL_RenderCopyExF(bare_, t, &src, &dst, c.angle, &centre,
+                              static_cast<SDL_RendererFlip>(flip));
+        }
+    }
+
+    platform::Image bareRead() {
+        SDL_RenderFlush(bare_);
+        platform::Image image(W, H);
+        for (int y = 0; y < H; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+            std::copy(row, row + W, image.data() + y * W);
+        }
+        return image;
+    }
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* bare_ = nullptr;
+    std::vector<SDL_Texture*> bareTextures_;
+};
 
 }  // namespace
 
 TEST(RotatedFrames, TurnedDrawsKeptLookExactlyAsSdlDrawsThem) {
-    const std::vector<platform::Image> pictures = {seeThrough(40, 30), arrow(), opaque(24, 24),
-                                                   seeThrough(9, 13)};
     const Case cases[] = {
         {"a quarter turn", 0, 0, 0, 40, 30, 100, 100, 40, 30, 90, 20, 15, false, false, 0xFFFFFF,
          1},
@@ -151,115 +269,91 @@ TEST(RotatedFrames, TurnedDrawsKeptLookExactlyAsSdlDrawsThem) {
          1,
          {110, 95, 25, 30}},
     };
-    // Each case three times at other places: the same whole-pixel size, other fractions.
-    const float moves[3][2] = {{0, 0}, {37.25f, 11.5f}, {-20.5f, 31.75f}};
-
-    std::string error;
-    auto ours = platform::Renderer::createOffscreen(W, H, &error);
-    ASSERT_NE(ours, nullptr) << error;
-    std::vector<std::unique_ptr<platform::Texture>> textures;
-    for (const platform::Image& p : pictures) {
-        textures.push_back(ours->createTexture(p));
-        ASSERT_NE(textures.back(), nullptr);
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* bare = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(bare, nullptr) << SDL_GetError();
-    std::vector<SDL_Texture*> bareTextures;
-    for (const platform::Image& p : pictures) {
-        SDL_Texture* t = SDL_CreateTexture(bare, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           p.width(), p.height());
-        SDL_UpdateTexture(t, nullptr, p.data(), p.width() * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        bareTextures.push_back(t);
-    }
-    auto bareRead = [&] {
-        SDL_RenderFlush(bare);
-        platform::Image image(W, H);
-        for (int y = 0; y < H; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
-            std::copy(row, row + W, image.data() + y * W);
-        }
-        return image;
-    };
-
-    // Twice through the whole table: the second time everything is drawn from what is kept.
-    for (int round = 0; round < 2; ++round) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (round == 0 ? ", first round" : ", second round"));
-            ground([&](uint32_t argb) { ours->clear(argb); },
-                   [&](float x, float y, float w, float h, uint32_t argb) {
-                       ours->fillRect(x, y, w, h, argb);
-                   });
-            ground(
-                [&](uint32_t argb) {
-                    SDL_RenderSetClipRect(bare, nullptr);
-                    SDL_SetRenderDrawBlendMode(bare, SDL_BLENDMODE_NONE);
-                    SDL_SetRenderDrawColor(bare, static_cast<Uint8>(argb >> 16),
-                                           static_cast<Uint8>(argb >> 8), static_cast<Uint8>(argb),
-                                           static_cast<Uint8>(argb >> 24));
-                    SDL_RenderClear(bare);
-                },
-                [&](float x, float y, float w, float h, uint32_t argb) {
-                    SDL_SetRenderDrawBlendMode(bare, SDL_BLENDMODE_BLEND);
-                    SDL_SetRenderDrawColor(bare, static_cast<Uint8>(argb >> 16),
-                                           static_cast<Uint8>(argb >> 8), static_cast<Uint8>(argb),
-                                           static_cast<Uint8>(argb >> 24));
-                    const SDL_FRect box{x, y, w, h};
-                    SDL_RenderFillRectF(bare, &box);
-                });
-            ours->setClip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
-            if (c.clip[2] > 0) {
-                const SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
-                SDL_RenderSetClipRect(bare, &clip);
-            }
-            for (const auto& [mx, my] : moves) {
-                platform::DrawQuad q;
-                q.srcX = c.sx, q.srcY = c.sy, q.srcW = c.sw, q.srcH = c.sh;
-                q.dstX = c.dx + mx, q.dstY = c.dy + my, q.dstW = c.dw, q.dstH = c.dh;
-                q.angle = c.angle;
-                q.centerX = c.cx, q.centerY = c.cy;
-                q.flipX = c.flipX, q.flipY = c.flipY;
-                q.tint = c.tint;
-                q.alpha = c.alpha;
-                ours->draw(*textures[static_cast<size_t>(c.picture)], q);
-
-                SDL_Texture* t = bareTextures[static_cast<size_t>(c.picture)];
-                SDL_SetTextureColorMod(t, static_cast<Uint8>(c.tint >> 16),
-                                       static_cast<Uint8>(c.tint >> 8), static_cast<Uint8>(c.tint));
-                SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::lround(c.alpha * 255)));
-                const SDL_Rect src{c.sx, c.sy, c.sw, c.sh};
-                const SDL_FRect dst{c.dx + mx, c.dy + my, c.dw, c.dh};
-                const SDL_FPoint centre{c.cx, c.cy};
-                const int flip =
-                    (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
-                SDL_RenderCopyExF(bare, t, &src, &dst, c.angle, &centre,
-                                  static_cast<SDL_RendererFlip>(flip));
-            }
-            ours->setClip(0, 0, 0, 0);
-            SDL_RenderSetClipRect(bare, nullptr);
-            const platform::Image a = ours->readPixels();
-            const platform::Image b = bareRead();
-            int differ = 0;
-            for (int i = 0; i < W * H; ++i) {
-                differ += a.data()[i] != b.data()[i] ? 1 : 0;
-            }
-            EXPECT_EQ(differ, 0);
-        }
-    }
+    BothWays both({seeThrough(40, 30), arrow(), opaque(24, 24), seeThrough(9, 13)});
+    ASSERT_NE(both.ours, nullptr);
+    // Twice through the whole table, over an opaque ground and a see-through one: after the
+    // first time everything is drawn from what is kept.
+    both.run(cases, 2, 0xFF304060);
+    both.run(cases, 1, 0x40304060);
     // The draws were kept, one for each case (the mirrored-only ones too).
-    EXPECT_EQ(ours->keptTurnedDraws(), std::size(cases));
+    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases));
 
     // A texture whose pixels change or that goes takes what was kept of it along.
-    ours->updateTexture(*textures[1], arrow());
-    EXPECT_EQ(ours->keptTurnedDraws(), std::size(cases) - 7);
-    textures[0].reset();
-    EXPECT_EQ(ours->keptTurnedDraws(), std::size(cases) - 7 - 19);
+    both.ours->updateTexture(*both.textures[1], arrow());
+    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases) - 7);
+    both.textures[0].reset();
+    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases) - 7 - 19);
+}
 
-    for (SDL_Texture* t : bareTextures) {
-        SDL_DestroyTexture(t);
+// A picture whose every pixel is opaque or fully transparent, enlarged 2, 4 or 8 times without
+// tint or alpha, is laid by the renderer itself where nothing cuts it: the same bytes as SDL's
+// scaled blend, over an opaque and a see-through ground; and SDL's own where it is cut, tinted,
+// faded, mirrored, between pixels or enlarged by other amounts.
+TEST(RotatedFrames, SolidPicturesEnlargedLookExactlyAsSdlDrawsThem) {
+    const Case cases[] = {
+        {"twice", 0, 0, 0, 16, 5, 100, 100, 32, 10, 0, 0, 0, false, false, 0xFFFFFF, 1},
+        {"four times", 0, 0, 0, 16, 5, 200, 300, 64, 20, 0, 0, 0, false, false, 0xFFFFFF, 1},
+        {"eight times", 0, 0, 0, 16, 5, 10, 10, 128, 40, 0, 0, 0, false, false, 0xFFFFFF, 1},
+        {"part, twice", 1, 3, 2, 20, 9, 300, 100, 40, 18, 0, 0, 0, false, false, 0xFFFFFF, 1},
+        {"three times", 0, 0, 0, 16, 5, 100, 100, 48, 15, 0, 0, 0, false, false, 0xFFFFFF, 1},
+        {"at the right edge", 1, 0, 0, 30, 11, 590, 100, 60, 22, 0, 0, 0, false, false, 0xFFFFFF,
+         1},
+        {"at the top", 1, 0, 0, 30, 11, 100, -7, 60, 22, 0, 0, 0, false, false, 0xFFFFFF, 1},
+        {"in a clip",
+         1,
+         0,
+         0,
+         30,
+         11,
+         100,
+         100,
+         60,
+         22,
+         0,
+         0,
+         0,
+         false,
+         false,
+         0xFFFFFF,
+         1,
+         {105, 90, 31, 40}},
+        {"inside a clip",
+         1,
+         0,
+         0,
+         30,
+         11,
+         100,
+         100,
+         60,
+         22,
+         0,
+         0,
+         0,
+         false,
+         false,
+         0xFFFFFF,
+         1,
+         {50, 50, 200, 200}},
+        {"tinted", 1, 0, 0, 30, 11, 100, 100, 60, 22, 0, 0, 0, false, false, 0xF6EED8, 1},
+        {"faded", 1, 0, 0, 30, 11, 100, 100, 60, 22, 0, 0, 0, false, false, 0xFFFFFF, 0.5f},
+        {"mirrored", 1, 0, 0, 30, 11, 100, 100, 60, 22, 0, 15, 5, true, false, 0xFFFFFF, 1},
+        {"between pixels", 1, 0, 0, 30, 11, 100.5f, 100, 60, 22, 0, 0, 0, false, false, 0xFFFFFF,
+         1},
+        {"see-through pixels", 2, 0, 0, 40, 30, 300, 300, 80, 60, 0, 0, 0, false, false, 0xFFFFFF,
+         1},
+    };
+    platform::Image glyphs(30, 11, true, 0);
+    for (int y = 0; y < glyphs.height(); ++y) {
+        for (int x = 0; x < glyphs.width(); ++x) {
+            if ((x * 7 + y * 3) % 5 < 2) {
+                glyphs.setPixel(x, y,
+                                0xFF000000u | static_cast<uint32_t>(x * 0x080402 + y * 0x000910));
+            }
+        }
     }
-    SDL_DestroyRenderer(bare);
-    SDL_FreeSurface(surface);
+    BothWays both({arrow(), glyphs, seeThrough(40, 30)});
+    ASSERT_NE(both.ours, nullptr);
+    both.run(cases, 1, 0xFF304060);
+    both.run(cases, 1, 0x40304060);
 }

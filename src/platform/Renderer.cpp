@@ -77,6 +77,18 @@ bool isOpaque(const Image& image) {
     return n > 0 && all == 0xFF000000u;
 }
 
+bool isSolid(const Image& image) {
+    const uint32_t* p = image.data();
+    const size_t n = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t a = p[i] >> 24;
+        if (a != 0 && a != 0xFFu) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void setColor(SDL_Renderer* r, uint32_t argb) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
@@ -231,6 +243,7 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->width_ = image.width();
     out->height_ = image.height();
     out->opaque_ = isOpaque(image);
+    out->solid_ = isSolid(image);
     out->serial_ = ++serials_;
     out->rotated_ = rotated_.get();
     shownBox(image, out->shownX0_, out->shownY0_, out->shownX1_, out->shownY1_);
@@ -287,6 +300,7 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
     texture.opaque_ = isOpaque(image);
+    texture.solid_ = isSolid(image);
     if (rotated_ != nullptr) {
         rotated_->forget(texture.serial_);
     }
@@ -586,6 +600,9 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         copyRows(texture, src.x, src.y, src.w, dst.x, dst.y, y1, src.y + src.h);
         return;
     }
+    if (!straight && copySolidEnlarged(texture, q, &dst)) {
+        return;
+    }
     const bool blend = !((q.opaque || texture.opaque_) && q.alpha >= 1.0f && straight);
     if (!blend && direct) {
         copyInto(*texture.pixels_, src.x, src.y, src.w, src.h, static_cast<int>(dst.x),
@@ -605,6 +622,47 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         SDL_RenderCopyExF(sdl(renderer_), tex, &src, &dst, q.angle, &center,
                           static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+bool Renderer::copySolidEnlarged(const Texture& texture, const DrawQuad& q, const void* dstRect) {
+    const auto& dst = *static_cast<const SDL_FRect*>(dstRect);
+    const int by = q.srcW > 0 ? static_cast<int>(q.dstW) / q.srcW : 0;
+    if (texture.pixels_ == nullptr || !texture.solid_ || q.angle != 0.0 || q.flipX || q.flipY ||
+        (q.tint & 0xFFFFFFu) != 0xFFFFFFu || q.alpha < 1.0f || (by != 2 && by != 4 && by != 8) ||
+        q.dstW != static_cast<float>(q.srcW * by) || q.dstH != static_cast<float>(q.srcH * by) ||
+        std::floor(dst.x) != dst.x || std::floor(dst.y) != dst.y || q.srcX < 0 || q.srcY < 0 ||
+        q.srcX + q.srcW > texture.width_ || q.srcY + q.srcH > texture.height_ ||
+        std::fabs(dst.x) > 1e6f || std::fabs(dst.y) > 1e6f) {
+        return false;
+    }
+    // Cut by nothing: SDL would move its sampling to the cut.
+    const int x0 = static_cast<int>(dst.x);
+    const int y0 = static_cast<int>(dst.y);
+    int cx0 = x0, cy0 = y0, cx1 = x0 + q.srcW * by, cy1 = y0 + q.srcH * by;
+    if (!clipToImage(cx0, cy0, cx1, cy1) || cx0 != x0 || cy0 != y0 || cx1 != x0 + q.srcW * by ||
+        cy1 != y0 + q.srcH * by) {
+        return false;
+    }
+    SDL_RenderFlush(sdl(renderer_));
+    settleRows(y0, cy1);
+    auto* s = static_cast<SDL_Surface*>(surface_);
+    const Image& from = *texture.pixels_;
+    for (int y = 0; y < q.srcH; ++y) {
+        const uint32_t* in =
+            from.data() + static_cast<ptrdiff_t>(q.srcY + y) * from.width() + q.srcX;
+        for (int row = 0; row < by; ++row) {
+            auto* out =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                            static_cast<ptrdiff_t>(y0 + y * by + row) * s->pitch) +
+                x0;
+            for (int x = 0; x < q.srcW; ++x) {
+                if ((in[x] >> 24) != 0) {
+                    std::fill(out + x * by, out + (x + 1) * by, in[x]);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 size_t Renderer::keptTurnedDraws() const {
