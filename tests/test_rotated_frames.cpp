@@ -1,8 +1,9 @@
 // Offscreen, a turned or mirrored draw seen again is blended from the turned picture SDL made for
-// it the first time, kept in a texture of its own. Whatever is kept, every frame must come out
-// exactly as SDL's own software renderer draws the same calls: each case is drawn both ways, the
-// same draw several times at other places (the first through SDL, the next ones from what is
-// kept), and the frames compared byte for byte.
+// it the first time, kept in a texture of its own, and a scaled picture of only opaque and fully
+// transparent pixels is laid by the renderer itself. Whatever is kept or laid, every frame must
+// come out exactly as SDL's own software renderer draws the same calls: each case is drawn both
+// ways, the same draw several times at other places (the first through SDL, the next ones from
+// what is kept), and the frames compared byte for byte.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -104,8 +105,8 @@ class BothWays {
 
     // Each case over the ground, three times at other places with the same whole-pixel size and
     // other fractions, `rounds` times through the table; every frame the same both ways.
-    template <size_t N>
-    void run(const Case (&cases)[N], int rounds, uint32_t clearColor) {
+    template <typename Cases>
+    void run(const Cases& cases, int rounds, uint32_t clearColor) {
         const float moves[3][2] = {{0, 0}, {37.25f, 11.5f}, {-20.5f, 31.75f}};
         for (int round = 0; round < rounds; ++round) {
             for (const Case& c : cases) {
@@ -285,11 +286,11 @@ TEST(RotatedFrames, TurnedDrawsKeptLookExactlyAsSdlDrawsThem) {
     EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases) - 7 - 19);
 }
 
-// A picture whose every pixel is opaque or fully transparent, enlarged 2, 4 or 8 times without
-// tint or alpha, is laid by the renderer itself where nothing cuts it: the same bytes as SDL's
-// scaled blend, over an opaque and a see-through ground; and SDL's own where it is cut, tinted,
-// faded, mirrored, between pixels or enlarged by other amounts.
-TEST(RotatedFrames, SolidPicturesEnlargedLookExactlyAsSdlDrawsThem) {
+// A picture whose every pixel is opaque or fully transparent, scaled to a whole size at whole
+// pixels without tint or alpha, is laid by the renderer itself where nothing cuts it: the same
+// bytes as SDL's scaled blend, over an opaque and a see-through ground; and SDL's own where it
+// is cut, tinted, faded, mirrored or between pixels.
+TEST(RotatedFrames, SolidPicturesScaledLookExactlyAsSdlDrawsThem) {
     const Case cases[] = {
         {"twice", 0, 0, 0, 16, 5, 100, 100, 32, 10, 0, 0, 0, false, false, 0xFFFFFF, 1},
         {"four times", 0, 0, 0, 16, 5, 200, 300, 64, 20, 0, 0, 0, false, false, 0xFFFFFF, 1},
@@ -352,8 +353,22 @@ TEST(RotatedFrames, SolidPicturesEnlargedLookExactlyAsSdlDrawsThem) {
             }
         }
     }
-    BothWays both({arrow(), glyphs, seeThrough(40, 30)});
+    BothWays both({arrow(), glyphs, seeThrough(40, 30), opaque(32, 48)});
     ASSERT_NE(both.ours, nullptr);
     both.run(cases, 1, 0xFF304060);
     both.run(cases, 1, 0x40304060);
+
+    // Sizes of every kind, squeezed and stretched, on each axis: SDL's sampling picks the pixels.
+    std::vector<Case> sizes;
+    const int pictureSizes[3][3] = {{0, 16, 5}, {1, 30, 11}, {3, 32, 48}};
+    for (const auto& [picture, w, h] : pictureSizes) {
+        for (const int dw :
+             {1, 2, 3, 5, 6, 11, 15, 17, 29, 31, 33, 37, 38, 44, 58, 63, 65, 100, 122}) {
+            for (const int dh : {h, 2 * h, h - 1, 2 * h + 1, 3 * h + 2, 1}) {
+                sizes.push_back({"a size", picture, 0, 0, w, h, 150, 150, static_cast<float>(dw),
+                                 static_cast<float>(dh), 0, 0, 0, false, false, 0xFFFFFF, 1});
+            }
+        }
+    }
+    both.run(sizes, 1, 0xFF304060);
 }

@@ -600,7 +600,7 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         copyRows(texture, src.x, src.y, src.w, dst.x, dst.y, y1, src.y + src.h);
         return;
     }
-    if (!straight && copySolidEnlarged(texture, q, &dst)) {
+    if (!straight && copySolidScaled(texture, q, &dst)) {
         return;
     }
     const bool blend = !((q.opaque || texture.opaque_) && q.alpha >= 1.0f && straight);
@@ -624,41 +624,46 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     }
 }
 
-bool Renderer::copySolidEnlarged(const Texture& texture, const DrawQuad& q, const void* dstRect) {
+bool Renderer::copySolidScaled(const Texture& texture, const DrawQuad& q, const void* dstRect) {
     const auto& dst = *static_cast<const SDL_FRect*>(dstRect);
-    const int by = q.srcW > 0 ? static_cast<int>(q.dstW) / q.srcW : 0;
     if (texture.pixels_ == nullptr || !texture.solid_ || q.angle != 0.0 || q.flipX || q.flipY ||
-        (q.tint & 0xFFFFFFu) != 0xFFFFFFu || q.alpha < 1.0f || (by != 2 && by != 4 && by != 8) ||
-        q.dstW != static_cast<float>(q.srcW * by) || q.dstH != static_cast<float>(q.srcH * by) ||
-        std::floor(dst.x) != dst.x || std::floor(dst.y) != dst.y || q.srcX < 0 || q.srcY < 0 ||
-        q.srcX + q.srcW > texture.width_ || q.srcY + q.srcH > texture.height_ ||
-        std::fabs(dst.x) > 1e6f || std::fabs(dst.y) > 1e6f) {
+        (q.tint & 0xFFFFFFu) != 0xFFFFFFu || q.alpha < 1.0f || q.srcW <= 0 || q.srcH <= 0 ||
+        q.srcX < 0 || q.srcY < 0 || q.srcX + q.srcW > texture.width_ ||
+        q.srcY + q.srcH > texture.height_ ||
+        !(std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f && dst.w < 1e5f && dst.h < 1e5f) ||
+        std::floor(dst.x) != dst.x || std::floor(dst.y) != dst.y || std::floor(dst.w) != dst.w ||
+        std::floor(dst.h) != dst.h) {
         return false;
     }
     // Cut by nothing: SDL would move its sampling to the cut.
     const int x0 = static_cast<int>(dst.x);
     const int y0 = static_cast<int>(dst.y);
-    int cx0 = x0, cy0 = y0, cx1 = x0 + q.srcW * by, cy1 = y0 + q.srcH * by;
-    if (!clipToImage(cx0, cy0, cx1, cy1) || cx0 != x0 || cy0 != y0 || cx1 != x0 + q.srcW * by ||
-        cy1 != y0 + q.srcH * by) {
+    const int w = static_cast<int>(dst.w);
+    const int h = static_cast<int>(dst.h);
+    int cx0 = x0, cy0 = y0, cx1 = x0 + w, cy1 = y0 + h;
+    if (!clipToImage(cx0, cy0, cx1, cy1) || cx0 != x0 || cy0 != y0 || cx1 != x0 + w ||
+        cy1 != y0 + h) {
         return false;
     }
     SDL_RenderFlush(sdl(renderer_));
-    settleRows(y0, cy1);
+    settleRows(y0, y0 + h);
     auto* s = static_cast<SDL_Surface*>(surface_);
     const Image& from = *texture.pixels_;
-    for (int y = 0; y < q.srcH; ++y) {
+    // SDL's nearest sampling: steps of source pixels in 16.16 fixed point, from the first one.
+    const int64_t stepX = (static_cast<int64_t>(q.srcW) << 16) / w;
+    const int64_t stepY = (static_cast<int64_t>(q.srcH) << 16) / h;
+    for (int y = 0; y < h; ++y) {
+        const int sy = static_cast<int>((y * stepY + stepY / 2) >> 16);
         const uint32_t* in =
-            from.data() + static_cast<ptrdiff_t>(q.srcY + y) * from.width() + q.srcX;
-        for (int row = 0; row < by; ++row) {
-            auto* out =
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                            static_cast<ptrdiff_t>(y0 + y * by + row) * s->pitch) +
-                x0;
-            for (int x = 0; x < q.srcW; ++x) {
-                if ((in[x] >> 24) != 0) {
-                    std::fill(out + x * by, out + (x + 1) * by, in[x]);
-                }
+            from.data() + static_cast<ptrdiff_t>(q.srcY + sy) * from.width() + q.srcX;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<ptrdiff_t>(y0 + y) * s->pitch) +
+                    x0;
+        int64_t at = stepX / 2;
+        for (int x = 0; x < w; ++x, at += stepX) {
+            const uint32_t p = in[at >> 16];
+            if ((p >> 24) != 0) {
+                out[x] = p;
             }
         }
     }

@@ -158,11 +158,11 @@ class Renderer {
     // Offscreen: copies w x h pixels of `from` at (sx, sy) to (dx, dy) in the game image, within
     // the clip, without blending (the source rectangle lies inside `from`).
     void copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy);
-    // Offscreen: a picture whose every pixel is opaque or fully transparent, enlarged 2, 4 or 8
-    // times without tint or alpha, wholly inside the clip and the game image, is laid by copying
-    // its opaque pixels as blocks, which is what SDL's scaled blend does for them. False when the
-    // draw is not such a one.
-    bool copySolidEnlarged(const Texture& texture, const DrawQuad& q, const void* dst);
+    // Offscreen: a picture whose every pixel is opaque or fully transparent, scaled to a whole
+    // size at whole pixels without tint or alpha, wholly inside the clip and the game image, is
+    // laid by copying the opaque pixels SDL's nearest sampling picks, which is what its scaled
+    // blend does for them. False when the draw is not such a one.
+    bool copySolidScaled(const Texture& texture, const DrawQuad& q, const void* dst);
     // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the game image; false
     // when nothing is left.
     bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
