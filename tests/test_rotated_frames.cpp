@@ -276,14 +276,16 @@ TEST(RotatedFrames, TurnedDrawsKeptLookExactlyAsSdlDrawsThem) {
     // first time everything is drawn from what is kept.
     both.run(cases, 2, 0xFF304060);
     both.run(cases, 1, 0x40304060);
-    // The draws were kept, one for each case (the mirrored-only ones too).
-    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases));
+    // The draws were kept, one for each case (the mirrored-only ones too), but for the two
+    // turned about a far centre: their turned pictures are larger than is kept, and SDL draws
+    // them every time.
+    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases) - 2);
 
     // A texture whose pixels change or that goes takes what was kept of it along.
     both.ours->updateTexture(*both.textures[1], arrow());
-    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases) - 7);
+    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases) - 2 - 6);
     both.textures[0].reset();
-    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases) - 7 - 19);
+    EXPECT_EQ(both.ours->keptTurnedDraws(), std::size(cases) - 2 - 6 - 18);
 }
 
 // A picture whose every pixel is opaque or fully transparent, scaled to a whole size at whole

@@ -509,6 +509,9 @@ void Renderer::clear(uint32_t argb) {
         const auto* s = static_cast<const SDL_Surface*>(surface_);
         rows_.assign(static_cast<size_t>(s->h), PendingRow{true, 0, 0});
         pendingRows_ = s->h;
+        if (rotated_ != nullptr) {
+            rotated_->newFrame();
+        }
         return;
     }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);

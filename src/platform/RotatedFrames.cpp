@@ -224,6 +224,10 @@ bool RotatedFrames::draw(void* texture, uint64_t serial, const void* srcRect, co
             }
             return false;  // seen once: SDL draws it
         }
+        if (madeLeft_ <= 0) {
+            return false;  // enough kept this frame: perhaps the next time
+        }
+        --madeLeft_;
         *was = Key{};
         evict();
         Frame frame;

@@ -15,14 +15,17 @@ namespace platform {
 // whole size, the angle, the centre and the mirroring, so a draw seen again can blend the picture
 // kept from an earlier one instead: SDL itself draws it once, unblended, into a kept target
 // texture cleared to transparent, which then holds the turned picture's bytes as they are, and
-// pixels that stay transparent change nothing when blended. A draw is kept on its second sight,
-// within a bound on the count and the bytes kept; the least recently used goes first.
+// pixels that stay transparent change nothing when blended. A draw is kept on its second sight
+// (a few a frame at most), within a bound on the count and the bytes kept; the least recently
+// used goes first.
 class RotatedFrames {
   public:
     static constexpr size_t MAX_FRAMES = 256;
     static constexpr size_t MAX_BYTES = 8u << 20;
+    // At most this many draws are kept anew in one frame, so that no frame pays for many.
+    static constexpr int MAX_MADE_PER_FRAME = 2;
     // Larger turned pictures (wider than this, around the centre) are drawn by SDL every time.
-    static constexpr int MAX_SIDE = 256;
+    static constexpr int MAX_SIDE = 96;
 
     explicit RotatedFrames(void* sdlRenderer);  // SDL_Renderer*
     ~RotatedFrames();
@@ -36,6 +39,8 @@ class RotatedFrames {
     // caller must draw it through SDL itself.
     bool draw(void* texture, uint64_t serial, const void* src, const void* dst, double angle,
               const void* center, int flip, uint32_t tint, uint8_t alpha);
+    // A new frame begins (the game image is cleared).
+    void newFrame() { madeLeft_ = MAX_MADE_PER_FRAME; }
     // Drops everything kept of the picture with this serial number (it changed or is gone).
     void forget(uint64_t serial);
 
@@ -77,6 +82,7 @@ class RotatedFrames {
     // The draws seen lately that are not kept yet (a ring).
     std::vector<Key> seen_;
     size_t seenNext_ = 0;
+    int madeLeft_ = MAX_MADE_PER_FRAME;
     std::vector<uint32_t> pixels_;  // scratch for reading a made picture back
 };
 
