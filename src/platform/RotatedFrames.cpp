@@ -35,32 +35,76 @@ size_t RotatedFrames::KeyHash::operator()(const Key& k) const {
 }
 
 RotatedFrames::RotatedFrames(void* sdlRenderer) : renderer_(sdlRenderer) {
+    // Everything is made now: keeping and dropping a draw allocates nothing of ours.
     seen_.reserve(SEEN);
+    slots_.resize(MAX_FRAMES);
+    buckets_.assign(BUCKETS, -1);
+    for (size_t i = 0; i < MAX_FRAMES; ++i) {
+        slots_[i].next = i + 1 < MAX_FRAMES ? static_cast<int>(i + 1) : -1;
+    }
+    free_ = 0;
+    pixels_.reserve(static_cast<size_t>(MAX_SIDE) * MAX_SIDE);
 }
 
 RotatedFrames::~RotatedFrames() {
-    for (auto& [key, frame] : frames_) {
-        if (frame.texture != nullptr) {
-            SDL_DestroyTexture(static_cast<SDL_Texture*>(frame.texture));
+    for (Slot& slot : slots_) {
+        if (slot.inUse && slot.frame.texture != nullptr) {
+            SDL_DestroyTexture(static_cast<SDL_Texture*>(slot.frame.texture));
         }
     }
 }
 
 size_t RotatedFrames::size() const {
-    return static_cast<size_t>(std::count_if(frames_.begin(), frames_.end(),
-                                             [](const auto& f) { return !f.second.refused; }));
+    return static_cast<size_t>(std::count_if(
+        slots_.begin(), slots_.end(), [](const Slot& s) { return s.inUse && !s.frame.refused; }));
+}
+
+int RotatedFrames::find(const Key& key) const {
+    for (int i = buckets_[KeyHash{}(key) % BUCKETS]; i >= 0;
+         i = slots_[static_cast<size_t>(i)].next) {
+        if (slots_[static_cast<size_t>(i)].key == key) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int RotatedFrames::insert(const Key& key, const Frame& frame) {
+    const int i = free_;
+    Slot& slot = slots_[static_cast<size_t>(i)];
+    free_ = slot.next;
+    int& head = buckets_[KeyHash{}(key) % BUCKETS];
+    slot.key = key;
+    slot.frame = frame;
+    slot.inUse = true;
+    slot.next = head;
+    head = i;
+    ++count_;
+    bytes_ += static_cast<size_t>(frame.side) * frame.side * 4;
+    return i;
+}
+
+void RotatedFrames::erase(int i) {
+    Slot& slot = slots_[static_cast<size_t>(i)];
+    int* link = &buckets_[KeyHash{}(slot.key) % BUCKETS];
+    while (*link != i) {
+        link = &slots_[static_cast<size_t>(*link)].next;
+    }
+    *link = slot.next;
+    if (slot.frame.texture != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(slot.frame.texture));
+    }
+    bytes_ -= static_cast<size_t>(slot.frame.side) * slot.frame.side * 4;
+    slot = Slot{};
+    slot.next = free_;
+    free_ = i;
+    --count_;
 }
 
 void RotatedFrames::forget(uint64_t serial) {
-    for (auto it = frames_.begin(); it != frames_.end();) {
-        if (it->first.serial == serial) {
-            if (it->second.texture != nullptr) {
-                SDL_DestroyTexture(static_cast<SDL_Texture*>(it->second.texture));
-            }
-            bytes_ -= static_cast<size_t>(it->second.side) * it->second.side * 4;
-            it = frames_.erase(it);
-        } else {
-            ++it;
+    for (size_t i = 0; i < slots_.size() && count_ > 0; ++i) {
+        if (slots_[i].inUse && slots_[i].key.serial == serial) {
+            erase(static_cast<int>(i));
         }
     }
     for (Key& k : seen_) {
@@ -71,18 +115,16 @@ void RotatedFrames::forget(uint64_t serial) {
 }
 
 void RotatedFrames::evict() {
-    while (!frames_.empty() && (frames_.size() >= MAX_FRAMES || bytes_ > MAX_BYTES)) {
-        auto oldest = frames_.begin();
-        for (auto it = frames_.begin(); it != frames_.end(); ++it) {
-            if (it->second.used < oldest->second.used) {
-                oldest = it;
+    while (count_ > 0 && (count_ >= MAX_FRAMES || bytes_ > MAX_BYTES)) {
+        int oldest = -1;
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].inUse &&
+                (oldest < 0 ||
+                 slots_[i].frame.used < slots_[static_cast<size_t>(oldest)].frame.used)) {
+                oldest = static_cast<int>(i);
             }
         }
-        if (oldest->second.texture != nullptr) {
-            SDL_DestroyTexture(static_cast<SDL_Texture*>(oldest->second.texture));
-        }
-        bytes_ -= static_cast<size_t>(oldest->second.side) * oldest->second.side * 4;
-        frames_.erase(oldest);
+        erase(oldest);
     }
 }
 
@@ -212,8 +254,8 @@ bool RotatedFrames::draw(void* texture, uint64_t serial, const void* srcRect, co
     if (key.w <= 0 || key.h <= 0 || src.w <= 0 || src.h <= 0) {
         return false;
     }
-    auto it = frames_.find(key);
-    if (it == frames_.end()) {
+    int at = find(key);
+    if (at < 0) {
         const auto was = std::find(seen_.begin(), seen_.end(), key);
         if (was == seen_.end()) {
             if (seen_.size() < SEEN) {
@@ -235,10 +277,9 @@ bool RotatedFrames::draw(void* texture, uint64_t serial, const void* srcRect, co
             frame = Frame{};
             frame.refused = true;
         }
-        bytes_ += static_cast<size_t>(frame.side) * frame.side * 4;
-        it = frames_.emplace(key, frame).first;
+        at = insert(key, frame);
     }
-    Frame& f = it->second;
+    Frame& f = slots_[static_cast<size_t>(at)].frame;
     f.used = ++clock_;
     if (f.refused) {
         return false;

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -76,7 +75,22 @@ class RotatedFrames {
     void evict();
 
     void* renderer_ = nullptr;
-    std::unordered_map<Key, Frame, KeyHash> frames_;
+    // The kept draws: a table of MAX_FRAMES slots made up front, chained in BUCKETS buckets by
+    // their key's hash; free slots are chained from free_.
+    struct Slot {
+        Key key;
+        Frame frame;
+        int next = -1;
+        bool inUse = false;
+    };
+    static constexpr size_t BUCKETS = 512;
+    int find(const Key& key) const;
+    int insert(const Key& key, const Frame& frame);
+    void erase(int slot);
+    std::vector<Slot> slots_;
+    std::vector<int> buckets_;
+    int free_ = -1;
+    size_t count_ = 0;
     size_t bytes_ = 0;
     uint64_t clock_ = 0;
     // The draws seen lately that are not kept yet (a ring).
