@@ -9,6 +9,7 @@
 #include "flixel/text/FlxBitmapFont.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "platform/Image.h"
+#include "platform/Renderer.h"
 #include "support/Harness.h"
 #include "velmoor/PixelText.h"
 
@@ -183,5 +184,77 @@ TEST(PixelText, PositionAndScaleAreTheGivenOnes) {
         EXPECT_DOUBLE_EQ(t->y, c.y);
         EXPECT_DOUBLE_EQ(t->width, t->textWidth() * c.scale);
         EXPECT_DOUBLE_EQ(t->height, t->textHeight() * c.scale);
+    }
+}
+
+// The rim drawn in one go, where it is, must leave every pixel as the nine draws it stands for
+// (the text eight times in the rim's colour around itself, then the text) do: over a varied
+// picture, for scales, colours, alphas, places (half pixels, the image's edges, a clip) and texts.
+TEST(PixelText, RimLooksExactlyAsNineDrawsOfTheText) {
+    Harness h;
+    platform::Renderer& r = *FlxG::renderer;
+    struct Case {
+        const char* text;
+        int scale;
+        uint32_t textColor;
+        uint32_t rim;
+        double alpha;
+        double x, y;
+        int clip[4];  // x, y, w, h; w 0: none
+    };
+    const Case cases[] = {
+        {"The crown is yours", 2, 0xFFF6EED8, PixelText::RIM_COLOR, 1.0, 100, 200, {0, 0, 0, 0}},
+        {"!", 2, 0xFFFFD84A, PixelText::RIM_COLOR, 1.0, 300.4, 120.6, {0, 0, 0, 0}},
+        {"!", 2, 0xFFFFD84A, PixelText::RIM_COLOR, 1.0, -1, 5, {0, 0, 0, 0}},
+        {"edge", 2, 0xFFFFFFFF, 0xFF000000, 1.0, 600, 470, {0, 0, 0, 0}},
+        {"clip", 2, 0xFFF6EED8, PixelText::RIM_COLOR, 1.0, 50, 50, {60, 40, 30, 40}},
+        {"clip", 2, 0xFFF6EED8, PixelText::RIM_COLOR, 1.0, 50, 50, {0, 0, 320, 240}},
+        {"two\nlines", 4, 0xFF20E020, 0xFF401010, 1.0, 10, 10, {0, 0, 0, 0}},
+        {"odd", 3, 0xFFF6EED8, PixelText::RIM_COLOR, 1.0, 200, 300, {0, 0, 0, 0}},
+        {"one", 1, 0xFFF6EED8, PixelText::RIM_COLOR, 1.0, 200, 300, {0, 0, 0, 0}},
+        {"fade", 2, 0xFFF6EED8, PixelText::RIM_COLOR, 0.5, 200, 300, {0, 0, 0, 0}},
+        {"glass", 2, 0x80F6EED8, PixelText::RIM_COLOR, 1.0, 200, 300, {0, 0, 0, 0}},
+        {"rim glass", 2, 0xFFF6EED8, 0x801A1420, 1.0, 200, 300, {0, 0, 0, 0}},
+        {"white", 2, 0xFFFFFFFF, 0xFFFFFFFF, 1.0, 400, 100, {0, 0, 0, 0}},
+    };
+    auto background = [&] {
+        r.setClip(0, 0, 0, 0);
+        r.clear(0xFF3060A0);
+        r.fillRect(0, 0, 640, 240, 0x80E0C040);
+        r.fillRect(90, 180, 300, 60, 0x40102030);
+        r.fillRect(595, 400, 45, 80, 0xC0FF00FF);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FlxBitmapText* t = PixelText::create(c.text, c.x, c.y, c.scale);
+        t->textColor = c.textColor;
+        t->alpha = c.alpha;
+        // Twice each way: the second time draws what was kept.
+        platform::Image rimmed;
+        for (int round = 0; round < 2; ++round) {
+            background();
+            r.setClip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+            t->drawWithRim(c.rim);
+            rimmed = r.readPixels();
+        }
+        background();
+        r.setClip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        const uint32_t own = t->textColor;
+        t->textColor = c.rim;
+        const int around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                  {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+        for (const auto& [dx, dy] : around) {
+            t->x = c.x + dx * c.scale;
+            t->y = c.y + dy * c.scale;
+            t->draw();
+        }
+        t->x = c.x;
+        t->y = c.y;
+        t->textColor = own;
+        t->draw();
+        const platform::Image nine = r.readPixels();
+        r.setClip(0, 0, 0, 0);
+        EXPECT_TRUE(rimmed == nine);
+        EXPECT_FALSE(rimmed == platform::Image(640, 480, false, 0xFF3060A0));
     }
 }

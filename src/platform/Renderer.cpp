@@ -7,6 +7,7 @@
 
 #include "platform/Blend.h"
 #include "platform/Log.h"
+#include "platform/RotatedFrames.h"
 
 namespace platform {
 
@@ -77,6 +78,18 @@ bool isOpaque(const Image& image) {
     return n > 0 && all == 0xFF000000u;
 }
 
+bool isSolid(const Image& image) {
+    const uint32_t* p = image.data();
+    const size_t n = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t a = p[i] >> 24;
+        if (a != 0 && a != 0xFFu) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void setColor(SDL_Renderer* r, uint32_t argb) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
@@ -115,6 +128,9 @@ Viewport computeViewport(int windowW, int windowH, int gameW, int gameH, Scaling
 }
 
 Texture::~Texture() {
+    if (rotated_ != nullptr) {
+        rotated_->forget(serial_);
+    }
     if (handle_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
     }
@@ -153,6 +169,7 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::s
     out->blendPlain_ = support.plain;
     out->blendModulated_ = support.modulate;
     out->blendFlipped_ = support.flipped;
+    out->rotated_ = std::make_unique<RotatedFrames>(r);
     return out;
 }
 
@@ -200,6 +217,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow, int gameW, 
 }
 
 Renderer::~Renderer() {
+    rotated_.reset();
     if (enlarged_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(enlarged_));
     }
@@ -232,6 +250,9 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->width_ = image.width();
     out->height_ = image.height();
     out->opaque_ = isOpaque(image);
+    out->solid_ = isSolid(image);
+    out->serial_ = ++serials_;
+    out->rotated_ = rotated_.get();
     shownBox(image, out->shownX0_, out->shownY0_, out->shownX1_, out->shownY1_);
     updateBand(*out, image);
     return out;
@@ -286,6 +307,11 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
     texture.opaque_ = isOpaque(image);
+    texture.solid_ = isSolid(image);
+    if (rotated_ != nullptr) {
+        rotated_->forget(texture.serial_);
+    }
+    texture.serial_ = ++serials_;
     shownBox(image, texture.shownX0_, texture.shownY0_, texture.shownX1_, texture.shownY1_);
     updateBand(texture, image);
 }
@@ -528,6 +554,9 @@ void Renderer::clear(uint32_t argb) {
         const auto* s = static_cast<const SDL_Surface*>(surface_);
         rows_.assign(static_cast<size_t>(s->h), PendingRow{true, 0, 0});
         pendingRows_ = s->h;
+        if (rotated_ != nullptr) {
+            rotated_->newFrame();
+        }
         return;
     }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -619,6 +648,9 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         copyRows(texture, src.x, src.y, src.w, dst.x, dst.y, y1, src.y + src.h);
         return;
     }
+    if (!straight && copySolidScaled(texture, q, &dst)) {
+        return;
+    }
     const bool blend = !((q.opaque || texture.opaque_) && q.alpha >= 1.0f && straight);
     if (!blend && direct) {
         copyInto(*texture.pixels_, src.x, src.y, src.w, src.h, static_cast<int>(dst.x),
@@ -640,10 +672,62 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     settleRows(q.angle == 0.0 ? static_cast<const void*>(&dst) : nullptr);
     if (q.angle == 0.0 && flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(sdl(renderer_), tex, &src, &dst);
-    } else {
+    } else if (rotated_ == nullptr ||
+               !rotated_->draw(tex, texture.serial_, &src, &dst, q.angle, &center, flip, q.tint,
+                               static_cast<uint8_t>(alphaByte))) {
         SDL_RenderCopyExF(sdl(renderer_), tex, &src, &dst, q.angle, &center,
                           static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+bool Renderer::copySolidScaled(const Texture& texture, const DrawQuad& q, const void* dstRect) {
+    const auto& dst = *static_cast<const SDL_FRect*>(dstRect);
+    if (texture.pixels_ == nullptr || !texture.solid_ || q.angle != 0.0 || q.flipX || q.flipY ||
+        (q.tint & 0xFFFFFFu) != 0xFFFFFFu || q.alpha < 1.0f || q.srcW <= 0 || q.srcH <= 0 ||
+        q.srcX < 0 || q.srcY < 0 || q.srcX + q.srcW > texture.width_ ||
+        q.srcY + q.srcH > texture.height_ ||
+        !(std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f && dst.w < 1e5f && dst.h < 1e5f) ||
+        std::floor(dst.x) != dst.x || std::floor(dst.y) != dst.y || std::floor(dst.w) != dst.w ||
+        std::floor(dst.h) != dst.h) {
+        return false;
+    }
+    // Cut by nothing: SDL would move its sampling to the cut.
+    const int x0 = static_cast<int>(dst.x);
+    const int y0 = static_cast<int>(dst.y);
+    const int w = static_cast<int>(dst.w);
+    const int h = static_cast<int>(dst.h);
+    int cx0 = x0, cy0 = y0, cx1 = x0 + w, cy1 = y0 + h;
+    if (!clipToImage(cx0, cy0, cx1, cy1) || cx0 != x0 || cy0 != y0 || cx1 != x0 + w ||
+        cy1 != y0 + h) {
+        return false;
+    }
+    SDL_RenderFlush(sdl(renderer_));
+    settleRows(y0, y0 + h);
+    auto* s = static_cast<SDL_Surface*>(surface_);
+    const Image& from = *texture.pixels_;
+    // SDL's nearest sampling: steps of source pixels in 16.16 fixed point, from the first one.
+    const int64_t stepX = (static_cast<int64_t>(q.srcW) << 16) / w;
+    const int64_t stepY = (static_cast<int64_t>(q.srcH) << 16) / h;
+    for (int y = 0; y < h; ++y) {
+        const int sy = static_cast<int>((y * stepY + stepY / 2) >> 16);
+        const uint32_t* in =
+            from.data() + static_cast<ptrdiff_t>(q.srcY + sy) * from.width() + q.srcX;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<ptrdiff_t>(y0 + y) * s->pitch) +
+                    x0;
+        int64_t at = stepX / 2;
+        for (int x = 0; x < w; ++x, at += stepX) {
+            const uint32_t p = in[at >> 16];
+            if ((p >> 24) != 0) {
+                out[x] = p;
+            }
+        }
+    }
+    return true;
+}
+
+size_t Renderer::keptTurnedDraws() const {
+    return rotated_ != nullptr ? rotated_->size() : 0;
 }
 
 void Renderer::copyRows(const Texture& texture, int srcX, int srcY, int srcW, float dstX,

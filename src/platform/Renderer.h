@@ -9,6 +9,7 @@
 namespace platform {
 
 class Renderer;
+class RotatedFrames;
 
 // A decoded image uploaded to a renderer. Owned by whoever created it; must not outlive its
 // renderer.
@@ -27,6 +28,7 @@ class Texture {
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;  // every pixel has alpha 255
+    bool solid_ = false;   // every pixel has alpha 255 or 0
     // The smallest box holding every pixel that is not fully transparent (empty: none is).
     int shownX0_ = 0, shownY0_ = 0, shownX1_ = 0, shownY1_ = 0;
     // A large picture that is partly see-through but has a deep run of fully opaque rows (the
@@ -44,6 +46,10 @@ class Texture {
     mutable uint32_t overColor_ = 0;
     mutable bool blending_ = true;        // the blend mode last set on the handle (a cache)
     mutable uint32_t mod_ = 0xFFFFFFFFu;  // the colour (RGB) and alpha last set on it, ARGB
+    // Offscreen: a number new with every change of the pixels, and the renderer's kept turned
+    // frames, told when the pixels change or the texture goes.
+    uint64_t serial_ = 0;
+    RotatedFrames* rotated_ = nullptr;
 };
 
 // One textured quad. The destination rectangle is given in game pixels with a positive size; flips
@@ -119,6 +125,10 @@ class Renderer {
     void drawLine(float x0, float y0, float x1, float y1, uint32_t argb);
     // Limits drawing to a rectangle of the game image; w <= 0 removes the limit.
     void setClip(int x, int y, int w, int h);
+    // The rectangle drawing is limited to (w <= 0: none).
+    void clip(int& x, int& y, int& w, int& h) const {
+        x = clipX_, y = clipY_, w = clipW_, h = clipH_;
+    }
 
     // The game image as drawn so far.
     Image readPixels();
@@ -134,6 +144,8 @@ class Renderer {
     // Keeps every frame in the offscreen game image, so that readPixels() after present() still
     // gives the frame just shown (windowed screenshots).
     void keepFramesReadable(bool keep) { keepReadable_ = keep; }
+    // Offscreen: how many turned or mirrored draws are kept as drawn (see RotatedFrames).
+    size_t keptTurnedDraws() const;
 
   private:
     Renderer() = default;
@@ -151,6 +163,11 @@ class Renderer {
     // done) where that cannot be promised: the draw is then left to SDL.
     bool blendInto(const Texture& texture, int sx, int sy, int w, int h, int dx, int dy,
                    uint32_t mod, bool flipX, bool flipY);
+    // Offscreen: a picture whose every pixel is opaque or fully transparent, scaled to a whole
+    // size at whole pixels without tint or alpha, wholly inside the clip and the game image, is
+    // laid by copying the opaque pixels SDL's nearest sampling picks, which is what its scaled
+    // blend does for them. False when the draw is not such a one.
+    bool copySolidScaled(const Texture& texture, const DrawQuad& q, const void* dst);
     // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the game image; false
     // when nothing is left.
     bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
@@ -202,6 +219,9 @@ class Renderer {
     int pendingRows_ = 0;
     // Offscreen: the see-through draws blended here rather than by SDL (blendInto).
     bool blendPlain_ = false, blendModulated_ = false, blendFlipped_ = false;
+    // Offscreen: turned and mirrored draws kept as SDL made them, and the textures' serials.
+    std::unique_ptr<RotatedFrames> rotated_;
+    uint64_t serials_ = 0;
 };
 
 }  // namespace platform

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
+#include "flixel/math/FlxMath.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
 #include "flixel/text/FlxBitmapFont.h"
+#include "platform/Renderer.h"
 
 namespace flixel {
 
@@ -71,6 +75,9 @@ FlxBitmapText::~FlxBitmapText() {
     if (!graphicKey_.empty() && FlxG::bitmap.get(graphicKey_) == graphic_) {
         FlxG::bitmap.remove(graphicKey_);
     }
+    if (rimmed_ != nullptr && FlxG::bitmap.get(rimmedKey_) == rimmed_->graphic()) {
+        FlxG::bitmap.remove(rimmedKey_);
+    }
 }
 
 void FlxBitmapText::updateHitbox() {
@@ -116,6 +123,170 @@ void FlxBitmapText::draw() {
     FlxSprite::draw();
     color = ownColor;
     alpha = ownAlpha;
+}
+
+namespace {
+
+constexpr int AROUND[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
+}  // namespace
+
+void FlxBitmapText::drawNineTimes(uint32_t rim) {
+    const double x0 = x;
+    const double y0 = y;
+    const uint32_t own = textColor;
+    const bool tinted = useTextColor;
+    const double step = scale.x;
+    useTextColor = true;
+    textColor = rim;
+    for (const auto& [dx, dy] : AROUND) {
+        x = x0 + dx * step;
+        y = y0 + dy * step;
+        draw();
+    }
+    x = x0;
+    y = y0;
+    textColor = own;
+    useTextColor = tinted;
+    draw();
+}
+
+void FlxBitmapText::drawWithRim(uint32_t rim) {
+    layoutIfNeeded();
+    platform::Renderer* renderer = FlxG::renderer;
+    const double step = scale.x;
+    const uint32_t own = color & 0xFFFFFFu;
+    const uint32_t textArgb =
+        useTextColor ? (textColor & 0xFF000000u) | multiplyRgb(own, textColor) : 0xFF000000u | own;
+    const uint32_t rimArgb = (rim & 0xFF000000u) | multiplyRgb(own, rim);
+    // Opaque glyphs in an opaque colour cover what is under them whatever it is, and a whole
+    // scale that is a power of two samples every pixel of the text as a block of its own: the
+    // nine draws then leave each pixel as the last of them covering it does, which is what the
+    // composed picture holds.
+    bool kept = renderer != nullptr && graphic_ != nullptr && visible && alpha == 1.0 &&
+                (textArgb >> 24) == 0xFFu && (rimArgb >> 24) == 0xFFu && scale.y == step &&
+                (step == 2 || step == 4 || step == 8) && angle == 0 && !flipX && !flipY &&
+                origin.x == 0 && origin.y == 0 && numFrames_ == 1 && frame() == 0;
+    FlxCamera* camera = FlxG::camera;
+    double left = 0, top = 0;
+    if (kept) {
+        // Every draw on whole pixels, one of the text's pixels apart.
+        const FlxPoint p = getScreenPosition(camera);
+        left = FlxMath::snap(p.x) - step;
+        top = FlxMath::snap(p.y) - step;
+        const double x0 = x;
+        const double y0 = y;
+        for (const auto& [dx, dy] : AROUND) {
+            x = x0 + dx * step;
+            y = y0 + dy * step;
+            const FlxPoint q = getScreenPosition(camera);
+            kept = kept && FlxMath::snap(q.x) == left + (dx + 1) * step &&
+                   FlxMath::snap(q.y) == top + (dy + 1) * step;
+        }
+        x = x0 - step;
+        y = y0 - step;
+        const FlxPoint r = getScreenPosition(camera);
+        kept = kept && FlxMath::snap(r.x) == left && FlxMath::snap(r.y) == top;
+        x = x0;
+        y = y0;
+    }
+    if (kept) {
+        // Wholly inside the image, the clip and the camera's view: no draw is cut or culled.
+        const double right = left + (frameWidth + 2) * step;
+        const double bottom = top + (frameHeight + 2) * step;
+        int cx = 0, cy = 0, cw = 0, ch = 0;
+        renderer->clip(cx, cy, cw, ch);
+        if (cw <= 0 || ch <= 0) {
+            cx = cy = 0;
+            cw = renderer->width();
+            ch = renderer->height();
+        }
+        double vx = 0, vy = 0, vw = renderer->width(), vh = renderer->height();
+        if (camera != nullptr) {
+            vx = camera->x;
+            vy = camera->y;
+            vw = camera->width;
+            vh = camera->height;
+        }
+        kept = left >= std::max({0.0, static_cast<double>(cx), vx}) &&
+               top >= std::max({0.0, static_cast<double>(cy), vy}) &&
+               right <= std::min({static_cast<double>(renderer->width()),
+                                  static_cast<double>(cx + cw), vx + vw}) &&
+               bottom <= std::min({static_cast<double>(renderer->height()),
+                                   static_cast<double>(cy + ch), vy + vh});
+    }
+    if (!kept || !composeRimmed(rimArgb, textArgb)) {
+        drawNineTimes(rim);
+        return;
+    }
+    FlxSprite& out = *rimmed_;
+    out.x = x - step;
+    out.y = y - step;
+    out.offset = offset;
+    out.scrollFactor = scrollFactor;
+    out.scale.set(step, step);
+    out.origin.set(0, 0);
+    out.color = 0xFFFFFF;
+    out.alpha = 1.0;
+    out.visible = true;
+    out.draw();
+}
+
+bool FlxBitmapText::composeRimmed(uint32_t rimArgb, uint32_t textArgb) {
+    if (rimmedOf_ == graphic_ && rimmedRevision_ == graphic_->revision() && rimmedRim_ == rimArgb &&
+        rimmedText_ == textArgb) {
+        return rimmedExact_;
+    }
+    rimmedOf_ = graphic_;
+    rimmedRevision_ = graphic_->revision();
+    rimmedRim_ = rimArgb;
+    rimmedText_ = textArgb;
+    const BitmapData& glyphs = graphic_->bitmap();
+    const int w = glyphs.width();
+    const int h = glyphs.height();
+    rimmedExact_ = false;
+    for (int i = 0; i < w * h; ++i) {
+        const uint32_t p = glyphs.data()[i];
+        if (p != 0xFFFFFFFFu && (p >> 24) != 0) {
+            return false;  // a see-through or coloured glyph pixel: drawn nine times
+        }
+    }
+    BitmapData image(w + 2, h + 2, true, 0x00000000);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y0 = 0; y0 < h; ++y0) {
+            for (int x0 = 0; x0 < w; ++x0) {
+                if (glyphs.data()[y0 * w + x0] == 0) {
+                    continue;
+                }
+                if (pass == 1) {
+                    image.setPixel(x0 + 1, y0 + 1, textArgb);
+                    continue;
+                }
+                for (const auto& [dx, dy] : AROUND) {
+                    image.setPixel(x0 + 1 + dx, y0 + 1 + dy, rimArgb);
+                }
+            }
+        }
+    }
+    FlxGraphic* existing =
+        rimmed_ == nullptr || rimmedKey_.empty() ? nullptr : FlxG::bitmap.get(rimmedKey_);
+    if (existing != nullptr && existing == rimmed_->graphic() &&
+        existing->width() == image.width() && existing->height() == image.height()) {
+        existing->mutableBitmap() = std::move(image);
+    } else {
+        if (existing != nullptr) {
+            FlxG::bitmap.remove(rimmedKey_);
+        }
+        FlxGraphic* g = FlxG::bitmap.add(std::move(image), true, "FlxBitmapTextRim");
+        g->persist = true;  // lives as long as this text, like its own graphic
+        rimmedKey_ = g->key();
+        if (rimmed_ == nullptr) {
+            rimmed_ = std::make_unique<FlxSprite>();
+        }
+        rimmed_->loadGraphic(g);
+    }
+    rimmedExact_ = true;
+    return true;
 }
 
 void FlxBitmapText::layoutIfNeeded() {

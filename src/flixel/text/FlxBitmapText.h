@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "flixel/FlxSprite.h"
@@ -38,6 +39,13 @@ class FlxBitmapText : public FlxSprite {
     int numLines();
     // Draws the text tinted by textColor (when useTextColor) over the sprite's own colour/alpha.
     void draw() override;
+    // Draws the text with a rim of `rim` (ARGB) as thick as one of its pixels around every glyph:
+    // the text eight times in the rim's colour, one of its pixels out in every direction, then the
+    // text itself. Where those nine draws can only give one result (glyphs of opaque white, an
+    // opaque tint and rim, a whole scale of 2, 4 or 8 on both axes, unturned, unmirrored, wholly
+    // inside the game image and the clip), the rimmed text is composed once, kept while the text
+    // and its colours stay the same, and drawn in one go: the same pixels.
+    void drawWithRim(uint32_t rim);
 
   private:
     void layoutIfNeeded();
@@ -53,6 +61,17 @@ class FlxBitmapText : public FlxSprite {
     int textHeight_ = 0;
     int lines_ = 0;
     std::string graphicKey_;  // this text's own entry in the bitmap cache
+    // The kept rimmed text (its own entry in the bitmap cache), for the text's graphic at
+    // rimmedOf_ (revision rimmedRevision_) in the colours rimmedRim_ and rimmedText_.
+    bool composeRimmed(uint32_t rimArgb, uint32_t textArgb);
+    void drawNineTimes(uint32_t rim);
+    std::unique_ptr<FlxSprite> rimmed_;
+    std::string rimmedKey_;
+    const FlxGraphic* rimmedOf_ = nullptr;
+    uint64_t rimmedRevision_ = 0;
+    uint32_t rimmedRim_ = 0;
+    uint32_t rimmedText_ = 0;
+    bool rimmedExact_ = false;  // the glyphs are opaque white or fully transparent
 };
 
 }  // namespace flixel
