@@ -6,55 +6,76 @@
 
 namespace platform {
 
+class Image;
 class Texture;
 struct DrawQuad;
 
-// Window renderers with a GL driver behind them pay for every draw on the main thread (the driver
-// sets up and bins each one), far more than for its pixels. Consecutive textured quads from one
-// texture with the same blend mode, tint and alpha are therefore collected here and sent as one
-// SDL_RenderGeometry call: a turned or mirrored quad is only other corner positions and texture
-// coordinates. A run of one quad goes out as the single copy it always was. Offscreen renderers
-// never use this: their pictures keep their exact paths.
+// Window renderers with a GL driver behind them (Mesa's llvmpipe under Xvfb above all) pay on the
+// main thread for every change of texture or blend mode between draws, far more than for the
+// draws themselves or their pixels. So a window renderer keeps its pictures in a few large shared
+// pages (each with a one-pixel border repeating its edge, which is what sampling at a picture's
+// edge reads anyway), draws everything blended (a fully opaque pixel blended is that pixel), and
+// sends consecutive quads from one page with the same tint and alpha as one SDL_RenderGeometry
+// call: a turned or mirrored quad is only other corner positions and texture coordinates.
+// Offscreen renderers never use this: their pictures keep their exact paths.
 class DrawBatch {
   public:
-    explicit DrawBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit DrawBatch(SDL_Renderer* renderer);
+    ~DrawBatch();
     DrawBatch(const DrawBatch&) = delete;
     DrawBatch& operator=(const DrawBatch&) = delete;
 
-    // Takes the draw into the batch (true), or sends what is held and leaves the draw to the
-    // renderer (false: a picture drawn in parts, such as one with an opaque band).
-    bool add(const Texture& texture, const DrawQuad& quad);
+    // Puts a copy of a new texture's picture into a shared page; false when it does not fit (too
+    // large, or every page full): it is then always drawn from its own handle.
+    bool place(Texture& texture, const Image& image);
+    // Replaces the copy in a page of a texture whose pixels changed (if it has one).
+    void update(Texture& texture, const Image& image);
+    // Takes the draw into the batch.
+    void add(const Texture& texture, const DrawQuad& quad);
     // Sends what is held. Call before any other kind of draw, a clip or target change, reading
-    // pixels, presenting, and changing or destroying a texture that may be held.
+    // pixels and presenting.
     void flush();
-    // Sends what is held if it is drawn from this texture (about to change or go).
-    void release(const Texture& texture) {
-        if (texture_ == &texture) {
-            flush();
-        }
-    }
-    // How many SDL draw calls the batches have saved so far (quads taken minus calls made).
-    uint64_t savedCalls() const { return saved_; }
+    // Sends what is held if it is drawn from this texture's pixels (about to change).
+    void release(const Texture& texture);
+    // The texture is going: what is held is sent, and its place in a page is given up.
+    void forget(Texture& texture);
+    // SDL draw calls so far, and the quads they drew.
+    uint64_t calls() const { return calls_; }
+    uint64_t quads() const { return quadCount_; }
+
+    static constexpr int PAGE = 2048;      // a page's side
+    static constexpr int MAX_PAGES = 3;    // beyond these, textures get handles of their own
+    static constexpr int MAX_SIDE = 1024;  // larger pictures always get their own
 
   private:
-    // One quad as SDL would be asked to draw it, after the renderer's own trimming.
+    struct Page {
+        SDL_Texture* handle = nullptr;
+        int x = 0, y = 0, rowH = 0;  // the free place: the shelf being filled, and its height
+        int live = 0;                // textures kept in it; none left: it is free from the top
+    };
+    // One quad: its corners' texture coordinates, and as a copy would ask for it.
     struct Quad {
-        SDL_Rect src;
+        SDL_Rect src;  // in the handle's pixels
         SDL_FRect dst;
         double angle;
         SDL_FPoint center;
         int flip;  // SDL_RendererFlip
+        float u0, v0, u1, v1;
     };
-    void sendOne(const Quad& q);
+    SDL_Texture* pageOf(const Texture& texture) const;  // null: the texture has no page
+    void upload(const Texture& texture, const Image& image);
     void appendCorners(const Quad& q);
     SDL_Renderer* renderer_;
-    const Texture* texture_ = nullptr;  // what is held is drawn from this (null: nothing held)
-    bool blend_ = true;
-    uint32_t mod_ = 0;  // alpha and RGB tint, ARGB
+    std::vector<Page> pages_;
+    int maxPages_ = MAX_PAGES;
+    std::vector<uint32_t> bordered_;  // a picture with its border, for upload
+    SDL_Texture* held_ = nullptr;     // what is held is drawn from this (null: nothing)
+    uint32_t mod_ = 0;                // alpha and RGB tint, ARGB
     std::vector<Quad> quads_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    uint64_t saved_ = 0;
+    uint64_t calls_ = 0;
+    uint64_t quadCount_ = 0;
 };
 
 }  // namespace platform

@@ -116,7 +116,7 @@ Viewport computeViewport(int windowW, int windowH, int gameW, int gameH, Scaling
 
 Texture::~Texture() {
     if (const auto batch = batch_.lock()) {
-        batch->release(*this);
+        batch->forget(*this);
     }
     if (handle_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
@@ -236,6 +236,9 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->opaque_ = isOpaque(image);
     shownBox(image, out->shownX0_, out->shownY0_, out->shownX1_, out->shownY1_);
     updateBand(*out, image);
+    if (batch_ != nullptr) {
+        batch_->place(*out, image);  // a copy in a shared page too, where it fits
+    }
     return out;
 }
 
@@ -287,6 +290,7 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     }
     if (batch_ != nullptr) {
         batch_->release(texture);
+        batch_->update(texture, image);
     }
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
@@ -505,8 +509,9 @@ void Renderer::clear(uint32_t argb) {
 }
 
 void Renderer::draw(const Texture& texture, const DrawQuad& q) {
-    if (batch_ != nullptr && batch_->add(texture, q)) {
-        return;  // sent with the run it belongs to
+    if (batch_ != nullptr) {
+        batch_->add(texture, q);  // sent with the run it belongs to
+        return;
     }
     if (q.dstW <= 0 || q.dstH <= 0 || q.alpha <= 0) {
         return;

@@ -27,6 +27,9 @@ class Texture {
     Texture() = default;
     // The window renderer's batch, which may hold draws of this texture not yet sent.
     std::weak_ptr<DrawBatch> batch_;
+    // Kept in the batch's shared page `page_` at (pageX_, pageY_) instead of a handle of its own.
+    int page_ = -1;
+    int pageX_ = 0, pageY_ = 0;
     void* handle_ = nullptr;  // SDL_Texture*
     int width_ = 0;
     int height_ = 0;
