@@ -1,6 +1,7 @@
-// A window's accelerated renderer sends runs of quads from one texture as one draw. Every frame
-// here is drawn twice in a real X window (Xvfb, the GL driver): with the runs batched, and with
-// batching off (SDL_RENDER_BATCHING=0, which turns SDL's own off too), and the two pictures must
+// A window's accelerated renderer draws straight copies from shared pages, everything blended, and
+// sends runs of quads as one draw. Every frame here is drawn twice in a real X window (Xvfb, the
+// GL driver): that way, and with batching off (SDL_RENDER_BATCHING=0: one copy per quad from the
+// picture's own texture, blending only what is not opaque, as before), and the two pictures must
 // be the same bytes. Skipped, with one line, where Xvfb is missing or gives no GL renderer.
 #include <gtest/gtest.h>
 

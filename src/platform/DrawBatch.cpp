@@ -10,8 +10,8 @@ namespace platform {
 
 DrawBatch::DrawBatch(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.max_texture_width < PAGE ||
-        info.max_texture_height < PAGE) {
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.max_texture_width < PAGE_W ||
+        info.max_texture_height < PAGE_H) {
         maxPages_ = 0;  // no page fits: every texture keeps a handle of its own
     }
 }
@@ -38,7 +38,7 @@ bool DrawBatch::place(Texture& texture, const Image& image) {
                 return false;
             }
             SDL_Texture* handle = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                    SDL_TEXTUREACCESS_STATIC, PAGE, PAGE);
+                                                    SDL_TEXTUREACCESS_STATIC, PAGE_W, PAGE_H);
             if (handle == nullptr) {
                 maxPages_ = static_cast<int>(pages_.size());
                 return false;
@@ -51,12 +51,12 @@ bool DrawBatch::place(Texture& texture, const Image& image) {
         if (page.live == 0) {
             page.x = page.y = page.rowH = 0;
         }
-        if (page.x + w > PAGE) {  // the next shelf
+        if (page.x + w > PAGE_W) {  // the next shelf
             page.x = 0;
             page.y += page.rowH;
             page.rowH = 0;
         }
-        if (page.y + h > PAGE) {
+        if (page.y + h > PAGE_H) {
             continue;
         }
         texture.page_ = static_cast<int>(i);
@@ -141,7 +141,8 @@ void DrawBatch::add(const Texture& texture, const DrawQuad& q) {
     float h = static_cast<float>(texture.height_);
     if (whole && texture.page_ >= 0) {
         handle = pageOf(texture);
-        w = h = static_cast<float>(PAGE);
+        w = static_cast<float>(PAGE_W);
+        h = static_cast<float>(PAGE_H);
         out.src.x += texture.pageX_;
         out.src.y += texture.pageY_;
     }

@@ -12,12 +12,15 @@ struct DrawQuad;
 
 // Window renderers with a GL driver behind them (Mesa's llvmpipe under Xvfb above all) pay on the
 // main thread for every change of texture or blend mode between draws, far more than for the
-// draws themselves or their pixels. So a window renderer keeps its pictures in a few large shared
-// pages (each with a one-pixel border repeating its edge, which is what sampling at a picture's
-// edge reads anyway), draws everything blended (a fully opaque pixel blended is that pixel), and
-// sends consecutive quads from one page with the same tint and alpha as one SDL_RenderGeometry
-// call: a turned or mirrored quad is only other corner positions and texture coordinates.
-// Offscreen renderers never use this: their pictures keep their exact paths.
+// draws themselves or their pixels. So a window renderer also keeps a copy of each picture in one
+// of a few large shared pages (with a one-pixel border repeating its edge), draws everything
+// blended (a fully opaque pixel blended is that pixel), and sends consecutive quads from one
+// texture or page with the same tint and alpha as one SDL_RenderGeometry call: a turned or
+// mirrored quad is only other corner positions and texture coordinates. Only straight copies to
+// whole pixels are drawn from a page, where every sample falls on a texel's centre; any other
+// quad has samples on texel edges, which GL rounds differently in a texture of another size, so
+// it is drawn from the picture's own texture, exactly as a copy would be. Offscreen renderers
+// never use this: their pictures keep their exact paths.
 class DrawBatch {
   public:
     explicit DrawBatch(SDL_Renderer* renderer);
@@ -43,7 +46,8 @@ class DrawBatch {
     uint64_t calls() const { return calls_; }
     uint64_t quads() const { return quadCount_; }
 
-    static constexpr int PAGE = 2048;      // a page's side
+    static constexpr int PAGE_W = 2048;  // a page's size
+    static constexpr int PAGE_H = 1024;
     static constexpr int MAX_PAGES = 3;    // beyond these, textures get handles of their own
     static constexpr int MAX_SIDE = 1024;  // larger pictures always get their own
 
