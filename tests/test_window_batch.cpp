@@ -3,6 +3,7 @@
 // GL driver): that way, and with batching off (SDL_RENDER_BATCHING=0: one copy per quad from the
 // picture's own texture, blending only what is not opaque, as before), and the two pictures must
 // be the same bytes. Skipped, with one line, where Xvfb is missing or gives no GL renderer.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,7 +170,20 @@ std::vector<Image> drawAll(platform::Window& window, bool batching) {
     return out;
 }
 
+// Mesa's software GL driver keeps a few blocks for the life of the process, and GLX unloads it
+// when the last context goes, so the leak check would find blocks that only frames of an
+// unloaded module point to. Held open here, the driver stays, and what it keeps stays reachable.
+void keepGlDriverLoaded() {
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"}) {
+        if (dlopen(path, RTLD_NOW | RTLD_GLOBAL) != nullptr) {
+            return;
+        }
+    }
+}
+
 TEST(WindowBatch, BatchedFramesAreTheSamePixelsAsOneDrawPerQuad) {
+    keepGlDriverLoaded();
     ProcessRun::VirtualDisplay display;
     if (display.display().empty()) {
         GTEST_SKIP() << "no Xvfb could be started";
