@@ -127,7 +127,7 @@ const std::vector<Frame>& frames() {
                  r.draw(*p.player, q);
              }
          }},
-        {"a picture changed and one destroyed while their draws wait",
+        {"a picture changed and one destroyed while their draws wait, one too large for a page",
          [](Renderer& r, Pictures& p) {
              r.clear(0xFF101010);
              for (int i = 0; i < 5; ++i) {
@@ -143,6 +143,10 @@ const std::vector<Frame>& frames() {
              }
              passing.reset();
              arrows(r, *p.arrow, 8, 11);
+             // Too large for a shared page: drawn from its own texture even when straight.
+             auto tall = r.createTexture(Image(8, 1023, false, 0xFF00AAFF));
+             r.draw(*tall, whole(*tall, 600, -300));
+             arrows(r, *p.arrow, 4, 12);
          }},
     };
     return all;

@@ -29,8 +29,8 @@ SDL_Texture* DrawBatch::pageOf(const Texture& texture) const {
 bool DrawBatch::place(Texture& texture, const Image& image) {
     const int w = image.width() + 2;  // with the border
     const int h = image.height() + 2;
-    if (image.width() > MAX_SIDE || image.height() > MAX_SIDE) {
-        return false;
+    if (image.width() > MAX_SIDE || image.height() > MAX_SIDE || w > PAGE_W || h > PAGE_H) {
+        return false;  // (it would fit no page, not even an empty one)
     }
     for (size_t i = 0; i <= pages_.size(); ++i) {
         if (i == pages_.size()) {
