@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Blend.h"
+#include "platform/DrawBatch.h"
 #include "platform/Log.h"
 #include "platform/RotatedFrames.h"
 
@@ -131,6 +132,9 @@ Texture::~Texture() {
     if (rotated_ != nullptr) {
         rotated_->forget(serial_);
     }
+    if (const auto batch = batch_.lock()) {
+        batch->forget(*this);
+    }
     if (handle_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
     }
@@ -210,6 +214,9 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow, int gameW, 
     out->target_ = target;
     out->window_ = window;
     out->hardware_ = hardware;
+    if (hardware && SDL_GetHintBoolean(SDL_HINT_RENDER_BATCHING, SDL_TRUE)) {
+        out->batch_ = std::make_shared<DrawBatch>(r);
+    }
     out->gameW_ = gameW;
     out->gameH_ = gameH;
     out->viewport_ = Viewport{0, 0, gameW, gameH, 1.0};
@@ -218,6 +225,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow, int gameW, 
 
 Renderer::~Renderer() {
     rotated_.reset();
+    batch_.reset();  // (nothing is sent: the frame is not shown)
     if (enlarged_ != nullptr) {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(enlarged_));
     }
@@ -246,6 +254,7 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     std::unique_ptr<Texture> out(new Texture());
+    out->batch_ = batch_;
     out->handle_ = tex;
     out->width_ = image.width();
     out->height_ = image.height();
@@ -255,6 +264,9 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->rotated_ = rotated_.get();
     shownBox(image, out->shownX0_, out->shownY0_, out->shownX1_, out->shownY1_);
     updateBand(*out, image);
+    if (batch_ != nullptr) {
+        batch_->place(*out, image);  // a copy in a shared page too, where it fits
+    }
     return out;
 }
 
@@ -303,6 +315,10 @@ void Renderer::updateBand(Texture& texture, const Image& image) {
 void Renderer::updateTexture(Texture& texture, const Image& image) {
     if (image.width() != texture.width() || image.height() != texture.height()) {
         return;
+    }
+    if (batch_ != nullptr) {
+        batch_->release(texture);
+        batch_->update(texture, image);
     }
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
@@ -543,6 +559,7 @@ bool Renderer::untouched(const void* rect) const {
 }
 
 void Renderer::clear(uint32_t argb) {
+    flushBatch();
     cleared_ = surface_ != nullptr;
     clearColor_ = argb;
     touchedX0_ = touchedY0_ = touchedX1_ = touchedY1_ = 0;
@@ -566,6 +583,10 @@ void Renderer::clear(uint32_t argb) {
 }
 
 void Renderer::draw(const Texture& texture, const DrawQuad& q) {
+    if (batch_ != nullptr) {
+        batch_->add(texture, q);  // sent with the run it belongs to
+        return;
+    }
     if (q.dstW <= 0 || q.dstH <= 0 || q.alpha <= 0) {
         return;
     }
@@ -754,6 +775,7 @@ void Renderer::copyRows(const Texture& texture, int srcX, int srcY, int srcW, fl
 }
 
 void Renderer::fillRect(float x, float y, float w, float h, uint32_t argb) {
+    flushBatch();
     const SDL_FRect box{x, y, w, h};
     touched(&box);
     settleRows(&box);
@@ -763,6 +785,7 @@ void Renderer::fillRect(float x, float y, float w, float h, uint32_t argb) {
 }
 
 void Renderer::drawRect(float x, float y, float w, float h, uint32_t argb) {
+    flushBatch();
     const SDL_FRect box{x, y, w, h};
     touched(&box);
     settleRows(&box);
@@ -772,6 +795,7 @@ void Renderer::drawRect(float x, float y, float w, float h, uint32_t argb) {
 }
 
 void Renderer::drawLine(float x0, float y0, float x1, float y1, uint32_t argb) {
+    flushBatch();
     touched(nullptr);
     settleRows(nullptr);
     setColor(sdl(renderer_), argb);
@@ -779,6 +803,7 @@ void Renderer::drawLine(float x0, float y0, float x1, float y1, uint32_t argb) {
 }
 
 void Renderer::setClip(int x, int y, int w, int h) {
+    flushBatch();
     clipX_ = x;
     clipY_ = y;
     clipW_ = w;
@@ -792,6 +817,7 @@ void Renderer::setClip(int x, int y, int w, int h) {
 }
 
 Image Renderer::readPixels() {
+    flushBatch();
     Image image(gameW_, gameH_);
     if (surface_ != nullptr) {
         settleRows(nullptr);
@@ -814,6 +840,7 @@ void Renderer::present() {
     if (window_ == nullptr) {
         return;
     }
+    flushBatch();
     SDL_Renderer* r = sdl(renderer_);
     auto* target = static_cast<SDL_Texture*>(target_);
     SDL_SetRenderTarget(r, nullptr);
@@ -847,6 +874,12 @@ void Renderer::present() {
     direct_ = !keepReadable_ && outW == gameW_ && outH == gameH_;
     if (!direct_) {
         SDL_SetRenderTarget(r, target);
+    }
+}
+
+void Renderer::flushBatch() {
+    if (batch_ != nullptr) {
+        batch_->flush();
     }
 }
 

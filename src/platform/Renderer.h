@@ -10,6 +10,7 @@ namespace platform {
 
 class Renderer;
 class RotatedFrames;
+class DrawBatch;
 
 // A decoded image uploaded to a renderer. Owned by whoever created it; must not outlive its
 // renderer.
@@ -23,7 +24,13 @@ class Texture {
 
   private:
     friend class Renderer;
+    friend class DrawBatch;
     Texture() = default;
+    // The window renderer's batch, which may hold draws of this texture not yet sent.
+    std::weak_ptr<DrawBatch> batch_;
+    // Kept in the batch's shared page `page_` at (pageX_, pageY_) instead of a handle of its own.
+    int page_ = -1;
+    int pageX_ = 0, pageY_ = 0;
     void* handle_ = nullptr;  // SDL_Texture*
     int width_ = 0;
     int height_ = 0;
@@ -109,6 +116,9 @@ class Renderer {
     int height() const { return gameH_; }
     bool isWindowed() const { return window_ != nullptr; }
     bool isHardware() const { return hardware_; }
+    // Accelerated window renderers send runs of quads from one texture as one draw (see
+    // DrawBatch) unless SDL's own batching is turned off (SDL_RENDER_BATCHING=0).
+    bool isBatching() const { return batch_ != nullptr; }
 
     // Uploads an image. Returns null (and logs) only if the renderer cannot allocate it.
     std::unique_ptr<Texture> createTexture(const Image& image);
@@ -153,6 +163,7 @@ class Renderer {
     static constexpr int BAND_MIN_PIXELS = 128 * 128;
     static constexpr int BAND_MIN_ROWS = 32;
     void updateBand(Texture& texture, const Image& image);
+    void flushBatch();  // sends the draws the batch holds
     // The picture laid over the clear colour (made on first use); null when it cannot be made.
     const Image* overClearColor(const Texture& texture);
     // Offscreen: copies w x h pixels of `from` at (sx, sy) to (dx, dy) in the game image, within
@@ -195,6 +206,8 @@ class Renderer {
     void* target_ = nullptr;    // SDL_Texture* render target for window renderers
     void* enlarged_ = nullptr;  // SDL_Texture*: the game image at enlargedBy_ times, for Sharp
     int enlargedBy_ = 0;
+    // Accelerated window renderers: runs of quads from one texture, sent as one draw.
+    std::shared_ptr<DrawBatch> batch_;
     bool direct_ = false;  // this frame is drawn straight into the window
     bool keepReadable_ = false;
     Scaling scaling_ = Scaling::Sharp;
