@@ -18,77 +18,74 @@ SDL_Renderer* sdl(void* p) {
     return static_cast<SDL_Renderer*>(p);
 }
 
-// The box (x0, y0) .. (x1, y1), end exclusive, of the pixels that are not fully transparent.
-void shownBox(const Image& image, int& x0, int& y0, int& x1, int& y1) {
-    x0 = image.width();
-    y0 = image.height();
-    x1 = 0;
-    y1 = 0;
-    const uint32_t* p = image.data();
-    for (int y = 0; y < image.height(); ++y) {
-        const uint32_t* row = p + static_cast<ptrdiff_t>(y) * image.width();
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < image.width(); ++x) {
-            if ((row[x] >> 24) != 0) {
-                first = first < 0 ? x : first;
-                last = x;
+// What drawing needs to know of a picture's alpha, found in one pass over its pixels.
+struct AlphaFacts {
+    bool opaque = false;  // every pixel fully opaque
+    bool solid = true;    // every pixel fully opaque or fully transparent
+    // The box (x0, y0) .. (x1, y1), end exclusive, of the pixels that are not fully transparent
+    // (all 0 when there are none).
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // The longest run of fully opaque rows, bandY0 .. bandY1 (end exclusive; the first of the
+    // longest).
+    int bandY0 = 0, bandY1 = 0;
+};
+
+AlphaFacts alphaFacts(const Image& image) {
+    AlphaFacts f;
+    const int w = image.width();
+    const int h = image.height();
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    bool allOpaque = w > 0 && h > 0;
+    int start = -1;
+    for (int y = 0; y <= h; ++y) {
+        bool rowOpaque = false;
+        if (y < h && w > 0) {
+            const uint32_t* row = image.data() + static_cast<ptrdiff_t>(y) * w;
+            // Reductions the compiler can run many pixels at a time; a is 0 or 255 exactly when
+            // (a + 1) & 0xFE is 0.
+            uint32_t all = 0xFFu, any = 0, partial = 0;
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = row[x] >> 24;
+                all &= a;
+                any |= a;
+                partial |= (a + 1) & 0xFEu;
+            }
+            rowOpaque = all == 0xFFu;
+            f.solid = f.solid && partial == 0;
+            if (any != 0) {
+                int first = 0;
+                while ((row[first] >> 24) == 0) {
+                    ++first;
+                }
+                int last = w - 1;
+                while ((row[last] >> 24) == 0) {
+                    --last;
+                }
+                x0 = std::min(x0, first);
+                x1 = std::max(x1, last + 1);
+                y0 = std::min(y0, y);
+                y1 = y + 1;
             }
         }
-        if (first >= 0) {
-            x0 = std::min(x0, first);
-            x1 = std::max(x1, last + 1);
-            y0 = std::min(y0, y);
-            y1 = y + 1;
-        }
-    }
-    if (x1 <= x0 || y1 <= y0) {
-        x0 = y0 = x1 = y1 = 0;
-    }
-}
-
-// The longest run of fully opaque rows, y0 .. y1 (end exclusive).
-void opaqueRows(const Image& image, int& y0, int& y1) {
-    y0 = y1 = 0;
-    int start = -1;
-    for (int y = 0; y <= image.height(); ++y) {
-        bool opaque = y < image.height();
-        const uint32_t* row = image.data() + static_cast<ptrdiff_t>(y) * image.width();
-        for (int x = 0; opaque && x < image.width(); ++x) {
-            opaque = (row[x] >> 24) == 0xFFu;
-        }
-        if (opaque && start < 0) {
+        allOpaque = allOpaque && (y == h || rowOpaque);
+        if (rowOpaque && start < 0) {
             start = y;
-        } else if (!opaque && start >= 0) {
-            if (y - start > y1 - y0) {
-                y0 = start;
-                y1 = y;
+        } else if (!rowOpaque && start >= 0) {
+            if (y - start > f.bandY1 - f.bandY0) {
+                f.bandY0 = start;
+                f.bandY1 = y;
             }
             start = -1;
         }
     }
-}
-
-bool isOpaque(const Image& image) {
-    const uint32_t* p = image.data();
-    const size_t n = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
-    uint32_t all = 0xFF000000u;
-    for (size_t i = 0; i < n; ++i) {
-        all &= p[i];
+    f.opaque = allOpaque;
+    if (x1 > x0 && y1 > y0) {
+        f.x0 = x0;
+        f.y0 = y0;
+        f.x1 = x1;
+        f.y1 = y1;
     }
-    return n > 0 && all == 0xFF000000u;
-}
-
-bool isSolid(const Image& image) {
-    const uint32_t* p = image.data();
-    const size_t n = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t a = p[i] >> 24;
-        if (a != 0 && a != 0xFFu) {
-            return false;
-        }
-    }
-    return true;
+    return f;
 }
 
 void setColor(SDL_Renderer* r, uint32_t argb) {
@@ -258,20 +255,25 @@ std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     out->handle_ = tex;
     out->width_ = image.width();
     out->height_ = image.height();
-    out->opaque_ = isOpaque(image);
-    out->solid_ = isSolid(image);
+    const AlphaFacts facts = alphaFacts(image);
+    out->opaque_ = facts.opaque;
+    out->solid_ = facts.solid;
     out->serial_ = ++serials_;
     out->rotated_ = rotated_.get();
-    shownBox(image, out->shownX0_, out->shownY0_, out->shownX1_, out->shownY1_);
-    updateBand(*out, image);
+    out->shownX0_ = facts.x0;
+    out->shownY0_ = facts.y0;
+    out->shownX1_ = facts.x1;
+    out->shownY1_ = facts.y1;
+    updateBand(*out, image, facts.bandY0, facts.bandY1);
     if (batch_ != nullptr) {
         batch_->place(*out, image);  // a copy in a shared page too, where it fits
     }
     return out;
 }
 
-void Renderer::updateBand(Texture& texture, const Image& image) {
+void Renderer::updateBand(Texture& texture, const Image& image, int bandY0, int bandY1) {
     texture.over_.reset();
+    texture.overWanted_ = false;
     if (surface_ == nullptr) {
         texture.pixels_.reset();
     } else if (texture.pixels_ != nullptr) {
@@ -283,7 +285,8 @@ void Renderer::updateBand(Texture& texture, const Image& image) {
                         image.width() * image.height() * 2 >= gameW_ * gameH_;
     int y0 = 0, y1 = 0;
     if (!texture.opaque_ && image.width() * image.height() >= BAND_MIN_PIXELS) {
-        opaqueRows(image, y0, y1);
+        y0 = bandY0;
+        y1 = bandY1;
     }
     if (y1 - y0 < BAND_MIN_ROWS) {
         y0 = y1 = 0;
@@ -322,19 +325,29 @@ void Renderer::updateTexture(Texture& texture, const Image& image) {
     }
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.handle_), nullptr, image.data(),
                       image.width() * 4);
-    texture.opaque_ = isOpaque(image);
-    texture.solid_ = isSolid(image);
+    const AlphaFacts facts = alphaFacts(image);
+    texture.opaque_ = facts.opaque;
+    texture.solid_ = facts.solid;
     if (rotated_ != nullptr) {
         rotated_->forget(texture.serial_);
     }
     texture.serial_ = ++serials_;
-    shownBox(image, texture.shownX0_, texture.shownY0_, texture.shownX1_, texture.shownY1_);
-    updateBand(texture, image);
+    texture.shownX0_ = facts.x0;
+    texture.shownY0_ = facts.y0;
+    texture.shownX1_ = facts.x1;
+    texture.shownY1_ = facts.y1;
+    updateBand(texture, image, facts.bandY0, facts.bandY1);
 }
 
 const Image* Renderer::overClearColor(const Texture& texture) {
     if (texture.over_ != nullptr && texture.overColor_ == clearColor_) {
         return texture.over_.get();
+    }
+    if (!texture.overWanted_ || texture.overColor_ != clearColor_) {
+        texture.over_.reset();
+        texture.overWanted_ = true;
+        texture.overColor_ = clearColor_;
+        return nullptr;  // this draw blends; the next one gets the copy
     }
     texture.over_.reset();
     const Image& image = *texture.pixels_;

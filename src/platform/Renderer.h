@@ -51,6 +51,9 @@ class Texture {
     bool backdrop_ = false;
     mutable std::unique_ptr<Image> over_;
     mutable uint32_t overColor_ = 0;
+    // It is made the second time it would serve (the first such draw blends, to the same pixels):
+    // a backdrop drawn once, as on a run's first frame, costs no copy.
+    mutable bool overWanted_ = false;
     mutable bool blending_ = true;        // the blend mode last set on the handle (a cache)
     mutable uint32_t mod_ = 0xFFFFFFFFu;  // the colour (RGB) and alpha last set on it, ARGB
     // Offscreen: a number new with every change of the pixels, and the renderer's kept turned
@@ -162,7 +165,7 @@ class Renderer {
     // Pictures at least this large with at least this many opaque rows in a run get a band.
     static constexpr int BAND_MIN_PIXELS = 128 * 128;
     static constexpr int BAND_MIN_ROWS = 32;
-    void updateBand(Texture& texture, const Image& image);
+    void updateBand(Texture& texture, const Image& image, int bandY0, int bandY1);
     void flushBatch();  // sends the draws the batch holds
     // The picture laid over the clear colour (made on first use); null when it cannot be made.
     const Image* overClearColor(const Texture& texture);
