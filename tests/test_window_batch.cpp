@@ -231,4 +231,57 @@ TEST(WindowBatch, BatchedFramesAreTheSamePixelsAsOneDrawPerQuad) {
     }
 }
 
+// A game goes back and forth between its screens: each time, the screen's pictures are made
+// anew and the last screen's destroyed, while a few (the pointer) stay. The pages must keep taking
+// the new pictures, so that the hundredth visit draws with as few calls as the first.
+TEST(WindowBatch, PicturesMadeAgainAndAgainStillGoToThePages) {
+    keepGlDriverLoaded();
+    ProcessRun::VirtualDisplay display;
+    if (display.display().empty()) {
+        GTEST_SKIP() << "no Xvfb could be started";
+    }
+    ScopedEnv to("DISPLAY", display.display().c_str());
+    ScopedEnv video("SDL_VIDEODRIVER", "x11");
+    platform::Window window;
+    platform::WindowConfig config;
+    config.title = "batch";
+    std::string error;
+    ASSERT_TRUE(window.open(config, &error)) << error;
+    std::unique_ptr<Renderer> r =
+        Renderer::createForWindow(window.sdlWindow(), 640, 480, true, &error);
+    ASSERT_NE(r, nullptr) << error;
+    if (!r->isBatching()) {
+        GTEST_SKIP() << "the display gives no accelerated renderer";
+    }
+    window.rendererMade();
+    const std::vector<Image> images = {picture("menu.png"), picture("mountains.png"),
+                                       picture("player.png"), picture("arrow.png")};
+    const std::unique_ptr<Texture> staying = r->createTexture(picture("arrow.png"));
+    // One visit: the screen's pictures made, one frame drawn from them, the calls it took.
+    auto visit = [&]() -> uint64_t {
+        std::vector<std::unique_ptr<Texture>> screen;
+        for (const Image& image : images) {
+            screen.push_back(r->createTexture(image));
+        }
+        r->clear(0xFF000000u);
+        const uint64_t before = r->batchedCalls();
+        for (const auto& t : screen) {
+            for (int i = 0; i < 3; ++i) {
+                r->draw(*t, whole(*t, static_cast<float>(40 * i), static_cast<float>(30 * i)));
+            }
+        }
+        r->draw(*staying, whole(*staying, 300, 200));
+        r->readPixels();
+        const uint64_t calls = r->batchedCalls() - before;
+        r->present();
+        return calls;
+    };
+    const uint64_t first = visit();
+    EXPECT_LE(first, 3u) << "one page, or two";
+    for (int round = 0; round < 60; ++round) {
+        visit();
+    }
+    EXPECT_EQ(visit(), first);
+}
+
 }  // namespace

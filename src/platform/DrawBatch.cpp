@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Image.h"
 #include "platform/Renderer.h"
@@ -45,11 +46,31 @@ bool DrawBatch::place(Texture& texture, const Image& image) {
             }
             SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(handle, SDL_ScaleModeNearest);
-            pages_.push_back(Page{handle});
+            Page fresh;
+            fresh.handle = handle;
+            pages_.push_back(std::move(fresh));
         }
         Page& page = pages_[i];
         if (page.live == 0) {
             page.x = page.y = page.rowH = 0;
+            page.freed.clear();
+        }
+        // The smallest freed place it fits in, if any.
+        auto best = page.freed.end();
+        for (auto it = page.freed.begin(); it != page.freed.end(); ++it) {
+            if (it->w >= w && it->h >= h &&
+                (best == page.freed.end() || it->w * it->h < best->w * best->h)) {
+                best = it;
+            }
+        }
+        if (best != page.freed.end()) {
+            texture.page_ = static_cast<int>(i);
+            texture.pageX_ = best->x + 1;
+            texture.pageY_ = best->y + 1;
+            page.freed.erase(best);
+            ++page.live;
+            upload(texture, image);
+            return true;
         }
         if (page.x + w > PAGE_W) {  // the next shelf
             page.x = 0;
@@ -194,7 +215,10 @@ void DrawBatch::release(const Texture& texture) {
 void DrawBatch::forget(Texture& texture) {
     release(texture);
     if (texture.page_ >= 0) {
-        --pages_[static_cast<size_t>(texture.page_)].live;
+        Page& page = pages_[static_cast<size_t>(texture.page_)];
+        --page.live;
+        page.freed.push_back(SDL_Rect{texture.pageX_ - 1, texture.pageY_ - 1, texture.width() + 2,
+                                      texture.height() + 2});
         texture.page_ = -1;
     }
 }

@@ -56,6 +56,9 @@ class DrawBatch {
         SDL_Texture* handle = nullptr;
         int x = 0, y = 0, rowH = 0;  // the free place: the shelf being filled, and its height
         int live = 0;                // textures kept in it; none left: it is free from the top
+        // Places given up by textures that went (border included), taken again by a new picture
+        // that fits: a game that comes back to the same screens reuses the same places.
+        std::vector<SDL_Rect> freed;
     };
     // One quad: its corners' texture coordinates, and as a copy would ask for it.
     struct Quad {

@@ -237,6 +237,10 @@ Renderer::~Renderer() {
     }
 }
 
+uint64_t Renderer::batchedCalls() const {
+    return batch_ != nullptr ? batch_->calls() : 0;
+}
+
 std::unique_ptr<Texture> Renderer::createTexture(const Image& image) {
     if (image.empty()) {
         return nullptr;

@@ -122,6 +122,8 @@ class Renderer {
     // Accelerated window renderers send runs of quads from one texture as one draw (see
     // DrawBatch) unless SDL's own batching is turned off (SDL_RENDER_BATCHING=0).
     bool isBatching() const { return batch_ != nullptr; }
+    // The draws batching has sent so far (0 when it is off).
+    uint64_t batchedCalls() const;
 
     // Uploads an image. Returns null (and logs) only if the renderer cannot allocate it.
     std::unique_ptr<Texture> createTexture(const Image& image);
