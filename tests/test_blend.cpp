@@ -18,38 +18,20 @@
 #include "platform/Blend.h"
 #include "platform/Image.h"
 #include "platform/Renderer.h"
+#include "support/SoftwareCanvas.h"
 
 namespace {
 
 // A software renderer drawing into an ARGB surface, SDL alone.
 class BareSdl {
   public:
-    BareSdl(int w, int h) : w_(w), h_(h) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    }
-    ~BareSdl() {
-        for (SDL_Texture* t : textures_) {
-            SDL_DestroyTexture(t);
-        }
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-    }
-    BareSdl(const BareSdl&) = delete;
-    BareSdl& operator=(const BareSdl&) = delete;
+    BareSdl(int w, int h) : canvas_(w, h), renderer_(canvas_.renderer()) {}
 
     int add(const platform::Image& p) {
-        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, p.width(), p.height());
-        SDL_UpdateTexture(t, nullptr, p.data(), p.width() * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        textures_.push_back(t);
+        textures_.push_back(canvas_.upload(p, SDL_BLENDMODE_BLEND));
         return static_cast<int>(textures_.size()) - 1;
     }
-    uint32_t* row(int y) {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
-                                           static_cast<ptrdiff_t>(y) * surface_->pitch);
-    }
+    uint32_t* row(int y) { return canvas_.row(y); }
     void clear(uint32_t argb) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(argb >> 16),
@@ -80,19 +62,11 @@ class BareSdl {
                               static_cast<SDL_RendererFlip>(flip));
         }
     }
-    platform::Image read() {
-        SDL_RenderFlush(renderer_);
-        platform::Image image(w_, h_);
-        for (int y = 0; y < h_; ++y) {
-            std::copy(row(y), row(y) + w_, image.data() + static_cast<ptrdiff_t>(y) * w_);
-        }
-        return image;
-    }
+    platform::Image read() { return canvas_.read(); }
 
   private:
-    int w_, h_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    SoftwareCanvas canvas_;
+    SDL_Renderer* renderer_;
     std::vector<SDL_Texture*> textures_;
 };
 

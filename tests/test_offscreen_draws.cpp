@@ -13,6 +13,7 @@
 
 #include "platform/Image.h"
 #include "platform/Renderer.h"
+#include "support/SoftwareCanvas.h"
 
 namespace {
 
@@ -56,36 +57,13 @@ platform::Image seeThroughPicture() {
 class BareSdl {
   public:
     explicit BareSdl(const std::vector<platform::Image>& pictures) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
         for (const platform::Image& p : pictures) {
-            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                               SDL_TEXTUREACCESS_STATIC, p.width(), p.height());
-            SDL_UpdateTexture(t, nullptr, p.data(), p.width() * 4);
-            textures_.push_back(t);
+            textures_.push_back(canvas_.upload(p, SDL_BLENDMODE_NONE));
         }
     }
-    ~BareSdl() {
-        for (SDL_Texture* t : textures_) {
-            SDL_DestroyTexture(t);
-        }
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-    }
-    BareSdl(const BareSdl&) = delete;
-    BareSdl& operator=(const BareSdl&) = delete;
 
     // The frame as drawn so far.
-    platform::Image read() {
-        SDL_RenderFlush(renderer_);
-        platform::Image image(W, H);
-        for (int y = 0; y < H; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
-            std::copy(row, row + W, image.data() + y * W);
-        }
-        return image;
-    }
+    platform::Image read() { return canvas_.read(); }
 
     // opaque: the picture is drawn without blending (as the game draws its opaque pictures).
     void run(const Step& s, bool opaque) {
@@ -132,8 +110,8 @@ class BareSdl {
     }
 
   private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    SoftwareCanvas canvas_{W, H};
+    SDL_Renderer* renderer_ = canvas_.renderer();
     std::vector<SDL_Texture*> textures_;
 };
 

@@ -15,6 +15,7 @@
 
 #include "platform/Image.h"
 #include "platform/Renderer.h"
+#include "support/SoftwareCanvas.h"
 
 namespace {
 
@@ -82,26 +83,11 @@ class BothWays {
     explicit BothWays(const std::vector<platform::Image>& pictures) {
         std::string error;
         ours = platform::Renderer::createOffscreen(W, H, &error);
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-        bare_ = SDL_CreateSoftwareRenderer(surface_);
         for (const platform::Image& p : pictures) {
             textures.push_back(ours->createTexture(p));
-            SDL_Texture* t = SDL_CreateTexture(bare_, SDL_PIXELFORMAT_ARGB8888,
-                                               SDL_TEXTUREACCESS_STATIC, p.width(), p.height());
-            SDL_UpdateTexture(t, nullptr, p.data(), p.width() * 4);
-            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-            bareTextures_.push_back(t);
+            bareTextures_.push_back(canvas_.upload(p, SDL_BLENDMODE_BLEND));
         }
     }
-    ~BothWays() {
-        for (SDL_Texture* t : bareTextures_) {
-            SDL_DestroyTexture(t);
-        }
-        SDL_DestroyRenderer(bare_);
-        SDL_FreeSurface(surface_);
-    }
-    BothWays(const BothWays&) = delete;
-    BothWays& operator=(const BothWays&) = delete;
 
     // Each case over the ground, three times at other places with the same whole-pixel size and
     // other fractions, `rounds` times through the table; every frame the same both ways.
@@ -182,19 +168,10 @@ class BothWays {
         }
     }
 
-    platform::Image bareRead() {
-        SDL_RenderFlush(bare_);
-        platform::Image image(W, H);
-        for (int y = 0; y < H; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
-            std::copy(row, row + W, image.data() + y * W);
-        }
-        return image;
-    }
+    platform::Image bareRead() { return canvas_.read(); }
 
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* bare_ = nullptr;
+    SoftwareCanvas canvas_{W, H};
+    SDL_Renderer* bare_ = canvas_.renderer();
     std::vector<SDL_Texture*> bareTextures_;
 };
 

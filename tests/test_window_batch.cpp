@@ -186,19 +186,28 @@ void keepGlDriverLoaded() {
     }
 }
 
-TEST(WindowBatch, BatchedFramesAreTheSamePixelsAsOneDrawPerQuad) {
-    keepGlDriverLoaded();
-    ProcessRun::VirtualDisplay display;
-    if (display.display().empty()) {
-        GTEST_SKIP() << "no Xvfb could be started";
+// A real window on its own Xvfb; the test is skipped, with one line, where there is none.
+class WindowBatch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        keepGlDriverLoaded();
+        if (display.display().empty()) {
+            GTEST_SKIP() << "no Xvfb could be started";
+        }
+        to.emplace("DISPLAY", display.display().c_str());
+        video.emplace("SDL_VIDEODRIVER", "x11");
+        platform::WindowConfig config;
+        config.title = "batch";
+        std::string error;
+        ASSERT_TRUE(window.open(config, &error)) << error;
     }
-    ScopedEnv to("DISPLAY", display.display().c_str());
-    ScopedEnv video("SDL_VIDEODRIVER", "x11");
+
+    ProcessRun::VirtualDisplay display;
+    std::optional<ScopedEnv> to, video;
     platform::Window window;
-    platform::WindowConfig config;
-    config.title = "batch";
-    std::string error;
-    ASSERT_TRUE(window.open(config, &error)) << error;
+};
+
+TEST_F(WindowBatch, BatchedFramesAreTheSamePixelsAsOneDrawPerQuad) {
     {
         std::string probe;
         auto r = Renderer::createForWindow(window.sdlWindow(), 640, 480, true, &probe);
@@ -234,19 +243,8 @@ TEST(WindowBatch, BatchedFramesAreTheSamePixelsAsOneDrawPerQuad) {
 // A game goes back and forth between its screens: each time, the screen's pictures are made
 // anew and the last screen's destroyed, while a few (the pointer) stay. The pages must keep taking
 // the new pictures, so that the hundredth visit draws with as few calls as the first.
-TEST(WindowBatch, PicturesMadeAgainAndAgainStillGoToThePages) {
-    keepGlDriverLoaded();
-    ProcessRun::VirtualDisplay display;
-    if (display.display().empty()) {
-        GTEST_SKIP() << "no Xvfb could be started";
-    }
-    ScopedEnv to("DISPLAY", display.display().c_str());
-    ScopedEnv video("SDL_VIDEODRIVER", "x11");
-    platform::Window window;
-    platform::WindowConfig config;
-    config.title = "batch";
+TEST_F(WindowBatch, PicturesMadeAgainAndAgainStillGoToThePages) {
     std::string error;
-    ASSERT_TRUE(window.open(config, &error)) << error;
     std::unique_ptr<Renderer> r =
         Renderer::createForWindow(window.sdlWindow(), 640, 480, true, &error);
     ASSERT_NE(r, nullptr) << error;
