@@ -82,6 +82,43 @@ TEST_F(BitmapCacheTest, AKeptDecodedPictureStandsInForItsFileUntilTheFileChanges
     EXPECT_THROW(FlxG::bitmap.fromFile(file("never_written.png")), flixel::AssetError);
 }
 
+// Copying a rectangle between images keeps only what lies inside both: the source's rows and
+// columns outside it are skipped, and so are the destination's. Drawn on a 4 x 3 image from a
+// 3 x 3 one whose pixels are a..i in reading order; '.' is the destination as it was.
+TEST(ImageCopyPixels, KeepsWhatLiesInsideBothImages) {
+    struct Case {
+        const char* name;
+        int sx, sy, w, h, dx, dy;
+        const char* expected;  // the destination's rows, top to bottom
+    };
+    const Case cases[] = {
+        {"inside", 0, 0, 2, 2, 1, 0, ".ab./.de./...."},
+        {"off the destination's right and bottom", 0, 0, 3, 3, 2, 1, "..../..ab/..de"},
+        {"off its left and top", 1, 1, 2, 2, -1, -1, "i.../..../...."},
+        {"from before the source's corner", -1, -1, 3, 3, 0, 0, "..../.ab./.de."},
+        {"past the source's far side", 2, 2, 3, 3, 0, 0, "i.../..../...."},
+        {"nowhere inside", 0, 0, 2, 2, 4, 0, "..../..../...."},
+        {"no width", 0, 0, -2, 2, 0, 0, "..../..../...."},
+    };
+    platform::Image source(3, 3);
+    for (int i = 0; i < 9; ++i) {
+        source.setPixel(i % 3, i / 3, 0xFF000000u | static_cast<uint32_t>('a' + i));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Image image(4, 3, true, 0xFF000000u | '.');
+        image.copyPixels(source, c.sx, c.sy, c.w, c.h, c.dx, c.dy);
+        std::string rows;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                rows += static_cast<char>(image.getPixel(x, y) & 0xFF);
+            }
+            rows += y < 2 ? "/" : "";
+        }
+        EXPECT_EQ(rows, c.expected);
+    }
+}
+
 // A copy of an image reads the same pixels as the original until either is written to; then the
 // one written to has pixels of its own and the other is as it was, whichever way it was written.
 TEST(ImageCopies, ShareTheirPixelsUntilOneIsWrittenTo) {

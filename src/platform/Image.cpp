@@ -377,6 +377,24 @@ void Image::fillRect(int x, int y, int w, int h, uint32_t argb) {
 }
 
 void Image::copyPixels(const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
+    if (&src != this) {
+        // The part of the rectangle inside both images, copied row by row.
+        const int x0 = std::max({0, -sx, -dx});
+        const int x1 = std::min({w, src.width() - sx, width_ - dx});
+        const int y0 = std::max({0, -sy, -dy});
+        const int y1 = std::min({h, src.height() - sy, height_ - dy});
+        if (x0 >= x1 || y0 >= y1) {
+            return;
+        }
+        uint32_t* to = data();
+        const uint32_t* from = src.data();
+        for (int yy = y0; yy < y1; ++yy) {
+            std::copy_n(from + static_cast<ptrdiff_t>(sy + yy) * src.width() + sx + x0, x1 - x0,
+                        to + static_cast<ptrdiff_t>(dy + yy) * width_ + dx + x0);
+        }
+        return;
+    }
+    // Within one image, pixel by pixel in reading order.
     for (int yy = 0; yy < h; ++yy) {
         for (int xx = 0; xx < w; ++xx) {
             const int px = sx + xx;
