@@ -166,10 +166,7 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int gameW, int gameH, std::s
     out->viewport_ = Viewport{0, 0, gameW, gameH, 1.0};
     // Which see-through draws this renderer blends itself (checked once per process, here
     // rather than in the middle of a frame).
-    const BlendSupport& support = blendMatchesSdl();
-    out->blendPlain_ = support.plain;
-    out->blendModulated_ = support.modulate;
-    out->blendFlipped_ = support.flipped;
+    out->blends_ = &blendMatchesSdl();
     out->rotated_ = std::make_unique<RotatedFrames>(r);
     return out;
 }
@@ -447,7 +444,9 @@ bool Renderer::blendInto(const Texture& texture, int sx, int sy, int w, int h, i
         return false;
     }
     const bool plain = mod == 0xFFFFFFFFu;
-    if (!(flipX || flipY ? blendFlipped_ : plain ? blendPlain_ : blendModulated_)) {
+    if (blends_ == nullptr || !(flipX || flipY ? blends_->flipped
+                                : plain        ? blends_->plain
+                                               : blends_->modulate)) {
         return false;
     }
     SDL_RenderFlush(sdl(renderer_));

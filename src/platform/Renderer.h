@@ -10,6 +10,7 @@ namespace platform {
 
 class Renderer;
 class RotatedFrames;
+struct BlendSupport;
 class DrawBatch;
 
 // A decoded image uploaded to a renderer. Owned by whoever created it; must not outlive its
@@ -235,8 +236,9 @@ class Renderer {
     };
     std::vector<PendingRow> rows_;
     int pendingRows_ = 0;
-    // Offscreen: the see-through draws blended here rather than by SDL (blendInto).
-    bool blendPlain_ = false, blendModulated_ = false, blendFlipped_ = false;
+    // Offscreen: the see-through draws blended here rather than by SDL (blendInto); none when
+    // null.
+    const BlendSupport* blends_ = nullptr;
     // Offscreen: turned and mirrored draws kept as SDL made them, and the textures' serials.
     std::unique_ptr<RotatedFrames> rotated_;
     uint64_t serials_ = 0;
