@@ -626,9 +626,10 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     if (q.flipY) {
         flip |= SDL_FLIP_VERTICAL;
     }
-    const bool straight = q.angle == 0.0 && flip == SDL_FLIP_NONE &&
-                          q.dstW == static_cast<float>(q.srcW) &&
-                          q.dstH == static_cast<float>(q.srcH);
+    // Unturned and unscaled (mirrored or not); straight: not mirrored either.
+    const bool upright = q.angle == 0.0 && q.dstW == static_cast<float>(q.srcW) &&
+                         q.dstH == static_cast<float>(q.srcH);
+    const bool straight = upright && flip == SDL_FLIP_NONE;
     bool trimmed = false;
     if (straight && std::floor(dst.x) == dst.x && std::floor(dst.y) == dst.y) {
         trimmed = true;
@@ -695,8 +696,7 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         return;
     }
     // Offscreen, a see-through draw to whole pixels, unturned and unscaled, is blended here.
-    if (blend && surface_ != nullptr && q.angle == 0.0 && q.dstW == static_cast<float>(q.srcW) &&
-        q.dstH == static_cast<float>(q.srcH) && std::floor(dst.x) == dst.x &&
+    if (blend && surface_ != nullptr && upright && std::floor(dst.x) == dst.x &&
         std::floor(dst.y) == dst.y && std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f &&
         blendInto(texture, src.x, src.y, src.w, src.h, static_cast<int>(dst.x),
                   static_cast<int>(dst.y), mod, q.flipX, q.flipY)) {
