@@ -19,11 +19,14 @@
 #include "LevelMap.h"
 #include "MapRules.h"
 #include "PlayState.h"
+#include "flixel/FlxG.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/sound/FlxMp3Info.h"
+#include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxAssets.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/tiled/TiledMap.h"
+#include "platform/Audio.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "velmoor/Crank.h"
@@ -188,6 +191,7 @@ struct Check {
     std::mutex mutex;
     std::condition_variable checked;
     std::vector<std::thread> threads;
+    std::thread music;     // decodes music ahead
     bool running = false;  // threads started and not yet joined
     bool settled = true;   // no check under way (or its verdict is in)
     std::exception_ptr verdict;
@@ -211,6 +215,9 @@ struct Check {
             t.join();
         }
         threads.clear();
+        if (music.joinable()) {
+            music.join();
+        }
         running = false;
     }
     ~Check() { join(); }
@@ -221,7 +228,21 @@ Check& current() {
     return check;
 }
 
-void startChecking(Check& check) {
+// Decodes the given music files ahead for the sound system, one after another.
+void decodeMusic(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        platform::Audio::checkMusic(flixel::FlxAssets::resolve(path));
+    }
+}
+
+void startChecking(Check& check, std::vector<std::string> music) {
+    if (!music.empty()) {
+        try {
+            check.music = std::thread(decodeMusic, std::move(music));
+        } catch (const std::system_error&) {
+            // no thread to spare: the music is decoded when it is first played, as without
+        }
+    }
     auto cost = [&](const Checked& file) {
         std::error_code error;
         const auto bytes = std::filesystem::file_size(flixel::FlxAssets::resolve(file.path), error);
@@ -359,7 +380,7 @@ void StartupCheck::run() {
     settle();
 }
 
-void StartupCheck::start() {
+void StartupCheck::start(const std::vector<std::string>& musicAhead) {
     Check& check = current();
     check.join();
     std::string why;
@@ -378,7 +399,11 @@ void StartupCheck::start() {
     // What is said meanwhile waits for the verdict: a broken file is the one line said.
     platform::holdMessages();
     FlxBitmapFrontEnd::awaitDecoded = [](const std::string& path) { awaitImage(path); };
-    startChecking(check);
+    std::vector<std::string> music;
+    if (!musicAhead.empty() && flixel::FlxG::sound.openDeviceQuietly()) {
+        music = musicAhead;
+    }
+    startChecking(check, std::move(music));
 }
 
 void StartupCheck::awaitImage(const std::string& path) {

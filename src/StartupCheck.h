@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LevelMap;
 
@@ -31,7 +32,12 @@ class StartupCheck {
     // the verdict (said after it when every file passed, dropped when one did not, so a broken
     // file is still the one line said). settle() may be called again: it throws the same again.
     // Call both from one thread, the one that runs the game.
-    static void start();
+    // `musicAhead` is for a game that will play it at once and waits for settle() before it
+    // goes on: the sound device is opened first (quietly: a game without one says so later, as
+    // ever), and the music is decoded whole on one more thread meanwhile, as the sound system
+    // would otherwise do on the game's thread before it first plays it. The decoder's
+    // complaints are caught on standard error while it runs, so nothing else may be going on.
+    static void start(const std::vector<std::string>& musicAhead = {});
     static void settle();
     // Checks one file by its kind (taken from the extension). Throws flixel::AssetError.
     static void checkFile(const std::string& path);

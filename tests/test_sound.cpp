@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "flixel/FlxG.h"
 #include "flixel/FlxObject.h"
+#include "flixel/FlxRun.h"
 #include "flixel/FlxState.h"
 #include "flixel/input/FlxKey.h"
 #include "flixel/math/FlxRandom.h"
@@ -548,6 +553,77 @@ TEST(AudioDevice, MusicIsStreamedNotDecoded) {
     EXPECT_EQ(FlxG::sound.decodeCount(), decodedBefore);
     FlxG::sound.music->stop();
     EXPECT_FALSE(FlxG::sound.music->audible());
+}
+
+// What the game does while its start-up check runs: the device opened ahead and the music
+// decoded whole on another thread. Played afterwards, music checked so is not decoded again; a
+// file changed since is, and so is one the decoder complained about, which then gets its one
+// warning and stays silent, with nothing of the decoder's on standard error.
+TEST(AudioDevice, MusicCheckedAheadOnAnotherThreadIsNotDecodedAgainWhenPlayed) {
+    AudioDriverScope driver("dummy");
+    ASSERT_TRUE(FlxG::sound.openDeviceQuietly());
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("korvessa_music_ahead_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string clean = (dir / "clean.mp3").string();
+    const std::string damaged = (dir / "damaged.mp3").string();
+    std::filesystem::copy_file(fixture("tone_mpeg1.mp3"), clean,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        // MPEG-1 layer III frame headers (128 kbit/s, 44.1 kHz), each followed by the rest of
+        // its 417-byte frame in seeded noise: the decoder complains about every frame.
+        std::ofstream out(damaged, std::ios::binary);
+        flixel::FlxRandom noise(7);
+        for (int frame = 0; frame < 300; ++frame) {
+            out << '\xFF' << '\xFB' << '\x90' << '\x64';
+            for (int i = 0; i < 413; ++i) {
+                out << static_cast<char>(noise.next() & 0xFF);
+            }
+        }
+    }
+    std::thread ahead([&] {
+        platform::Audio::checkMusic(clean);
+        platform::Audio::checkMusic(damaged);
+    });
+    ahead.join();
+
+    auto decodesToOpen = [](const std::string& path, std::string* why) {
+        const long before = platform::Audio::wholeDecodes();
+        void* music = platform::Audio::openMusic(path, why);
+        const long made = platform::Audio::wholeDecodes() - before;
+        platform::Audio::freeMusic(music);
+        return std::make_pair(music != nullptr, made);
+    };
+    std::string why;
+    EXPECT_EQ(decodesToOpen(clean, &why), std::make_pair(true, 0L)) << why;
+
+    // Changed since it was checked (here only its time): decoded again, once.
+    const auto stamp = std::filesystem::last_write_time(clean);
+    std::filesystem::last_write_time(clean, stamp + std::chrono::seconds(5));
+    EXPECT_EQ(decodesToOpen(clean, &why), std::make_pair(true, 1L)) << why;
+    EXPECT_EQ(decodesToOpen(clean, &why), std::make_pair(true, 0L)) << why;
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(decodesToOpen(damaged, &why), std::make_pair(false, 1L));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+    std::filesystem::remove_all(dir);
+}
+
+// The game's run begins with a fresh sound system: a device opened ahead of it, while the start-up
+// check ran, is not closed by the sound system of before, and the game's own takes it up.
+TEST(AudioDevice, ADeviceOpenedAheadOfTheGameStaysOpenForIt) {
+    AudioDriverScope driver("dummy");
+    ASSERT_TRUE(FlxG::sound.openDeviceQuietly());
+    EXPECT_FALSE(FlxG::sound.deviceAvailable);  // (opened quietly: not this front end's yet)
+    {
+        const flixel::FlxRun::Scope run;
+        EXPECT_TRUE(platform::Audio::isOpen());
+        EXPECT_TRUE(FlxG::sound.openDevice(true));
+        EXPECT_TRUE(FlxG::sound.deviceAvailable);
+    }
+    // The game's run closed it as it ended.
+    EXPECT_FALSE(platform::Audio::isOpen());
 }
 
 TEST(SoundFrontEnd, PauseStopsEveryClockUntilResume) {

@@ -3,7 +3,9 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "AssetPaths.h"
 #include "CommandLine.h"
 #include "GameOptions.h"
 #include "InitState.h"
@@ -59,8 +61,14 @@ int main(int argc, char** argv) {
         // it in the build tree, in ../share/korvessa when installed.
         // Every shipped file is checked on other threads meanwhile. A headless game is made
         // ready alongside and waits for the verdict before it writes or plays anything (see
-        // Main); a window opens only once every file has passed.
-        StartupCheck::start();
+        // Main); a window opens only once every file has passed, and the music of its first
+        // screen is decoded during that wait rather than on its first frame.
+        std::vector<std::string> musicAhead;
+        if (!cl.options.headless && !platform::inBrowser()) {
+            const bool inLevel = cl.game.startLevel > 0 || !cl.game.mapFile.empty();
+            musicAhead.emplace_back(inLevel ? AssetPaths::music__mp3 : AssetPaths::menu__mp3);
+        }
+        StartupCheck::start(musicAhead);
         if (!cl.options.headless || platform::inBrowser()) {
             StartupCheck::settle();
         }

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,16 +242,50 @@ struct CleanFile {
     long long nanoseconds = 0;
     bool operator==(const CleanFile&) const = default;
 };
+// The file at `path` as it is now; `size` is -1 when it cannot be looked at.
+CleanFile stampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return CleanFile{path, -1, 0, 0};
+    }
+    return CleanFile{path, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
 // Never destroyed, like the rest of this file's state: music may be opened during shutdown.
+// Filled by whichever thread decodes a file and read by the game's, under `cleanLock`.
 std::vector<CleanFile>& cleanMusic = *new std::vector<CleanFile>;
+std::mutex& cleanLock = *new std::mutex;
+// One decode at a time: standard error belongs to the whole process, so two decodes pointing it
+// into pipes of their own at once would hear each other's decoder, and the first to finish would
+// put back the other's pipe. Opening a stream takes it too, so the mixer's decoders are only ever
+// used by one thread.
+std::mutex& decoding = *new std::mutex;
+
+bool isClean(const CleanFile& file) {
+    const std::lock_guard<std::mutex> lock(cleanLock);
+    return std::find(cleanMusic.begin(), cleanMusic.end(), file) != cleanMusic.end();
+}
+
+void noteClean(const CleanFile& file) {
+    const std::lock_guard<std::mutex> lock(cleanLock);
+    if (std::find(cleanMusic.begin(), cleanMusic.end(), file) == cleanMusic.end()) {
+        cleanMusic.push_back(file);
+    }
+}
+
 #endif
+
+std::atomic<long> wholeDecodeCount{0};
 
 const char* const DAMAGED = "damaged: the decoder finds broken frames in it";
 
 // A whole decode of the file with the decoder's messages kept off standard error; nothing
 // (and *error set) when it fails or complains.
 Mix_Chunk* decodeQuietly(const std::string& path, std::string* error) {
+#ifndef __EMSCRIPTEN__
+    const std::lock_guard<std::mutex> lock(decoding);
+#endif
     DecoderQuiet quiet;
+    ++wholeDecodeCount;
     Mix_Chunk* chunk = MIX(LoadWAV_RW)(SDL_RWFromFile(path.c_str(), "rb"), 1);
     const bool complained = quiet.finish();
     if (chunk == nullptr) {
@@ -305,6 +341,9 @@ void Audio::close() {
     if (!deviceOpen) {
         return;
     }
+#ifndef __EMSCRIPTEN__
+    const std::lock_guard<std::mutex> decodes(decoding);  // none under way on another thread
+#endif
     MIX(HaltChannel)(-1);
     MIX(HaltMusic)();
     MIX(CloseAudio)();
@@ -400,28 +439,50 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
     }
 #ifndef __EMSCRIPTEN__
     // Streamed music is decoded while it plays, on the mixer's thread: it is decoded once whole
-    // here first, so that only a file the decoder reads cleanly is ever streamed. (Once per file
-    // as it is: the track starts again after every death.)
-    struct stat info {};
-    const bool known = ::stat(path.c_str(), &info) == 0;
-    const CleanFile file{path, known ? info.st_size : -1, known ? info.st_mtim.tv_sec : 0,
-                         known ? info.st_mtim.tv_nsec : 0};
-    if (!known || std::find(cleanMusic.begin(), cleanMusic.end(), file) == cleanMusic.end()) {
+    // first (here, or ahead by checkMusic), so that only a file the decoder reads cleanly is ever
+    // streamed. (Once per file as it is: the track starts again after every death.)
+    const CleanFile file = stampOf(path);
+    if (file.size < 0 || !isClean(file)) {
         Mix_Chunk* whole = decodeQuietly(path, error);
         if (whole == nullptr) {
             return nullptr;
         }
         MIX(FreeChunk)(whole);
-        if (known) {
-            cleanMusic.push_back(file);
+        if (file.size >= 0) {
+            noteClean(file);
         }
     }
+    const std::lock_guard<std::mutex> lock(decoding);
 #endif
     Mix_Music* music = MIX(LoadMUS)(path.c_str());
     if (music == nullptr && error) {
         *error = SDL_GetError();
     }
     return music;
+}
+
+long Audio::wholeDecodes() {
+    return wholeDecodeCount;
+}
+
+void Audio::checkMusic(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+#else
+    if (!deviceOpen) {
+        return;
+    }
+    const CleanFile file = stampOf(path);
+    if (file.size < 0 || isClean(file)) {
+        return;
+    }
+    Mix_Chunk* whole = decodeQuietly(path, nullptr);
+    if (whole == nullptr) {
+        return;  // decoded again when it is first played, and reported then
+    }
+    MIX(FreeChunk)(whole);
+    noteClean(file);
+#endif
 }
 
 void Audio::freeMusic(void* music) {

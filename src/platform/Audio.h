@@ -36,6 +36,14 @@ class Audio {
     // How many effect channels are sounding now (0 while the device is closed).
     static int playingVoices();
 
+    // Decodes a music file whole ahead of its first play, on any thread, while the device is
+    // open, so that openMusic need not: a file that decodes cleanly is noted as such (as it is
+    // now), one that does not is left for openMusic to decode and report. Decodes take turns,
+    // whichever threads they come from.
+    static void checkMusic(const std::string& path);
+    // How many whole decodes (effects, and music checked before streaming) have been made.
+    static long wholeDecodes();
+
     // Opens a music file for streaming (decoded as it plays). Null and *error on failure.
     static void* openMusic(const std::string& path, std::string* error);
     static void freeMusic(void* music);

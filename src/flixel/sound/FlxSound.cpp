@@ -16,6 +16,10 @@ namespace flixel {
 
 namespace {
 
+// The device: CD rate, stereo.
+constexpr int FREQUENCY = 44100;
+constexpr int CHANNELS = 2;
+
 platform::AudioVoice voiceOf(int channel, uint64_t serial) {
     platform::AudioVoice v;
     v.channel = channel;
@@ -257,7 +261,11 @@ void FlxSound::releaseStream() {
 FlxSoundFrontEnd::~FlxSoundFrontEnd() {
     owned_.clear();
     music = nullptr;
-    closeDevice();
+    // Only a device this front end opened: one opened ahead of the game (openDeviceQuietly on
+    // the front end of before the game's run) stays open for the game's own.
+    if (deviceAvailable) {
+        closeDevice();
+    }
 }
 
 FlxSound* FlxSoundFrontEnd::play(const std::string& path, double vol, bool looped, bool autoDestroy,
@@ -413,7 +421,7 @@ bool FlxSoundFrontEnd::openDevice(bool wanted) {
         return false;
     }
     std::string why;
-    if (!platform::Audio::open(44100, 2, &why)) {
+    if (!platform::Audio::open(FREQUENCY, CHANNELS, &why)) {
         platform::logWarning("no audio device (" + why + "); playing silently");
         deviceAvailable = false;
         return false;
@@ -421,6 +429,11 @@ bool FlxSoundFrontEnd::openDevice(bool wanted) {
     deviceAvailable = true;
     applyMasterVolume();
     return true;
+}
+
+bool FlxSoundFrontEnd::openDeviceQuietly() {
+    std::string why;
+    return platform::Audio::open(FREQUENCY, CHANNELS, &why);
 }
 
 void FlxSoundFrontEnd::closeDevice() {

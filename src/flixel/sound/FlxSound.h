@@ -143,6 +143,9 @@ class FlxSoundFrontEnd {
     // Tries to open the audio device (not in headless runs). Returns whether it opened; without
     // one everything still works, silently.
     bool openDevice(bool wanted);
+    // Opens the device ahead of openDevice, saying nothing if it cannot (openDevice then tries
+    // again and says why). Returns whether it is open.
+    bool openDeviceQuietly();
     void closeDevice();
 
     // Sounds started during the current update (cleared at the start of each update).
