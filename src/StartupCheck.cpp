@@ -228,8 +228,12 @@ Check& current() {
     return check;
 }
 
-// Decodes the given music files ahead for the sound system, one after another.
+// Opens the sound device and decodes the given music files ahead for the sound system, one after
+// another.
 void decodeMusic(const std::vector<std::string>& paths) {
+    if (!flixel::FlxG::sound.openDeviceQuietly()) {
+        return;  // the game tries again, and says why
+    }
     for (const std::string& path : paths) {
         platform::Audio::checkMusic(flixel::FlxAssets::resolve(path));
     }
@@ -399,11 +403,7 @@ void StartupCheck::start(const std::vector<std::string>& musicAhead) {
     // What is said meanwhile waits for the verdict: a broken file is the one line said.
     platform::holdMessages();
     FlxBitmapFrontEnd::awaitDecoded = [](const std::string& path) { awaitImage(path); };
-    std::vector<std::string> music;
-    if (!musicAhead.empty() && flixel::FlxG::sound.openDeviceQuietly()) {
-        music = musicAhead;
-    }
-    startChecking(check, std::move(music));
+    startChecking(check, musicAhead);
 }
 
 void StartupCheck::awaitImage(const std::string& path) {

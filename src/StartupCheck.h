@@ -33,10 +33,10 @@ class StartupCheck {
     // file is still the one line said). settle() may be called again: it throws the same again.
     // Call both from one thread, the one that runs the game.
     // `musicAhead` is for a game that will play it at once and waits for settle() before it
-    // goes on: the sound device is opened first (quietly: a game without one says so later, as
-    // ever), and the music is decoded whole on one more thread meanwhile, as the sound system
-    // would otherwise do on the game's thread before it first plays it. The decoder's
-    // complaints are caught on standard error while it runs, so nothing else may be going on.
+    // goes on: one more thread opens the sound device (quietly: a game without one says so
+    // later, as ever) and decodes the music whole, as the sound system would otherwise do on
+    // the game's thread before it first plays it. The decoder's complaints are caught on
+    // standard error while it runs, so nothing else may be going on.
     static void start(const std::vector<std::string>& musicAhead = {});
     static void settle();
     // Checks one file by its kind (taken from the extension). Throws flixel::AssetError.
