@@ -271,7 +271,6 @@ void noteClean(const CleanFile& file) {
         cleanMusic.push_back(file);
     }
 }
-
 #endif
 
 std::atomic<long> wholeDecodeCount{0};
