@@ -231,12 +231,13 @@ Check& current() {
 // Opens the sound device and decodes the given music files ahead for the sound system, one after
 // another.
 void decodeMusic(const std::vector<std::string>& paths) {
-    if (!flixel::FlxG::sound.openDeviceQuietly()) {
-        return;  // the game tries again, and says why
+    if (flixel::FlxG::sound.openDeviceQuietly()) {
+        for (const std::string& path : paths) {
+            platform::Audio::checkMusic(flixel::FlxAssets::resolve(path));
+        }
     }
-    for (const std::string& path : paths) {
-        platform::Audio::checkMusic(flixel::FlxAssets::resolve(path));
-    }
+    // (otherwise the game tries again, and says why)
+    platform::Audio::leaveThread();
 }
 
 void startChecking(Check& check, std::vector<std::string> music) {

@@ -584,6 +584,7 @@ TEST(AudioDevice, MusicCheckedAheadOnAnotherThreadIsNotDecodedAgainWhenPlayed) {
     std::thread ahead([&] {
         platform::Audio::checkMusic(clean);
         platform::Audio::checkMusic(damaged);
+        platform::Audio::leaveThread();
     });
     ahead.join();
 

@@ -460,6 +460,10 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
     return music;
 }
 
+void Audio::leaveThread() {
+    SDL_TLSCleanup();
+}
+
 long Audio::wholeDecodes() {
     return wholeDecodeCount;
 }

@@ -41,6 +41,9 @@ class Audio {
     // now), one that does not is left for openMusic to decode and report. Decodes take turns,
     // whichever threads they come from.
     static void checkMusic(const std::string& path);
+    // Frees what SDL keeps for the calling thread: to be called last by a thread that SDL did
+    // not start and that opened the device or checked music.
+    static void leaveThread();
     // How many whole decodes (effects, and music checked before streaming) have been made.
     static long wholeDecodes();
 
