@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -228,10 +229,12 @@ Check& current() {
     return check;
 }
 
-// Opens the sound device and decodes the given music files ahead for the sound system, one after
-// another.
-void decodeMusic(const std::vector<std::string>& paths) {
-    if (flixel::FlxG::sound.openDeviceQuietly()) {
+// Opens the sound device, says so through `opened`, then decodes the given music files ahead for
+// the sound system, one after another.
+void decodeMusic(const std::vector<std::string>& paths, std::promise<void> opened) {
+    const bool open = flixel::FlxG::sound.openDeviceQuietly();
+    opened.set_value();
+    if (open) {
         for (const std::string& path : paths) {
             platform::Audio::checkMusic(flixel::FlxAssets::resolve(path));
         }
@@ -242,8 +245,14 @@ void decodeMusic(const std::vector<std::string>& paths) {
 
 void startChecking(Check& check, std::vector<std::string> music) {
     if (!music.empty()) {
+        // The check's threads start once the device is open: opening it may start a helper
+        // process (the session bus's), and a child forked while other threads are busy in the
+        // allocator can be left hanging before it runs its program, and the game with it.
+        std::promise<void> opened;
+        std::future<void> open = opened.get_future();
         try {
-            check.music = std::thread(decodeMusic, std::move(music));
+            check.music = std::thread(decodeMusic, std::move(music), std::move(opened));
+            open.wait();
         } catch (const std::system_error&) {
             // no thread to spare: the music is decoded when it is first played, as without
         }
