@@ -150,6 +150,37 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     const FlxPoint p = s.getScreenPosition(camera);
     const double pivotX = snap(p.x) + s.origin.x;
     const double pivotY = snap(p.y) + s.origin.y;
+    platform::DrawQuad& q = out.quad;
+    if (s.scale.x == 1 && s.scale.y == 1 && s.angle == 0) {
+        // Most sprites: unscaled and unturned. The same edges as below, without its products by
+        // a scale of 1 (which change nothing) and the turned bounds.
+        if (!std::isfinite(pivotX) || !std::isfinite(pivotY)) {
+            return false;
+        }
+        const double leftExact = pivotX - s.origin.x;
+        const double topExact = pivotY - s.origin.y;
+        const double left = snap(leftExact);
+        const double top = snap(topExact);
+        const double right = snap(leftExact + s.frameWidth);
+        const double bottom = snap(topExact + s.frameHeight);
+        if (right <= left || bottom <= top) {
+            return false;
+        }
+        q.dstX = static_cast<float>(left);
+        q.dstY = static_cast<float>(top);
+        q.dstW = static_cast<float>(right - left);
+        q.dstH = static_cast<float>(bottom - top);
+        q.centerX = static_cast<float>(pivotX - left);
+        q.centerY = static_cast<float>(pivotY - top);
+        q.flipX = s.flipX;
+        q.flipY = s.flipY;
+        q.angle = s.angle;
+        out.left = left;
+        out.top = top;
+        out.right = right;
+        out.bottom = bottom;
+        return true;
+    }
     if (!std::isfinite(pivotX) || !std::isfinite(pivotY) || !std::isfinite(s.scale.x) ||
         !std::isfinite(s.scale.y) || !std::isfinite(s.angle)) {
         return false;  // nowhere to draw; never hand the renderer a NaN rectangle
@@ -167,7 +198,6 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     if (right <= left || bottom <= top) {
         return false;
     }
-    platform::DrawQuad& q = out.quad;
     q.dstX = static_cast<float>(left);
     q.dstY = static_cast<float>(top);
     q.dstW = static_cast<float>(right - left);

@@ -208,10 +208,10 @@ bool hullsMeet(const FlxRect& a, const FlxRect& b) {
            b.y <= a.y + a.height;
 }
 
-}  // namespace
-
-bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
-                   FlxProcessCallback process) {
+// overlap() and collide(): with `separating`, each pair is separated by FlxObject::separate,
+// called directly rather than through a callback.
+bool overlapPairs(FlxBasic* a, FlxBasic* b, const FlxOverlapCallback& notify,
+                  const FlxProcessCallback& process, bool separating) {
     if (a == nullptr) {
         a = FlxG::state;
     }
@@ -247,7 +247,9 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
             return;
         }
         bool hit = false;
-        if (process) {
+        if (separating) {
+            hit = FlxObject::separate(first, second);
+        } else if (process) {
             hit = process(first, second);
         } else if (p.tilemap) {
             hit = static_cast<FlxTilemap*>(first)->overlapsWithCallback(second, false);
@@ -290,8 +292,15 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
     return any;
 }
 
+}  // namespace
+
+bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
+                   FlxProcessCallback process) {
+    return overlapPairs(a, b, notify, process, false);
+}
+
 bool FlxG::collide(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify) {
-    return overlap(a, b, std::move(notify), FlxObject::separate);
+    return overlapPairs(a, b, notify, {}, true);
 }
 
 }  // namespace flixel
