@@ -141,6 +141,25 @@ FlxPoint FlxSprite::getScreenPosition(FlxCamera* camera) const {
 
 namespace {
 
+// The quad and the unturned bounds of a frame whose edges on screen are known.
+inline void setEdges(Placement& out, double left, double top, double right, double bottom,
+                     double pivotX, double pivotY, bool flipX, bool flipY, double angle) {
+    platform::DrawQuad& q = out.quad;
+    q.dstX = static_cast<float>(left);
+    q.dstY = static_cast<float>(top);
+    q.dstW = static_cast<float>(right - left);
+    q.dstH = static_cast<float>(bottom - top);
+    q.centerX = static_cast<float>(pivotX - left);
+    q.centerY = static_cast<float>(pivotY - top);
+    q.flipX = flipX;
+    q.flipY = flipY;
+    q.angle = angle;
+    out.left = left;
+    out.top = top;
+    out.right = right;
+    out.bottom = bottom;
+}
+
 // Builds the quad for a frame: the screen position of the frame's top-left is rounded once, then
 // the scaled rectangle around the pivot is rounded edge by edge, so neighbours never shimmer.
 bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
@@ -150,50 +169,44 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     const FlxPoint p = s.getScreenPosition(camera);
     const double pivotX = snap(p.x) + s.origin.x;
     const double pivotY = snap(p.y) + s.origin.y;
-    // Most sprites are unscaled and unturned: their products by a scale of 1 change nothing and
-    // are left out, as is the test of the turned bounds.
-    const bool plain = s.scale.x == 1 && s.scale.y == 1 && s.angle == 0;
-    if (!std::isfinite(pivotX) || !std::isfinite(pivotY) ||
-        (!plain &&
-         (!std::isfinite(s.scale.x) || !std::isfinite(s.scale.y) || !std::isfinite(s.angle)))) {
+    if (s.scale.x == 1 && s.scale.y == 1 && s.angle == 0) {
+        // Most sprites: unscaled and unturned. The same edges as below, without its products by
+        // a scale of 1 (which change nothing) and the turned bounds.
+        if (!std::isfinite(pivotX) || !std::isfinite(pivotY)) {
+            return false;
+        }
+        const double leftExact = pivotX - s.origin.x;
+        const double topExact = pivotY - s.origin.y;
+        const double left = snap(leftExact);
+        const double top = snap(topExact);
+        const double right = snap(leftExact + s.frameWidth);
+        const double bottom = snap(topExact + s.frameHeight);
+        if (right <= left || bottom <= top) {
+            return false;
+        }
+        setEdges(out, left, top, right, bottom, pivotX, pivotY, s.flipX, s.flipY, s.angle);
+        return true;
+    }
+    if (!std::isfinite(pivotX) || !std::isfinite(pivotY) || !std::isfinite(s.scale.x) ||
+        !std::isfinite(s.scale.y) || !std::isfinite(s.angle)) {
         return false;  // nowhere to draw; never hand the renderer a NaN rectangle
     }
-    double leftExact = pivotX - s.origin.x;
-    double topExact = pivotY - s.origin.y;
-    double spanX = s.frameWidth;
-    double spanY = s.frameHeight;
-    if (!plain) {
-        const double ax = std::abs(s.scale.x);
-        const double ay = std::abs(s.scale.y);
-        // A negative scale mirrors about the pivot: the part of the frame right of the origin
-        // ends up on its left.
-        leftExact = pivotX - ax * (s.scale.x > 0 ? s.origin.x : s.frameWidth - s.origin.x);
-        topExact = pivotY - ay * (s.scale.y > 0 ? s.origin.y : s.frameHeight - s.origin.y);
-        spanX = ax * s.frameWidth;
-        spanY = ay * s.frameHeight;
-    }
+    const double ax = std::abs(s.scale.x);
+    const double ay = std::abs(s.scale.y);
+    // A negative scale mirrors about the pivot: the part of the frame right of the origin ends
+    // up on its left.
+    const double leftExact = pivotX - ax * (s.scale.x > 0 ? s.origin.x : s.frameWidth - s.origin.x);
+    const double topExact = pivotY - ay * (s.scale.y > 0 ? s.origin.y : s.frameHeight - s.origin.y);
     const double left = snap(leftExact);
     const double top = snap(topExact);
-    const double right = snap(leftExact + spanX);
-    const double bottom = snap(topExact + spanY);
+    const double right = snap(leftExact + ax * s.frameWidth);
+    const double bottom = snap(topExact + ay * s.frameHeight);
     if (right <= left || bottom <= top) {
         return false;
     }
-    platform::DrawQuad& q = out.quad;
-    q.dstX = static_cast<float>(left);
-    q.dstY = static_cast<float>(top);
-    q.dstW = static_cast<float>(right - left);
-    q.dstH = static_cast<float>(bottom - top);
-    q.centerX = static_cast<float>(pivotX - left);
-    q.centerY = static_cast<float>(pivotY - top);
-    q.flipX = (s.scale.x < 0) != s.flipX;
-    q.flipY = (s.scale.y < 0) != s.flipY;
-    q.angle = s.angle;
-    out.left = left;
-    out.top = top;
-    out.right = right;
-    out.bottom = bottom;
-    if (!plain && s.angle != 0 && std::fmod(s.angle, 360.0) != 0) {
+    setEdges(out, left, top, right, bottom, pivotX, pivotY, (s.scale.x < 0) != s.flipX,
+             (s.scale.y < 0) != s.flipY, s.angle);
+    if (s.angle != 0 && std::fmod(s.angle, 360.0) != 0) {
         const double r = s.angle * FlxAngle::TO_RAD;
         const double c = std::cos(r);
         const double sn = std::sin(r);
