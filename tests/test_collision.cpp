@@ -374,4 +374,91 @@ TEST_F(CollisionTest, GroupsCollideWithATilemap) {
     EXPECT_EQ(seen, (std::vector<Pair>{{map.get(), owned[2].get()}}));
 }
 
+// A group of plain objects against a tilemap is separated member by member as the group is
+// walked; the same bodies reached through a group nested in another are gathered first. Both
+// must end every frame in the same places, at the same speeds, touching the same sides.
+TEST_F(CollisionTest, AGroupOfObjectsMeetsATilemapAsWhenNestedInAnotherGroup) {
+    const std::vector<std::string> rows = {
+        "##############", "#............#", "#...##.......#", "#.........#..#",
+        "#..#.........#", "#......##....#", "#............#", "##############",
+    };
+    auto map = mapFromText(rows);
+    auto mapB = mapFromText(rows);
+    struct Body {
+        double x, y, vx, vy;
+        bool immovable;
+        int allow;
+    };
+    const Body table[] = {
+        {20, 20, 300, 40, false, Dir::ANY},    {60, 30, -500, 700, false, Dir::ANY},
+        {100, 60, 90, -400, false, Dir::ANY},  {150, 90, 2000, 1500, false, Dir::ANY},
+        {40, 70, 0, 600, false, Dir::FLOOR},   {180, 20, -250, 0, true, Dir::ANY},
+        {70, 100, 120, 120, false, Dir::NONE}, {200, 100, -800, -30, false, Dir::WALL},
+        {120, 40, 15, 0, false, Dir::ANY},     {200, 52, -300, 0, false, Dir::ANY},
+        {90, 90, -60, 1000, false, Dir::ANY},  {30, 50, 400, -900, false, Dir::ANY},
+    };
+    struct World {
+        std::vector<std::unique_ptr<FlxObject>> owned;
+        FlxTypedGroup<FlxObject> flat;
+        flixel::FlxGroup outer;
+    };
+    World walked, gathered;
+    gathered.outer.add(&gathered.flat);
+    for (World* w : {&walked, &gathered}) {
+        for (const Body& b : table) {
+            w->owned.push_back(std::make_unique<FlxObject>(b.x, b.y, 10, 12));
+            FlxObject& o = *w->owned.back();
+            o.velocity.set(b.vx, b.vy);
+            o.acceleration.y = 400;
+            o.elasticity = (&b - table) % 3 == 0 ? 0.5 : 0;
+            o.immovable = b.immovable;
+            o.allowCollisions = b.allow;
+            w->flat.add(&o);
+        }
+        w->owned[4]->kill();                // not there: left out
+        w->flat.remove(w->owned[6].get());  // an emptied slot
+        w->flat.add(w->owned[6].get());     // and filled again, out of order
+        w->flat.remove(w->owned[8].get());  // an emptied slot left empty
+    }
+    EXPECT_TRUE(walked.flat.holdsOnlyObjects());
+    EXPECT_FALSE(gathered.outer.holdsOnlyObjects());
+    // The world ends inside the map: bodies right of it are left alone until they come in.
+    FlxG::worldBounds = flixel::FlxRect(0, 0, 170, 480);
+    int contacts = 0;
+    for (int f = 0; f < 120; ++f) {
+        walked.flat.update(DT);
+        gathered.flat.update(DT);
+        const bool a = FlxG::collide(&walked.flat, map.get());
+        const bool b = FlxG::collide(&gathered.outer, mapB.get());
+        ASSERT_EQ(a, b) << "frame " << f;
+        contacts += a ? 1 : 0;
+        ASSERT_EQ(map->touching, mapB->touching) << "frame " << f;
+        for (size_t i = 0; i < walked.owned.size(); ++i) {
+            const FlxObject& p = *walked.owned[i];
+            const FlxObject& q = *gathered.owned[i];
+            ASSERT_EQ(p.x, q.x) << "body " << i << ", frame " << f;
+            ASSERT_EQ(p.y, q.y) << "body " << i << ", frame " << f;
+            ASSERT_EQ(p.velocity.x, q.velocity.x) << "body " << i << ", frame " << f;
+            ASSERT_EQ(p.velocity.y, q.velocity.y) << "body " << i << ", frame " << f;
+            ASSERT_EQ(p.touching, q.touching) << "body " << i << ", frame " << f;
+        }
+    }
+    EXPECT_GT(contacts, 60) << "the bodies meet the walls through most of the run";
+    // A member that is not a plain object sends the group the gathering way; taking it out
+    // brings it back.
+    FlxTypedGroup<FlxBasic> mixed;
+    FlxTypedGroup<FlxObject> inner;
+    FlxObject plain(0, 0, 4, 4);
+    mixed.add(&plain);
+    EXPECT_TRUE(mixed.holdsOnlyObjects());
+    mixed.add(&inner);
+    EXPECT_FALSE(mixed.holdsOnlyObjects());
+    mixed.remove(&inner, true);
+    EXPECT_TRUE(mixed.holdsOnlyObjects());
+    mixed.add(map.get());
+    EXPECT_FALSE(mixed.holdsOnlyObjects());
+    mixed.clear();
+    EXPECT_TRUE(mixed.holdsOnlyObjects());
+}
+
 }  // namespace

@@ -227,6 +227,46 @@ TEST(Animation, SpriteUpdateAdvancesItsAnimation) {
     EXPECT_EQ(FlxAnimationController().name(), "");
 }
 
+// The running animation's clock, as its entry reports it, and a frame set by hand while it runs.
+TEST(Animation, TheRunningClockIsWhatItsEntryReports) {
+    FlxSprite s;
+    s.animation.add("walk", {4, 5, 6}, 10, true);  // 6 updates a frame
+    s.animation.add("rest", {9}, 10, false);
+    s.animation.play("walk");
+    for (int i = 0; i < 8; ++i) {
+        s.update(DT);
+    }
+    const flixel::FlxAnimation* walk = s.animation.curAnim();
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->curFrame, 1);
+    EXPECT_NEAR(walk->timer, 2 * DT, 1e-9) << "two updates into its second frame";
+    EXPECT_FALSE(walk->finished);
+    s.animation.frameIndex = 0;
+    s.update(DT);
+    EXPECT_EQ(s.frame(), 5) << "the running animation shows its own frame again, unchanged";
+    s.animation.stop();
+    EXPECT_TRUE(s.animation.curAnim()->finished);
+    EXPECT_TRUE(s.animation.finished());
+    s.animation.frameIndex = 1;
+    s.update(DT);
+    EXPECT_EQ(s.frame(), 1) << "a stopped animation leaves a frame set by hand";
+    s.animation.play("rest");
+    EXPECT_EQ(s.animation.curAnim()->name, "rest");
+    EXPECT_EQ(s.frame(), 9);
+    s.animation.play("walk");
+    EXPECT_EQ(s.animation.curAnim()->curFrame, 0) << "played again: from the start";
+    EXPECT_EQ(s.animation.curAnim()->timer, 0);
+    s.update(DT);
+    s.animation.add("walk", {7, 8}, 10, true);  // replaces the running one: nothing plays
+    EXPECT_EQ(s.animation.curAnim(), nullptr);
+    for (int i = 0; i < 12; ++i) {
+        s.update(DT);
+    }
+    EXPECT_EQ(s.frame(), 4);
+    s.animation.play("walk");
+    EXPECT_EQ(s.frame(), 7);
+}
+
 // --- angles -----------------------------------------------------------------------------------
 
 TEST(Angle, AngleBetweenMeasuresFromOriginToOrigin) {

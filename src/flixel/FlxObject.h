@@ -23,6 +23,9 @@ class FlxObject : public FlxBasic {
   public:
     FlxObject(double x = 0, double y = 0, double width = 0, double height = 0);
 
+    // The fields are laid out by the passes that read them, so that a pass over many objects
+    // touches few cache lines of each: the box and its last position (collision), the motion
+    // step, what is seldom read, then what drawing reads (a sprite's drawing fields follow).
     double x = 0;
     double y = 0;
     double width = 0;
@@ -33,20 +36,22 @@ class FlxObject : public FlxBasic {
     FlxPoint acceleration;
     FlxPoint drag;
     FlxPoint maxVelocity{10000, 10000};
-    double angle = 0;  // degrees, clockwise
     double angularVelocity = 0;
     double angularAcceleration = 0;
+    int allowCollisions = FlxDirection::ANY;
+    int touching = FlxDirection::NONE;     // sides touched during this frame's collisions
+    int wasTouching = FlxDirection::NONE;  // `touching` of the previous frame
+    bool moves = true;                     // the motion step runs in update()
+    bool immovable = false;                // collision separation never moves this object
+
+    double elasticity = 0;
     double angularDrag = 0;
     double maxAngular = 10000;
     double health = 1;
     double mass = 1;
-    double elasticity = 0;
-    bool moves = true;       // the motion step runs in update()
-    bool immovable = false;  // collision separation never moves this object
-    int allowCollisions = FlxDirection::ANY;
-    int touching = FlxDirection::NONE;     // sides touched during this frame's collisions
-    int wasTouching = FlxDirection::NONE;  // `touching` of the previous frame
-    FlxPoint scrollFactor{1, 1};           // how much the camera's scroll moves it on screen
+
+    double angle = 0;             // degrees, clockwise
+    FlxPoint scrollFactor{1, 1};  // how much the camera's scroll moves it on screen
 
     // Solid objects collide on every side; non-solid ones on none.
     bool solid() const { return allowCollisions != FlxDirection::NONE; }

@@ -141,6 +141,25 @@ FlxPoint FlxSprite::getScreenPosition(FlxCamera* camera) const {
 
 namespace {
 
+// The quad and the unturned bounds of a frame whose edges on screen are known.
+inline void setEdges(Placement& out, double left, double top, double right, double bottom,
+                     double pivotX, double pivotY, bool flipX, bool flipY, double angle) {
+    platform::DrawQuad& q = out.quad;
+    q.dstX = static_cast<float>(left);
+    q.dstY = static_cast<float>(top);
+    q.dstW = static_cast<float>(right - left);
+    q.dstH = static_cast<float>(bottom - top);
+    q.centerX = static_cast<float>(pivotX - left);
+    q.centerY = static_cast<float>(pivotY - top);
+    q.flipX = flipX;
+    q.flipY = flipY;
+    q.angle = angle;
+    out.left = left;
+    out.top = top;
+    out.right = right;
+    out.bottom = bottom;
+}
+
 // Builds the quad for a frame: the screen position of the frame's top-left is rounded once, then
 // the scaled rectangle around the pivot is rounded edge by edge, so neighbours never shimmer.
 bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
@@ -150,6 +169,24 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     const FlxPoint p = s.getScreenPosition(camera);
     const double pivotX = snap(p.x) + s.origin.x;
     const double pivotY = snap(p.y) + s.origin.y;
+    if (s.scale.x == 1 && s.scale.y == 1 && s.angle == 0) {
+        // Most sprites: unscaled and unturned. The same edges as below, without its products by
+        // a scale of 1 (which change nothing) and the turned bounds.
+        if (!std::isfinite(pivotX) || !std::isfinite(pivotY)) {
+            return false;
+        }
+        const double leftExact = pivotX - s.origin.x;
+        const double topExact = pivotY - s.origin.y;
+        const double left = snap(leftExact);
+        const double top = snap(topExact);
+        const double right = snap(leftExact + s.frameWidth);
+        const double bottom = snap(topExact + s.frameHeight);
+        if (right <= left || bottom <= top) {
+            return false;
+        }
+        setEdges(out, left, top, right, bottom, pivotX, pivotY, s.flipX, s.flipY, s.angle);
+        return true;
+    }
     if (!std::isfinite(pivotX) || !std::isfinite(pivotY) || !std::isfinite(s.scale.x) ||
         !std::isfinite(s.scale.y) || !std::isfinite(s.angle)) {
         return false;  // nowhere to draw; never hand the renderer a NaN rectangle
@@ -167,20 +204,8 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     if (right <= left || bottom <= top) {
         return false;
     }
-    platform::DrawQuad& q = out.quad;
-    q.dstX = static_cast<float>(left);
-    q.dstY = static_cast<float>(top);
-    q.dstW = static_cast<float>(right - left);
-    q.dstH = static_cast<float>(bottom - top);
-    q.centerX = static_cast<float>(pivotX - left);
-    q.centerY = static_cast<float>(pivotY - top);
-    q.flipX = (s.scale.x < 0) != s.flipX;
-    q.flipY = (s.scale.y < 0) != s.flipY;
-    q.angle = s.angle;
-    out.left = left;
-    out.top = top;
-    out.right = right;
-    out.bottom = bottom;
+    setEdges(out, left, top, right, bottom, pivotX, pivotY, (s.scale.x < 0) != s.flipX,
+             (s.scale.y < 0) != s.flipY, s.angle);
     if (s.angle != 0 && std::fmod(s.angle, 360.0) != 0) {
         const double r = s.angle * FlxAngle::TO_RAD;
         const double c = std::cos(r);

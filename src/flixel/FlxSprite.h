@@ -50,10 +50,19 @@ class FlxSprite : public FlxObject {
     bool antialiasing = false;  // accepted for completeness; drawing is always nearest-neighbour
     bool flipX = false;
     bool flipY = false;
-    FlxAnimationController animation;
-
     int frameWidth = 0;
     int frameHeight = 0;
+
+  protected:
+    // Read by every draw, so kept beside the drawing fields above.
+    FlxGraphic* graphic_ = nullptr;
+    int numFrames_ = 0;
+    int framesPerRow_ = 1;
+
+  public:
+    // Its clock and shown frame first: right after the drawing fields, which read that frame.
+    FlxAnimationController animation;
+
     int numFrames() const { return numFrames_; }
     FlxGraphic* graphic() const { return graphic_; }
     // The frame shown now (set by the animation, or directly).
@@ -78,10 +87,6 @@ class FlxSprite : public FlxObject {
     // Shows a graphic cut into frames; throws AssetError(path, ...) when the image is too small.
     void setGraphic(FlxGraphic* graphic, const std::string& path, bool animated, int frameWidth,
                     int frameHeight);
-
-    FlxGraphic* graphic_ = nullptr;
-    int numFrames_ = 0;
-    int framesPerRow_ = 1;
 };
 
 }  // namespace flixel

@@ -24,6 +24,7 @@ void FlxAnimationController::add(const std::string& name, const std::vector<int>
             animations_[i] = anim;
             if (static_cast<int>(i) == current_) {
                 current_ = -1;  // the running one was replaced; nothing plays until play()
+                ticking_ = false;
             }
             return;
         }
@@ -42,55 +43,74 @@ void FlxAnimationController::play(const std::string& name, bool force, bool reve
     if (index < 0) {
         return;
     }
-    FlxAnimation& anim = animations_[static_cast<size_t>(index)];
-    if (index == current_ && !force && !anim.finished && reversed_ == reversed) {
+    if (index == current_ && !force && !finished_ && reversed_ == reversed) {
         return;
     }
+    store();
+    const FlxAnimation& anim = animations_[static_cast<size_t>(index)];
     current_ = index;
     reversed_ = reversed;
-    anim.finished = false;
-    anim.timer = 0;
+    finished_ = false;
+    timer_ = 0;
+    steps_ = false;
     const int count = static_cast<int>(anim.frames.size());
     if (count == 0) {
-        anim.curFrame = 0;
-        anim.finished = true;
+        curFrame_ = 0;
+        finished_ = true;
+        ticking_ = false;
         return;
     }
     const int start = std::clamp(frame, 0, count - 1);
-    anim.curFrame = reversed ? count - 1 - start : start;
-    frameIndex = anim.frames[static_cast<size_t>(anim.curFrame)];
+    curFrame_ = reversed ? count - 1 - start : start;
+    shown_ = anim.frames[static_cast<size_t>(curFrame_)];
+    frameIndex = shown_;
+    steps_ = anim.frameRate > 0;
+    duration_ = 1.0 / anim.frameRate;
+    ticking_ = steps_;
 }
 
 void FlxAnimationController::stop() {
     if (current_ >= 0) {
-        animations_[static_cast<size_t>(current_)].finished = true;
+        finished_ = true;
+        ticking_ = false;
     }
 }
 
 void FlxAnimationController::update(double elapsed) {
-    if (current_ < 0) {
+    if (!ticking_) {
         return;
     }
-    FlxAnimation& anim = animations_[static_cast<size_t>(current_)];
+    timer_ += elapsed;
+    if (!(timer_ + TIME_EPSILON >= duration_)) {
+        frameIndex = shown_;  // most updates: the same frame a little longer
+        return;
+    }
+    const FlxAnimation& anim = animations_[static_cast<size_t>(current_)];
     const int count = static_cast<int>(anim.frames.size());
-    if (anim.finished || count == 0 || anim.frameRate <= 0) {
-        return;
-    }
-    const double duration = 1.0 / anim.frameRate;
-    anim.timer += elapsed;
-    while (!anim.finished && anim.timer + TIME_EPSILON >= duration) {
-        anim.timer -= duration;
-        const bool atEnd = reversed_ ? anim.curFrame == 0 : anim.curFrame == count - 1;
+    while (!finished_ && timer_ + TIME_EPSILON >= duration_) {
+        timer_ -= duration_;
+        const bool atEnd = reversed_ ? curFrame_ == 0 : curFrame_ == count - 1;
         if (!atEnd) {
-            anim.curFrame += reversed_ ? -1 : 1;
+            curFrame_ += reversed_ ? -1 : 1;
         } else if (anim.looped) {
-            anim.curFrame = reversed_ ? count - 1 : 0;
+            curFrame_ = reversed_ ? count - 1 : 0;
         } else {
-            anim.finished = true;  // rests on its last frame
-            anim.timer = 0;
+            finished_ = true;  // rests on its last frame
+            ticking_ = false;
+            timer_ = 0;
         }
     }
-    frameIndex = anim.frames[static_cast<size_t>(anim.curFrame)];
+    shown_ = anim.frames[static_cast<size_t>(curFrame_)];
+    frameIndex = shown_;
+}
+
+void FlxAnimationController::store() const {
+    if (current_ >= 0) {
+        FlxAnimation& anim = animations_[static_cast<size_t>(current_)];
+        anim.timer = timer_;
+        anim.curFrame = curFrame_;
+        anim.finished = finished_;
+    }
 }
 
 std::string FlxAnimationController::name() const {
@@ -98,11 +118,15 @@ std::string FlxAnimationController::name() const {
 }
 
 const FlxAnimation* FlxAnimationController::curAnim() const {
-    return current_ < 0 ? nullptr : &animations_[static_cast<size_t>(current_)];
+    if (current_ < 0) {
+        return nullptr;
+    }
+    store();
+    return &animations_[static_cast<size_t>(current_)];
 }
 
 bool FlxAnimationController::finished() const {
-    return current_ < 0 || animations_[static_cast<size_t>(current_)].finished;
+    return current_ < 0 || finished_;
 }
 
 bool FlxAnimationController::exists(const std::string& name) const {

@@ -29,17 +29,32 @@ class FlxAnimationController {
 
     // Name of the current animation, or "" when none has played.
     std::string name() const;
+    // The current animation (null when none has played), its timer and frame as of this call.
     const FlxAnimation* curAnim() const;
     // Whether the current animation has finished (true when none has played).
     bool finished() const;
-    // The sheet frame shown now (the sprite's `frame`); settable when no animation runs.
-    int frameIndex = 0;
     bool exists(const std::string& name) const;
 
+    // The sheet frame shown now (the sprite's `frame`); settable when no animation runs.
+    int frameIndex = 0;
+
   private:
-    std::vector<FlxAnimation> animations_;
-    int current_ = -1;
+    // Copies the running animation's clock and frame (kept here) into its entry.
+    void store() const;
+
+    // The running animation's clock and frame live here rather than in its entry, so that an
+    // update, which runs for every sprite every frame, reads only these few bytes (beside
+    // `frameIndex`) when the frame does not change.
+    int shown_ = 0;  // the sheet frame at curFrame_
+    double timer_ = 0;
+    double duration_ = 0;  // seconds per frame
+    int curFrame_ = 0;
+    bool ticking_ = false;  // an animation runs, has not finished, and steps
+    bool finished_ = false;
+    bool steps_ = false;  // it has frames and a positive frame rate
     bool reversed_ = false;
+    int current_ = -1;
+    mutable std::vector<FlxAnimation> animations_;
 };
 
 }  // namespace flixel

@@ -16,6 +16,9 @@ class FlxGroupBase : public FlxBasic {
     virtual size_t memberCount() const = 0;
     // May return null for an emptied slot.
     virtual FlxBasic* memberAt(size_t index) const = 0;
+    // Whether every member is a plain object (no group, sprite group, tilemap or bare FlxBasic),
+    // each held once: walking the members then reaches each object exactly once.
+    virtual bool holdsOnlyObjects() const { return false; }
 };
 
 // An ordered list of non-owning member pointers. Members update and draw in order. A slot
@@ -53,6 +56,7 @@ class FlxTypedGroup : public FlxGroupBase {
             }
             members[firstHole_] = object;
             index_.set(object, firstHole_);
+            noteAdded(object);
             --holes_;
             ++firstHole_;
             return object;
@@ -62,6 +66,7 @@ class FlxTypedGroup : public FlxGroupBase {
         }
         members.push_back(object);
         index_.set(object, members.size() - 1);
+        noteAdded(object);
         return object;
     }
 
@@ -73,6 +78,9 @@ class FlxTypedGroup : public FlxGroupBase {
             return nullptr;
         }
         index_.erase(object);
+        if (object->flixelType != FlxType::OBJECT) {
+            --others_;
+        }
         if (splice) {
             members.erase(members.begin() + static_cast<std::ptrdiff_t>(slot));
             for (size_t i = slot; i < members.size(); ++i) {
@@ -92,6 +100,7 @@ class FlxTypedGroup : public FlxGroupBase {
 
     // Constant time.
     bool contains(const FlxBasic* object) const { return index_.contains(object); }
+    bool holdsOnlyObjects() const override { return others_ == 0; }
 
     // The first member that does not exist (optionally of type U), or null.
     template <typename U = T>
@@ -166,6 +175,7 @@ class FlxTypedGroup : public FlxGroupBase {
     void clear() {
         members.clear();
         index_.clear();
+        others_ = 0;
         holes_ = 0;
         firstHole_ = 0;
         marker_ = 0;
@@ -206,6 +216,13 @@ class FlxTypedGroup : public FlxGroupBase {
     FlxMemberIndex index_;
     size_t holes_ = 0;
     size_t firstHole_ = 0;
+    size_t others_ = 0;  // members that are not plain objects (a type is fixed once constructed)
+
+    void noteAdded(const T* object) {
+        if (object->flixelType != FlxType::OBJECT) {
+            ++others_;
+        }
+    }
 };
 
 using FlxGroup = FlxTypedGroup<FlxBasic>;

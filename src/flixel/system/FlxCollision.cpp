@@ -208,10 +208,37 @@ bool hullsMeet(const FlxRect& a, const FlxRect& b) {
            b.y <= a.y + a.height;
 }
 
-}  // namespace
+// collide() of a group of plain objects against one tilemap, without a callback: the members are
+// tested as they are walked, each against the map, instead of being gathered first. The same
+// pairs in the same order, and the same outcome: separating a body from the map changes only
+// that body (and the map's `touching`), so what the walk reads of the bodies after it is what
+// gathering them first would have read, and each body is reached once.
+bool separateFromTilemap(const FlxGroupBase& group, FlxTilemap* map) {
+    if (!group.exists) {
+        return false;
+    }
+    bool any = false;
+    const size_t n = group.memberCount();
+    for (size_t i = 0; i < n; ++i) {
+        FlxBasic* member = group.memberAt(i);
+        if (member == nullptr || !member->exists) {
+            continue;
+        }
+        auto* object = static_cast<FlxObject*>(member);
+        if (!usable(*object) || !object->getHitbox().overlaps(FlxG::worldBounds) || !map->exists) {
+            continue;
+        }
+        if (FlxObject::separate(object, map)) {
+            any = true;
+        }
+    }
+    return any;
+}
 
-bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
-                   FlxProcessCallback process) {
+// overlap() and collide(): with `separating`, each pair is separated by FlxObject::separate,
+// called directly rather than through a callback.
+bool overlapPairs(FlxBasic* a, FlxBasic* b, const FlxOverlapCallback& notify,
+                  const FlxProcessCallback& process, bool separating) {
     if (a == nullptr) {
         a = FlxG::state;
     }
@@ -225,8 +252,19 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
     const ScratchLease lease;
     std::vector<Leaf>& left = (*lease).left;
     std::vector<Leaf>& right = (*lease).right;
+    bool rightGathered = false;
+    if (separating && !notify && !sameSide && a->flixelType == FlxType::GROUP) {
+        const auto* group = dynamic_cast<const FlxGroupBase*>(a);
+        if (group != nullptr && group->holdsOnlyObjects()) {
+            gather(b, right, 0);  // (gathering reads and changes nothing, so this may go first)
+            rightGathered = true;
+            if (right.size() == 1 && right[0].tilemap) {
+                return separateFromTilemap(*group, static_cast<FlxTilemap*>(right[0].object));
+            }
+        }
+    }
     gather(a, left, 0);
-    if (!sameSide) {
+    if (!sameSide && !rightGathered) {
         gather(b, right, 0);
     }
     const std::vector<Leaf>& other = sameSide ? left : right;
@@ -247,7 +285,9 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
             return;
         }
         bool hit = false;
-        if (process) {
+        if (separating) {
+            hit = FlxObject::separate(first, second);
+        } else if (process) {
             hit = process(first, second);
         } else if (p.tilemap) {
             hit = static_cast<FlxTilemap*>(first)->overlapsWithCallback(second, false);
@@ -290,8 +330,15 @@ bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
     return any;
 }
 
+}  // namespace
+
+bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
+                   FlxProcessCallback process) {
+    return overlapPairs(a, b, notify, process, false);
+}
+
 bool FlxG::collide(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify) {
-    return overlap(a, b, std::move(notify), FlxObject::separate);
+    return overlapPairs(a, b, notify, {}, true);
 }
 
 }  // namespace flixel

@@ -438,12 +438,8 @@ bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
     if (!separate) {
         return overlapsRect(object->getHitbox());
     }
-    if (object->immovable || object->allowCollisions == FlxDirection::NONE) {
-        return false;
-    }
-    const double dx = object->x - object->last.x;
-    const double dy = object->y - object->last.y;
-    // Most bodies are in open air: nothing solid anywhere along this frame's motion.
+    // Most bodies are in open air: nothing solid anywhere along this frame's motion. (Tested
+    // before the body's own flags, which lie further into it: this reads only its box.)
     {
         int c0, r0, c1, r1;
         if (!cellRange(std::min(object->x, object->last.x), std::min(object->y, object->last.y),
@@ -463,6 +459,11 @@ bool FlxTilemap::overlapsWithCallback(FlxObject* object, bool separate) {
             return false;
         }
     }
+    if (object->immovable || object->allowCollisions == FlxDirection::NONE) {
+        return false;
+    }
+    const double dx = object->x - object->last.x;
+    const double dy = object->y - object->last.y;
     const double step = std::max(1.0, std::min(tileWidth, tileHeight) / 2.0);
     const double travel = std::max(std::abs(dx), std::abs(dy));
     bool hitX = false;
