@@ -61,6 +61,7 @@ constexpr double SHUT_DOOR_SCALE = 0.2;
 constexpr double CROSSHAIR_DISTANCE = 120;
 constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
+constexpr int CLOUDS_MADE_AHEAD = 16;
 // The caption after a win or a death is twice the pixel font's size.
 constexpr int CAPTION_SCALE = 2;
 
@@ -130,6 +131,12 @@ void PlayState::create() {
 
     clouds = FlxG::make<flixel::FlxTypedGroup<Cloud>>();
     add(clouds);
+    // Made now, waiting dead for their turn, so that play makes no cloud (a picture lookup and
+    // an object each) while it runs: about as many as a level holds at once; a level that
+    // wants more makes them. The first free one is taken, so they appear in the same order.
+    for (int i = 0; i < CLOUDS_MADE_AHEAD; ++i) {
+        clouds->add(FlxG::make<Cloud>())->kill();
+    }
 
     FlxG::camera->follow(tobb, flixel::FlxCameraFollowStyle::PLATFORMER, 1);
 
