@@ -52,7 +52,6 @@ void FlxAnimationController::play(const std::string& name, bool force, bool reve
     reversed_ = reversed;
     finished_ = false;
     timer_ = 0;
-    steps_ = false;
     const int count = static_cast<int>(anim.frames.size());
     if (count == 0) {
         curFrame_ = 0;
@@ -64,9 +63,8 @@ void FlxAnimationController::play(const std::string& name, bool force, bool reve
     curFrame_ = reversed ? count - 1 - start : start;
     shown_ = anim.frames[static_cast<size_t>(curFrame_)];
     frameIndex = shown_;
-    steps_ = anim.frameRate > 0;
     duration_ = 1.0 / anim.frameRate;
-    ticking_ = steps_;
+    ticking_ = anim.frameRate > 0;
 }
 
 void FlxAnimationController::stop() {

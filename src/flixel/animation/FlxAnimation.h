@@ -49,9 +49,8 @@ class FlxAnimationController {
     double timer_ = 0;
     double duration_ = 0;  // seconds per frame
     int curFrame_ = 0;
-    bool ticking_ = false;  // an animation runs, has not finished, and steps
+    bool ticking_ = false;  // an animation runs, has not finished, has frames and a frame rate
     bool finished_ = false;
-    bool steps_ = false;  // it has frames and a positive frame rate
     bool reversed_ = false;
     int current_ = -1;
     mutable std::vector<FlxAnimation> animations_;
