@@ -18,6 +18,7 @@
 #include "platform/Blend.h"
 #include "platform/Image.h"
 #include "platform/Renderer.h"
+#include "support/DrawQuads.h"
 #include "support/SoftwareCanvas.h"
 
 namespace {
@@ -320,17 +321,7 @@ TEST(BlendTest, SeeThroughDrawsLookExactlyAsSdlsSoftwareRendererDrawsThem) {
         renderer->setClip(f.clipX, f.clipY, f.clipW, f.clipH);
         bare.clip(f.clipX, f.clipY, f.clipW, f.clipH);
         for (const Draw& d : f.draws) {
-            platform::DrawQuad q;
-            q.srcX = d.sx;
-            q.srcY = d.sy;
-            q.srcW = d.sw;
-            q.srcH = d.sh;
-            q.dstX = d.dx;
-            q.dstY = d.dy;
-            q.dstW = static_cast<float>(d.sw);
-            q.dstH = static_cast<float>(d.sh);
-            q.centerX = q.dstW / 2;
-            q.centerY = q.dstH / 2;
+            platform::DrawQuad q = unscaledQuad(d.sx, d.sy, d.sw, d.sh, d.dx, d.dy);
             q.tint = d.tint;
             q.alpha = d.alpha;
             q.flipX = d.flipX;

@@ -13,6 +13,7 @@
 
 #include "platform/Image.h"
 #include "platform/Renderer.h"
+#include "support/DrawQuads.h"
 #include "support/SoftwareCanvas.h"
 
 namespace {
@@ -211,18 +212,8 @@ TEST(OffscreenDrawsTest, LookExactlyAsSdlsSoftwareRendererDrawsThem) {
                     renderer->clear(s.argb);
                     break;
                 case Step::Copy: {
-                    platform::DrawQuad q;
-                    q.srcX = s.sx;
-                    q.srcY = s.sy;
-                    q.srcW = s.sw;
-                    q.srcH = s.sh;
-                    q.dstX = s.dx;
-                    q.dstY = s.dy;
-                    q.dstW = static_cast<float>(s.sw);
-                    q.dstH = static_cast<float>(s.sh);
+                    platform::DrawQuad q = unscaledQuad(s.sx, s.sy, s.sw, s.sh, s.dx, s.dy);
                     q.angle = s.angle;
-                    q.centerX = static_cast<float>(s.sw) / 2;
-                    q.centerY = static_cast<float>(s.sh) / 2;
                     q.tint = s.argb;
                     renderer->draw(*textures[static_cast<size_t>(s.picture)], q);
                     break;

@@ -18,6 +18,7 @@
 #include "platform/Image.h"
 #include "platform/Renderer.h"
 #include "platform/Window.h"
+#include "support/DrawQuads.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -48,16 +49,7 @@ struct Pictures {
 };
 
 DrawQuad whole(const Texture& t, float x, float y) {
-    DrawQuad q;
-    q.srcW = t.width();
-    q.srcH = t.height();
-    q.dstX = x;
-    q.dstY = y;
-    q.dstW = static_cast<float>(t.width());
-    q.dstH = static_cast<float>(t.height());
-    q.centerX = q.dstW / 2;
-    q.centerY = q.dstH / 2;
-    return q;
+    return unscaledQuad(0, 0, t.width(), t.height(), x, y);
 }
 
 // A shower of spinning arrows as the title menu draws it: whole and fractional positions,
