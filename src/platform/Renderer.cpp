@@ -407,26 +407,7 @@ void Renderer::copyInto(const Image& from, int sx, int sy, int w, int h, int dx,
     if (!clipToImage(x0, y0, x1, y1)) {
         return;
     }
-    for (int y = y0; y < y1 && pendingRows_ > 0; ++y) {
-        PendingRow& row = rows_[static_cast<size_t>(y)];
-        if (!row.pending) {
-            continue;
-        }
-        if (row.x1 <= row.x0) {
-            row.x0 = x0;
-            row.x1 = x1;
-        } else if (x0 <= row.x1 && x1 >= row.x0) {
-            row.x0 = std::min(row.x0, x0);
-            row.x1 = std::max(row.x1, x1);
-        } else {
-            settleRow(y);  // a gap would be left: the clear colour first, around what is there
-            continue;
-        }
-        if (row.x0 <= 0 && row.x1 >= s->w) {
-            row.pending = false;  // covered from edge to edge: never to be cleared
-            --pendingRows_;
-        }
-    }
+    pendingClear_.cover(x0, y0, x1, y1);
     for (int y = y0; y < y1; ++y) {
         const uint32_t* in =
             from.data() + static_cast<ptrdiff_t>(sy + y - dy) * from.width() + (sx + x0 - dx);
@@ -454,7 +435,7 @@ bool Renderer::blendInto(const Texture& texture, int sx, int sy, int w, int h, i
     if (!clipToImage(x0, y0, x1, y1)) {
         return true;
     }
-    settleRows(y0, y1);
+    settleRows(y0, y1, x0, x1);
     // The source columns and rows that land inside the clip (mirrored: from the other end).
     const int u0 = x0 - dx, v0 = y0 - dy, cw = x1 - x0, ch = y1 - y0;
     const int fromX = sx + (flipX ? w - u0 - cw : u0);
@@ -477,52 +458,23 @@ bool Renderer::blendInto(const Texture& texture, int sx, int sy, int w, int h, i
     return true;
 }
 
-void Renderer::settleRow(int y) {
-    PendingRow& row = rows_[static_cast<size_t>(y)];
-    if (!row.pending) {
-        return;
-    }
-    auto* s = static_cast<SDL_Surface*>(surface_);
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                            static_cast<ptrdiff_t>(y) * s->pitch);
-    if (row.x1 <= row.x0) {
-        std::fill(out, out + s->w, clearColor_);
-    } else {
-        std::fill(out, out + row.x0, clearColor_);
-        std::fill(out + row.x1, out + s->w, clearColor_);
-    }
-    row.pending = false;
-    --pendingRows_;
-}
-
-void Renderer::settleRows(int y0, int y1) {
-    if (pendingRows_ <= 0) {
-        return;
-    }
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, static_cast<int>(rows_.size()));
-    for (int y = y0; y < y1 && pendingRows_ > 0; ++y) {
-        settleRow(y);
-    }
-}
-
 void Renderer::settleRows(const void* rect) {
-    if (pendingRows_ <= 0) {
-        return;
-    }
-    if (rect == nullptr) {
-        settleRows(0, static_cast<int>(rows_.size()));
+    if (!pendingClear_.any()) {
         return;
     }
     const auto* r = static_cast<const SDL_FRect*>(rect);
-    if (!(std::isfinite(r->y) && std::isfinite(r->h))) {
-        settleRows(0, static_cast<int>(rows_.size()));
+    if (r == nullptr || !(std::isfinite(r->x) && std::isfinite(r->y) && std::isfinite(r->w) &&
+                          std::isfinite(r->h))) {
+        pendingClear_.settleAll();
         return;
     }
-    const float top = std::clamp(std::floor(r->y) - 1.0f, 0.0f, static_cast<float>(gameH_));
-    const float bottom =
-        std::clamp(std::ceil(r->y + r->h) + 1.0f, 0.0f, static_cast<float>(gameH_));
-    settleRows(static_cast<int>(top), static_cast<int>(bottom));
+    // SDL rounds what it draws to whole pixels: a pixel more on every side.
+    const auto edge = [](float v, int limit) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(limit)));
+    };
+    pendingClear_.settle(
+        edge(std::floor(r->x) - 1.0f, gameW_), edge(std::floor(r->y) - 1.0f, gameH_),
+        edge(std::ceil(r->x + r->w) + 1.0f, gameW_), edge(std::ceil(r->y + r->h) + 1.0f, gameH_));
 }
 
 void Renderer::touched(const void* rect) {
@@ -584,9 +536,8 @@ void Renderer::clear(uint32_t argb) {
         // The whole image, whatever the clip, as SDL's clear does; the colour's bytes as they
         // are (the image is ARGB).
         SDL_RenderFlush(r);
-        const auto* s = static_cast<const SDL_Surface*>(surface_);
-        rows_.assign(static_cast<size_t>(s->h), PendingRow{true, 0, 0});
-        pendingRows_ = s->h;
+        auto* s = static_cast<SDL_Surface*>(surface_);
+        pendingClear_.reset(static_cast<uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h, argb);
         if (rotated_ != nullptr) {
             rotated_->newFrame();
         }
@@ -739,7 +690,7 @@ bool Renderer::copySolidScaled(const Texture& texture, const DrawQuad& q, const 
         return false;
     }
     SDL_RenderFlush(sdl(renderer_));
-    settleRows(y0, y0 + h);
+    settleRows(y0, y0 + h, x0, x0 + w);
     auto* s = static_cast<SDL_Surface*>(surface_);
     const Image& from = *texture.pixels_;
     // SDL's nearest sampling: steps of source pixels in 16.16 fixed point, from the first one.

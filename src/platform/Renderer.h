@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Image.h"
+#include "platform/PendingClear.h"
 
 namespace platform {
 
@@ -188,12 +189,11 @@ class Renderer {
     // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the game image; false
     // when nothing is left.
     bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
-    // Offscreen, the clear is laid row by row when first needed: a row that copies without
-    // blending cover from edge to edge is never filled with the clear colour at all. Before SDL
-    // draws anything, the rows it may reach are filled where nothing was copied yet.
-    void settleRows(int y0, int y1);
-    void settleRows(const void* rect);  // an SDL_FRect; null: every row
-    void settleRow(int y);
+    // Offscreen, the clear is laid only where first needed (PendingClear). Before anything
+    // blends over or SDL draws into part of the image, that part gets it where nothing was
+    // copied yet.
+    void settleRows(int y0, int y1, int x0, int x1) { pendingClear_.settle(x0, y0, x1, y1); }
+    void settleRows(const void* rect);  // an SDL_FRect and a pixel around it; null: everything
     // Notes that the pixels of `rect` (in game pixels, before the clip) may have changed since
     // the clear; null: any pixel may have.
     void touched(const void* rect);
@@ -228,14 +228,7 @@ class Renderer {
     uint32_t clearColor_ = 0;
     int touchedX0_ = 0, touchedY0_ = 0, touchedX1_ = 0, touchedY1_ = 0;
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
-    // Offscreen, per row of the game image since the clear: whether the clear colour is still
-    // to be laid, and the span x0 .. x1 (end exclusive) copied there meanwhile.
-    struct PendingRow {
-        bool pending = false;
-        int x0 = 0, x1 = 0;
-    };
-    std::vector<PendingRow> rows_;
-    int pendingRows_ = 0;
+    PendingClear pendingClear_;
     // Offscreen: the see-through draws blended here rather than by SDL (blendInto); none when
     // null.
     const BlendSupport* blends_ = nullptr;
