@@ -30,6 +30,8 @@ struct Step {
     double angle = 0;
     uint32_t argb = 0;                   // Clear, Fill: the colour; Copy: the tint (RGB)
     int cx = 0, cy = 0, cw = 0, ch = 0;  // Clip (cw <= 0: none); Fill: the box
+    bool pivoted = false;                // Copy: turned about (px, py) rather than the middle
+    float px = 0, py = 0;
 };
 
 platform::Image opaquePicture() {
@@ -83,7 +85,9 @@ class BareSdl {
                                        static_cast<Uint8>(s.argb >> 8), static_cast<Uint8>(s.argb));
                 const SDL_Rect src{s.sx, s.sy, s.sw, s.sh};
                 const SDL_FRect dst{s.dx, s.dy, static_cast<float>(s.sw), static_cast<float>(s.sh)};
-                const SDL_FPoint centre{static_cast<float>(s.sw) / 2, static_cast<float>(s.sh) / 2};
+                const SDL_FPoint centre = s.pivoted ? SDL_FPoint{s.px, s.py}
+                                                    : SDL_FPoint{static_cast<float>(s.sw) / 2,
+                                                                 static_cast<float>(s.sh) / 2};
                 SDL_RenderCopyExF(renderer_, t, &src, &dst, s.angle, &centre, SDL_FLIP_NONE);
                 break;
             }
@@ -126,6 +130,14 @@ Step copy(int sx, int sy, int sw, int sh, float dx, float dy, uint32_t tint = 0x
 Step sprite(float dx, float dy, double angle = 0) {
     return Step{Step::Copy, 1, 0, 0, 40, 30, dx, dy, angle, 0xFFFFFF};
 }
+// The see-through sprite turned about (px, py), from its corner.
+Step turnedAbout(float dx, float dy, double angle, float px, float py) {
+    Step s = sprite(dx, dy, angle);
+    s.pivoted = true;
+    s.px = px;
+    s.py = py;
+    return s;
+}
 Step fill(int x, int y, int w, int h, uint32_t argb) {
     return Step{Step::Fill, 0, 0, 0, 0, 0, 0, 0, 0, argb, x, y, w, h};
 }
@@ -153,7 +165,20 @@ TEST(OffscreenDrawsTest, LookExactlyAsSdlsSoftwareRendererDrawsThem) {
     }
     BareSdl bare(pictures);
     const uint32_t sky = 0xFF5080C0;
+    // Turned every 10 degrees about three pivots, each on the clear colour beside a copy: what a
+    // turned draw reaches must be known to the pixel.
+    Case sweep{"turned every 10 degrees about three pivots", {clear(sky)}};
+    for (int angle = 10; angle < 360; angle += 10) {
+        const float x = static_cast<float>((angle / 10) % 9) * 70.0f + 3.5f;
+        const float y = static_cast<float>((angle / 10) / 9) * 110.0f + 12.25f;
+        sweep.steps.push_back(copy(0, 0, 20, 30, x + 45, y));
+        sweep.steps.push_back(turnedAbout(x, y, angle, 20, 15));
+        sweep.steps.push_back(turnedAbout(x, y + 50, angle, 0, 0));
+        sweep.steps.push_back(turnedAbout(x + 10, y + 25, -angle, 40, 30));
+    }
+    sweep.steps.push_back(read());
     const Case cases[] = {
+        sweep,
         {"nothing drawn but the clear", {clear(sky), read()}},
         {"rows covered edge to edge by three copies side by side",
          {clear(sky), copy(0, 0, 300, 100, -50, 40), copy(0, 0, 300, 100, 250, 40),
@@ -195,6 +220,12 @@ TEST(OffscreenDrawsTest, LookExactlyAsSdlsSoftwareRendererDrawsThem) {
          {clear(sky), copy(0, 0, 100, 50, 0, 300), copy(0, 0, 100, 50, 300, 300),
           copy(0, 0, 100, 50, 150.5f, 310.25f, 0xC0FFA0), fill(100, 290, 40, 80, 0x6000FF00),
           copy(0, 0, 300, 50, 100, 330), read()}},
+        {"turned sprites about pivots near and far, beside copies and in the gaps between",
+         {clear(sky), copy(0, 0, 100, 60, 0, 200), copy(0, 0, 100, 60, 300, 200),
+          turnedAbout(150, 210, 37, 0, 15), turnedAbout(50, 180, 200, 40, 30),
+          turnedAbout(600, 400, 91, -10, 5), turnedAbout(250.6f, 230.3f, -75, 20, 15),
+          turnedAbout(420, 100, 135, 60, -25), sprite(500.5f, 20.75f, 300), read(),
+          copy(0, 0, 300, 60, 100, 260), turnedAbout(5, 440, 45, 20, 15), read()}},
         {"a see-through clear colour",
          {clear(0x40302010), copy(0, 0, 300, 200, 100, 100), sprite(50, 50), read()}},
     };
@@ -231,6 +262,10 @@ TEST(OffscreenDrawsTest, LookExactlyAsSdlsSoftwareRendererDrawsThem) {
                     platform::DrawQuad q = unscaledQuad(s.sx, s.sy, s.sw, s.sh, s.dx, s.dy);
                     q.angle = s.angle;
                     q.tint = s.argb;
+                    if (s.pivoted) {
+                        q.centerX = s.px;
+                        q.centerY = s.py;
+                    }
                     renderer->draw(*textures[static_cast<size_t>(s.picture)], q);
                     break;
                 }

@@ -34,13 +34,29 @@ void PendingClear::reset(uint32_t* pixels, int pitch, int width, int height, uin
     }
 }
 
-size_t PendingClear::splitAt(int y) {
-    // Bands are few: a walk from the end finds the one holding y.
-    size_t i = bands_.size();
-    while (i > 0 && bands_[i - 1].y0 > y) {
-        --i;
+size_t PendingClear::bandAt(int y) const {
+    // The last band beginning at or above y.
+    const auto after = std::upper_bound(bands_.begin(), bands_.end(), y,
+                                        [](int row, const Band& b) { return row < b.y0; });
+    return static_cast<size_t>(after - bands_.begin()) - 1;
+}
+
+bool PendingClear::written(int x0, int y0, int x1, int y1) const {
+    for (size_t i = bandAt(y0); i < bands_.size() && bands_[i].y0 < y1; ++i) {
+        const Band& b = bands_[i];
+        bool inside = false;
+        for (int k = 0; k < b.spans && !inside; ++k) {
+            inside = b.x0[k] <= x0 && x1 <= b.x1[k];
+        }
+        if (!inside) {
+            return false;
+        }
     }
-    --i;
+    return true;
+}
+
+size_t PendingClear::splitAt(int y) {
+    const size_t i = bandAt(y);
     Band& b = bands_[i];
     if (b.y0 == y) {
         return i;
@@ -161,7 +177,7 @@ void PendingClear::cover(int x0, int y0, int x1, int y1) {
     y0 = std::max(y0, 0);
     x1 = std::min(x1, width_);
     y1 = std::min(y1, height_);
-    if (x1 <= x0 || y1 <= y0) {
+    if (x1 <= x0 || y1 <= y0 || written(x0, y0, x1, y1)) {
         return;
     }
     size_t first = 0, last = 0;
@@ -182,7 +198,7 @@ void PendingClear::settle(int x0, int y0, int x1, int y1) {
     y0 = std::max(y0, 0);
     x1 = std::min(x1, width_);
     y1 = std::min(y1, height_);
-    if (x1 <= x0 || y1 <= y0) {
+    if (x1 <= x0 || y1 <= y0 || written(x0, y0, x1, y1)) {
         return;
     }
     size_t first = 0, last = 0;

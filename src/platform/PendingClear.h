@@ -38,6 +38,9 @@ class PendingClear {
         bool whole(int width) const { return spans == 1 && x0[0] <= 0 && x1[0] >= width; }
         bool alike(const Band& o) const;
     };
+    size_t bandAt(int y) const;  // the band holding row y
+    // Whether the box (inside the image) has been written whole since the clear.
+    bool written(int x0, int y0, int x1, int y1) const;
     // The band holding row y begins there afterwards; its index.
     size_t splitAt(int y);
     // The bands y0 .. y1 (inside the image) as indices first .. last, end exclusive.

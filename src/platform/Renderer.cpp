@@ -385,6 +385,43 @@ const Image* Renderer::overClearColor(const Texture& texture) {
     return texture.over_.get();
 }
 
+bool Renderer::turnedReach(const void* dstRect, const void* centerPoint, double angle, void* out) {
+    const auto& d = *static_cast<const SDL_FRect*>(dstRect);
+    const auto& c = *static_cast<const SDL_FPoint*>(centerPoint);
+    if (!(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.w) && std::isfinite(d.h) &&
+          std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(angle)) ||
+        std::fabs(d.x) > 1e6f || std::fabs(d.y) > 1e6f || std::fabs(d.w) > 1e5f ||
+        std::fabs(d.h) > 1e5f || std::fabs(c.x) > 1e5f || std::fabs(c.y) > 1e5f) {
+        return false;
+    }
+    const double radians = angle * (3.14159265358979323846 / 180.0);
+    const double cs = std::cos(radians);
+    const double sn = std::fabs(std::sin(radians));
+    const double cx = std::floor(d.x) + c.x;
+    const double cy = std::floor(d.y) + c.y;
+    double x0 = cx, y0 = cy, x1 = cx, y1 = cy;
+    for (const double dx : {0.0, static_cast<double>(d.w)}) {
+        for (const double dy : {0.0, static_cast<double>(d.h)}) {
+            const double u = dx - c.x;
+            const double v = dy - c.y;
+            for (const double s : {sn, -sn}) {
+                const double x = cx + u * cs - v * s;
+                const double y = cy + u * s + v * cs;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    auto& r = *static_cast<SDL_FRect*>(out);
+    r.x = static_cast<float>(std::floor(x0) - 2);
+    r.y = static_cast<float>(std::floor(y0) - 2);
+    r.w = static_cast<float>(std::ceil(x1) + 2) - r.x;
+    r.h = static_cast<float>(std::ceil(y1) + 2) - r.y;
+    return true;
+}
+
 bool Renderer::clipToImage(int& x0, int& y0, int& x1, int& y1) const {
     if (clipW_ > 0 && clipH_ > 0) {
         x0 = std::max(x0, clipX_);
@@ -614,7 +651,14 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
             return;
         }
     }
-    touched(q.angle == 0.0 ? static_cast<const void*>(&dst) : nullptr);
+    // What the draw may change: a turned one, the box around its corners turned either way
+    // about the centre, a pixel or two more for SDL's rounding; null when that is not known.
+    SDL_FRect turned{};
+    const void* reach = &dst;
+    if (q.angle != 0.0) {
+        reach = turnedReach(&dst, &center, q.angle, &turned) ? &turned : nullptr;
+    }
+    touched(reach);
     if (trimmed && texture.band_ != nullptr && q.alpha >= 1.0f && src.y < texture.bandY1_ &&
         src.y + src.h > texture.bandY0_) {
         // The opaque rows from their copy without blending, the rest above and below blended.
@@ -657,7 +701,7 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         texture.blending_ = blend;
     }
-    settleRows(q.angle == 0.0 ? static_cast<const void*>(&dst) : nullptr);
+    settleRows(reach);
     if (q.angle == 0.0 && flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(sdl(renderer_), tex, &src, &dst);
     } else if (rotated_ == nullptr ||

@@ -186,6 +186,10 @@ class Renderer {
     // laid by copying the opaque pixels SDL's nearest sampling picks, which is what its scaled
     // blend does for them. False when the draw is not such a one.
     bool copySolidScaled(const Texture& texture, const DrawQuad& q, const void* dst);
+    // The box (an SDL_FRect, to `out`) holding every pixel a draw to `dst` (an SDL_FRect) turned
+    // by `angle` degrees about `center` (an SDL_FPoint, from the destination's corner) may
+    // change; false when the numbers are too large or not numbers.
+    static bool turnedReach(const void* dst, const void* center, double angle, void* out);
     // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the game image; false
     // when nothing is left.
     bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
