@@ -275,6 +275,13 @@ TEST(RotatedFrames, SolidPicturesScaledLookExactlyAsSdlDrawsThem) {
             for (const int dh : {h, 2 * h, h - 1, 2 * h + 1, 3 * h + 2, 1}) {
                 sizes.push_back({"a size", picture, 0, 0, w, h, 150, 150, static_cast<float>(dw),
                                  static_cast<float>(dh), 0, 0, 0, false, false, 0xFFFFFF, 1});
+                // Mirrored too, one way, the other and both: SDL scales, then mirrors.
+                for (const auto& [fx, fy] : {std::pair{true, false}, {false, true}, {true, true}}) {
+                    sizes.push_back({"a size, mirrored", picture, 0, 0, w, h, 150, 150,
+                                     static_cast<float>(dw), static_cast<float>(dh), 0,
+                                     static_cast<float>(dw) / 2, static_cast<float>(dh) / 2, fx, fy,
+                                     0xFFFFFF, 1});
+                }
             }
         }
     }

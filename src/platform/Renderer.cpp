@@ -714,7 +714,7 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
 
 bool Renderer::copySolidScaled(const Texture& texture, const DrawQuad& q, const void* dstRect) {
     const auto& dst = *static_cast<const SDL_FRect*>(dstRect);
-    if (texture.pixels_ == nullptr || !texture.solid_ || q.angle != 0.0 || q.flipX || q.flipY ||
+    if (texture.pixels_ == nullptr || !texture.solid_ || q.angle != 0.0 ||
         (q.tint & 0xFFFFFFu) != 0xFFFFFFu || q.alpha < 1.0f || q.srcW <= 0 || q.srcH <= 0 ||
         q.srcX < 0 || q.srcY < 0 || q.srcX + q.srcW > texture.width_ ||
         q.srcY + q.srcH > texture.height_ ||
@@ -740,14 +740,26 @@ bool Renderer::copySolidScaled(const Texture& texture, const DrawQuad& q, const 
     // SDL's nearest sampling: steps of source pixels in 16.16 fixed point, from the first one.
     const int64_t stepX = (static_cast<int64_t>(q.srcW) << 16) / w;
     const int64_t stepY = (static_cast<int64_t>(q.srcH) << 16) / h;
+    // Mirrored, SDL scales first and mirrors what it scaled: row y (column x) of the draw is
+    // row h - 1 - y (column w - 1 - x) of the unmirrored one.
     for (int y = 0; y < h; ++y) {
-        const int sy = static_cast<int>((y * stepY + stepY / 2) >> 16);
+        const int fromY = q.flipY ? h - 1 - y : y;
+        const int sy = static_cast<int>((fromY * stepY + stepY / 2) >> 16);
         const uint32_t* in =
             from.data() + static_cast<ptrdiff_t>(q.srcY + sy) * from.width() + q.srcX;
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
                                                 static_cast<ptrdiff_t>(y0 + y) * s->pitch) +
                     x0;
         int64_t at = stepX / 2;
+        if (q.flipX) {
+            for (int x = w - 1; x >= 0; --x, at += stepX) {
+                const uint32_t p = in[at >> 16];
+                if ((p >> 24) != 0) {
+                    out[x] = p;
+                }
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x, at += stepX) {
             const uint32_t p = in[at >> 16];
             if ((p >> 24) != 0) {
