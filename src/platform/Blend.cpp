@@ -66,6 +66,11 @@ inline int plainRowWide(const uint32_t* s, ptrdiff_t step, uint32_t* d, int w) {
             continue;
         }
         const __m128i q = _mm_loadu_si128(out);
+        if ((noneBits | _mm_movemask_epi8(all)) == 0xFFFF) {
+            // Only clear and opaque pixels (as most of the game's art is): kept or taken.
+            _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(all, q), _mm_and_si128(all, p)));
+            continue;
+        }
         const __m128i src = _mm_or_si128(p, top);  // the source's alpha channel counts as 255
         const __m128i aw = _mm_or_si128(a, _mm_slli_epi32(a, 16));
         const __m128i aLo = _mm_unpacklo_epi32(aw, aw);
@@ -109,12 +114,34 @@ inline void plainRowFrom(const uint32_t* s, ptrdiff_t step, uint32_t* d, int x, 
 #if KORVESSA_BLEND_AVX2
 // Eight pixels at a time where the processor has AVX2: the same steps, each 128-bit half of the
 // registers working as the four-pixel version does.
+__attribute__((target("avx2"))) inline __m256i plainOver8(__m256i p, __m256i q, __m256i a,
+                                                          __m256i none, __m256i all) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i ones = _mm256_set1_epi16(255);
+    const __m256i src = _mm256_or_si256(p, top);
+    const __m256i aw = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i aLo = _mm256_unpacklo_epi32(aw, aw);
+    const __m256i aHi = _mm256_unpackhi_epi32(aw, aw);
+    const __m256i lo = _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(src, zero), aLo), 8),
+        _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), _mm256_sub_epi16(ones, aLo)), 8));
+    const __m256i hi = _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(src, zero), aHi), 8),
+        _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), _mm256_sub_epi16(ones, aHi)), 8));
+    __m256i r = _mm256_packus_epi16(lo, hi);
+    r = _mm256_blendv_epi8(r, q, none);
+    return _mm256_blendv_epi8(r, p, all);
+}
+
+// A whole row; unmirrored, the last one to seven pixels too, through masked loads and stores
+// that touch only them. Returns how far it got.
 __attribute__((target("avx2"))) inline int plainRowAvx2(const uint32_t* s, ptrdiff_t step,
                                                         uint32_t* d, int w) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi32(255);
-    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i ones = _mm256_set1_epi16(255);
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     int x = 0;
     for (; x + 8 <= w; x += 8, s += 8 * step) {
@@ -137,22 +164,28 @@ __attribute__((target("avx2"))) inline int plainRowAvx2(const uint32_t* s, ptrdi
             continue;
         }
         const __m256i q = _mm256_loadu_si256(out);
-        const __m256i src = _mm256_or_si256(p, top);
-        const __m256i aw = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-        const __m256i aLo = _mm256_unpacklo_epi32(aw, aw);
-        const __m256i aHi = _mm256_unpackhi_epi32(aw, aw);
-        const __m256i lo = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(src, zero), aLo), 8),
-            _mm256_srli_epi16(
-                _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), _mm256_sub_epi16(ones, aLo)), 8));
-        const __m256i hi = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(src, zero), aHi), 8),
-            _mm256_srli_epi16(
-                _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), _mm256_sub_epi16(ones, aHi)), 8));
-        __m256i r = _mm256_packus_epi16(lo, hi);
-        r = _mm256_blendv_epi8(r, q, none);
-        r = _mm256_blendv_epi8(r, p, all);
-        _mm256_storeu_si256(out, r);
+        if (_mm256_movemask_epi8(_mm256_or_si256(none, all)) == -1) {
+            // Only clear and opaque pixels (as most of the game's art is): kept or taken.
+            _mm256_storeu_si256(out, _mm256_blendv_epi8(q, p, all));
+            continue;
+        }
+        _mm256_storeu_si256(out, plainOver8(p, q, a, none, all));
+    }
+    if (x < w && step > 0) {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - x), lanes);
+        auto* out = reinterpret_cast<int*>(d + x);
+        const __m256i p = _mm256_maskload_epi32(reinterpret_cast<const int*>(s), mask);
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        // The lanes left out read as clear pixels: they would keep what is there, and are not
+        // written anyway.
+        const __m256i none = _mm256_cmpeq_epi32(a, zero);
+        const __m256i all = _mm256_cmpeq_epi32(a, full);
+        if (_mm256_movemask_epi8(none) != -1) {
+            const __m256i q = _mm256_maskload_epi32(out, mask);
+            _mm256_maskstore_epi32(out, mask, plainOver8(p, q, a, none, all));
+        }
+        x = w;
     }
     return x;
 }
