@@ -177,8 +177,21 @@ TEST(OffscreenDrawsTest, LookExactlyAsSdlsSoftwareRendererDrawsThem) {
         sweep.steps.push_back(turnedAbout(x + 10, y + 25, -angle, 40, 30));
     }
     sweep.steps.push_back(read());
+    // Hundreds of small copies and sprites scattered over the frame: more pieces than the clear
+    // keeps track of.
+    Case scattered{"hundreds of small copies and sprites scattered", {clear(sky)}};
+    for (int i = 0; i < 300; ++i) {
+        const auto x = static_cast<float>((i * 97) % 620);
+        const auto y = static_cast<float>((i * 61) % 470);
+        scattered.steps.push_back(i % 3 == 2 ? sprite(x, y) : copy(i % 7, i % 5, 12, 9, x, y));
+        if (i == 150) {
+            scattered.steps.push_back(read());
+        }
+    }
+    scattered.steps.push_back(read());
     const Case cases[] = {
         sweep,
+        scattered,
         {"nothing drawn but the clear", {clear(sky), read()}},
         {"rows covered edge to edge by three copies side by side",
          {clear(sky), copy(0, 0, 300, 100, -50, 40), copy(0, 0, 300, 100, 250, 40),

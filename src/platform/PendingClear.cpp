@@ -69,6 +69,19 @@ size_t PendingClear::splitAt(int y) {
 }
 
 void PendingClear::bandsOf(int y0, int y1, size_t& first, size_t& last) {
+    if (bands_.size() + 2 > MOST_BANDS) {
+        // Drawn in too many pieces (thousands of small sprites, say): the clear is laid
+        // wherever it still waits, and nothing waits any more.
+        for (const Band& b : bands_) {
+            fillGaps(b, 0, width_);
+        }
+        Band all;
+        all.y0 = 0;
+        all.y1 = height_;
+        all.spans = 1;
+        all.x1[0] = width_;
+        bands_.assign(1, all);
+    }
     first = splitAt(y0);
     last = y1 >= height_ ? bands_.size() : splitAt(y1);
 }

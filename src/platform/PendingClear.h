@@ -30,6 +30,7 @@ class PendingClear {
 
   private:
     static constexpr int KEPT_SPANS = 4;
+    static constexpr size_t MOST_BANDS = 64;
     struct Band {
         int y0 = 0, y1 = 0;  // rows, end exclusive
         int spans = 0;
