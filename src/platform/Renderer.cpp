@@ -445,13 +445,16 @@ void Renderer::copyInto(const Image& from, int sx, int sy, int w, int h, int dx,
         return;
     }
     pendingClear_.cover(x0, y0, x1, y1);
-    for (int y = y0; y < y1; ++y) {
-        const uint32_t* in =
-            from.data() + static_cast<ptrdiff_t>(sy + y - dy) * from.width() + (sx + x0 - dx);
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                                static_cast<ptrdiff_t>(y) * s->pitch) +
-                    x0;
-        copyPixelRow(out, in, x1 - x0);
+    // The rows' places worked out once: the copies could change anything as far as the
+    // compiler knows.
+    const ptrdiff_t inStride = from.width();
+    const ptrdiff_t outStride = s->pitch / 4;
+    const uint32_t* in =
+        from.data() + static_cast<ptrdiff_t>(sy + y0 - dy) * inStride + (sx + x0 - dx);
+    uint32_t* out = static_cast<uint32_t*>(s->pixels) + static_cast<ptrdiff_t>(y0) * outStride + x0;
+    const int n = x1 - x0;
+    for (int y = y0; y < y1; ++y, in += inStride, out += outStride) {
+        copyPixelRow(out, in, n);
     }
 }
 
