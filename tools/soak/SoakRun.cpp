@@ -73,9 +73,10 @@ SoakRun::SoakRun(uint64_t seed, const std::string& routesDir, const std::string&
 void SoakRun::onStateSwitch() {
     const std::string name = stateName();
     ++figures_.statesVisited[name];
-    // Only once every level has been played: the first visit of each fills caches that last.
-    const bool everyLevelSeen = figures_.levelCounts.size() >= static_cast<size_t>(Monkey::LEVELS);
-    if (name == "MenuState" && frame_ > WARMUP_FRAMES && everyLevelSeen) {
+    // Only once every level has been won: the first walk through each fills caches that last
+    // (a level's far parts are composed when they first come into view).
+    const bool everyLevelWon = figures_.levelWins.size() >= static_cast<size_t>(Monkey::LEVELS);
+    if (name == "MenuState" && frame_ > WARMUP_FRAMES && everyLevelWon) {
         const long resident = residentKb();
         if (figures_.menuRssAfterWarmupKb == 0) {
             figures_.menuRssAfterWarmupKb = resident;
@@ -129,6 +130,7 @@ void SoakRun::watchPlay() {
     }
     if (player->hasWon && !hadWon_) {
         ++figures_.wins;
+        ++figures_.levelWins[PlayState::levelOn];
     }
     wasDead_ = player->dead;
     hadWon_ = player->hasWon;

@@ -19,6 +19,7 @@ class SoakRun {
         std::map<int, long> levelCounts;
         long deaths = 0;
         long wins = 0;
+        std::map<int, long> levelWins;  // level -> wins
         long arrowsFired = 0;
         std::map<int, long> bridgesLowered;  // level -> times its crank was shot
         long routesWalked = 0;
@@ -28,8 +29,9 @@ class SoakRun {
         long rssAfterWarmupKb = 0;  // after the first 10,000 updates
         long rssEndKb = 0;
         // The same taken on entering the title menu: the first time after warm-up once every
-        // level has been played, and the last time (0: never). One screen against itself, so
-        // what a level holds, and what the first visit of each level caches, does not count.
+        // level has been won (walked to its crown and back), and the last time (0: never). One
+        // screen against itself, so what a level holds, and what a level makes the first time
+        // its parts come into view (its tile chunks are composed then), does not count.
         long menuRssAfterWarmupKb = 0;
         long menuRssEndKb = 0;
         // How much the resident memory grew after warm-up: menu entry against menu entry when
