@@ -183,27 +183,14 @@ void PendingClear::join(size_t first, size_t last) {
 }
 
 void PendingClear::cover(int x0, int y0, int x1, int y1) {
-    if (!pending_) {
-        return;
-    }
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, width_);
-    y1 = std::min(y1, height_);
-    if (x1 <= x0 || y1 <= y0 || written(x0, y0, x1, y1)) {
-        return;
-    }
-    size_t first = 0, last = 0;
-    bandsOf(y0, y1, first, last);
-    for (size_t i = first; i < last; ++i) {
-        if (!bands_[i].whole(width_)) {
-            addSpan(bands_[i], x0, x1);
-        }
-    }
-    join(first, last);
+    write(x0, y0, x1, y1, false);
 }
 
 void PendingClear::settle(int x0, int y0, int x1, int y1) {
+    write(x0, y0, x1, y1, true);
+}
+
+void PendingClear::write(int x0, int y0, int x1, int y1, bool clearFirst) {
     if (!pending_) {
         return;
     }
@@ -218,7 +205,9 @@ void PendingClear::settle(int x0, int y0, int x1, int y1) {
     bandsOf(y0, y1, first, last);
     for (size_t i = first; i < last; ++i) {
         if (!bands_[i].whole(width_)) {
-            fillGaps(bands_[i], x0, x1);
+            if (clearFirst) {
+                fillGaps(bands_[i], x0, x1);
+            }
             addSpan(bands_[i], x0, x1);
         }
     }

@@ -39,6 +39,9 @@ class PendingClear {
         bool whole(int width) const { return spans == 1 && x0[0] <= 0 && x1[0] >= width; }
         bool alike(const Band& o) const;
     };
+    // The box (cut to the image) is written from now on; with clearFirst, the clear colour is
+    // laid first wherever nothing was written in it yet.
+    void write(int x0, int y0, int x1, int y1, bool clearFirst);
     size_t bandAt(int y) const;  // the band holding row y
     // Whether the box (inside the image) has been written whole since the clear.
     bool written(int x0, int y0, int x1, int y1) const;
