@@ -270,8 +270,8 @@ TEST(RotatedFrames, SolidPicturesScaledLookExactlyAsSdlDrawsThem) {
     std::vector<Case> sizes;
     const int pictureSizes[3][3] = {{0, 16, 5}, {1, 30, 11}, {3, 32, 48}};
     for (const auto& [picture, w, h] : pictureSizes) {
-        for (const int dw :
-             {1, 2, 3, 5, 6, 11, 15, 17, 29, 31, 33, 37, 38, 44, 58, 63, 65, 100, 122}) {
+        for (const int dw : {1,  2,  3,  5,  6,  11, 15, 16, 17, 29,  30,
+                             31, 32, 33, 37, 38, 44, 58, 63, 65, 100, 122}) {
             for (const int dh : {h, 2 * h, h - 1, 2 * h + 1, 3 * h + 2, 1}) {
                 sizes.push_back({"a size", picture, 0, 0, w, h, 150, 150, static_cast<float>(dw),
                                  static_cast<float>(dh), 0, 0, 0, false, false, 0xFFFFFF, 1});
