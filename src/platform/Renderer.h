@@ -181,10 +181,11 @@ class Renderer {
     // done) where that cannot be promised: the draw is then left to SDL.
     bool blendInto(const Texture& texture, int sx, int sy, int w, int h, int dx, int dy,
                    uint32_t mod, bool flipX, bool flipY);
-    // Offscreen: a picture whose every pixel is opaque or fully transparent, scaled to a whole
-    // size at whole pixels without tint or alpha, wholly inside the clip and the game image, is
-    // laid by copying the opaque pixels SDL's nearest sampling picks, which is what its scaled
-    // blend does for them. False when the draw is not such a one.
+    // Offscreen: a picture whose every pixel is opaque or fully transparent, scaled (or not) to
+    // a whole size at whole pixels without tint, alpha or turning, wholly inside the clip and the
+    // game image, is laid by copying the opaque pixels SDL's nearest sampling picks, which is
+    // what its scaled blend does for them; mirrored, SDL scales first and then mirrors what it
+    // scaled. False when the draw is not such a one.
     bool copySolidScaled(const Texture& texture, const DrawQuad& q, const void* dst);
     // The box (an SDL_FRect, to `out`) holding every pixel a draw to `dst` (an SDL_FRect) turned
     // by `angle` degrees about `center` (an SDL_FPoint, from the destination's corner) may
