@@ -303,6 +303,25 @@ Mix_Chunk* decodeQuietly(const std::string& path, std::string* error) {
     return chunk;
 }
 
+#ifndef __EMSCRIPTEN__
+// Whether the file as it is now decodes cleanly: known from an earlier decode, or decoded whole
+// now (and noted when it does, unless it could not be looked at). *error says why not.
+bool decodesCleanly(const CleanFile& file, std::string* error) {
+    if (file.size >= 0 && isClean(file)) {
+        return true;
+    }
+    Mix_Chunk* whole = decodeQuietly(file.path, error);
+    if (whole == nullptr) {
+        return false;
+    }
+    MIX(FreeChunk)(whole);
+    if (file.size >= 0) {
+        noteClean(file);
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 bool Audio::open(int frequency, int channels, std::string* error) {
@@ -440,16 +459,8 @@ void* Audio::openMusic(const std::string& path, std::string* error) {
     // Streamed music is decoded while it plays, on the mixer's thread: it is decoded once whole
     // first (here, or ahead by checkMusic), so that only a file the decoder reads cleanly is ever
     // streamed. (Once per file as it is: the track starts again after every death.)
-    const CleanFile file = stampOf(path);
-    if (file.size < 0 || !isClean(file)) {
-        Mix_Chunk* whole = decodeQuietly(path, error);
-        if (whole == nullptr) {
-            return nullptr;
-        }
-        MIX(FreeChunk)(whole);
-        if (file.size >= 0) {
-            noteClean(file);
-        }
+    if (!decodesCleanly(stampOf(path), error)) {
+        return nullptr;
     }
     const std::lock_guard<std::mutex> lock(decoding);
 #endif
@@ -476,15 +487,11 @@ void Audio::checkMusic(const std::string& path) {
         return;
     }
     const CleanFile file = stampOf(path);
-    if (file.size < 0 || isClean(file)) {
-        return;
+    if (file.size >= 0) {
+        // One that does not decode cleanly is decoded again when it is first played, and
+        // reported then.
+        decodesCleanly(file, nullptr);
     }
-    Mix_Chunk* whole = decodeQuietly(path, nullptr);
-    if (whole == nullptr) {
-        return;  // decoded again when it is first played, and reported then
-    }
-    MIX(FreeChunk)(whole);
-    noteClean(file);
 #endif
 }
 
