@@ -214,7 +214,7 @@ bool hullsMeet(const FlxRect& a, const FlxRect& b) {
 // that body (and the map's `touching`), so what the walk reads of the bodies after it is what
 // gathering them first would have read, and each body is reached once.
 bool separateFromTilemap(const FlxGroupBase& group, FlxTilemap* map) {
-    if (!group.exists) {
+    if (!group.exists || !map->exists) {
         return false;
     }
     bool any = false;
@@ -225,7 +225,7 @@ bool separateFromTilemap(const FlxGroupBase& group, FlxTilemap* map) {
             continue;
         }
         auto* object = static_cast<FlxObject*>(member);
-        if (!usable(*object) || !object->getHitbox().overlaps(FlxG::worldBounds) || !map->exists) {
+        if (!usable(*object) || !object->getHitbox().overlaps(FlxG::worldBounds)) {
             continue;
         }
         if (FlxObject::separate(object, map)) {
