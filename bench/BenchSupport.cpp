@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "GameOptions.h"
-#include "InitState.h"
 #include "flixel/system/FlxAssets.h"
+#include "game/run/GameOptions.h"
+#include "game/run/InitState.h"
 
 namespace BenchSupport {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "InitState.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/system/InputScript.h"
+#include "game/run/InitState.h"
 
 // What the frame benchmarks share: a headless game on the built data, the warm-up, and the
 // figures against the time one frame may take.

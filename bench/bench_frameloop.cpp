@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "MenuState.h"
-#include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/FlxState.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PlayState.h"
 
 namespace {
 

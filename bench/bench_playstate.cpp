@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/math/FlxRandom.h"
 #include "flixel/system/InputScript.h"
-#include "velmoor/Arrow.h"
-#include "velmoor/Bow.h"
-#include "velmoor/Enemy.h"
-#include "velmoor/Player.h"
+#include "game/entities/Arrow.h"
+#include "game/entities/Bow.h"
+#include "game/entities/Enemy.h"
+#include "game/entities/Player.h"
+#include "game/screens/PlayState.h"
 
 namespace {
 

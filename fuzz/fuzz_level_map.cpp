@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "LevelMap.h"
-#include "MapChecker.h"
-#include "MapRules.h"
+#include "game/level/LevelMap.h"
+#include "game/level/MapChecker.h"
+#include "game/level/MapRules.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "MapRules.h"
+#include "game/level/MapRules.h"
 #include "platform/Image.h"
 #include "support/RunGame.h"
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "StartupCheck.h"
 #include "flixel/sound/FlxMp3Info.h"
 #include "flixel/system/FlxAssets.h"
+#include "game/run/StartupCheck.h"
 
 namespace {
 

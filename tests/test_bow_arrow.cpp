@@ -7,10 +7,10 @@
 #include "flixel/FlxG.h"
 #include "flixel/FlxObject.h"
 #include "flixel/FlxSprite.h"
+#include "game/entities/Arrow.h"
+#include "game/entities/Bow.h"
+#include "game/run/Controls.h"
 #include "support/EntityFixture.h"
-#include "velmoor/Arrow.h"
-#include "velmoor/Bow.h"
-#include "velmoor/Controls.h"
 
 using flixel::FlxG;
 using velmoor::Arrow;

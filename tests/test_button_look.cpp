@@ -15,9 +15,9 @@
 #include "flixel/system/FlxGraphic.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/ui/FlxButton.h"
+#include "game/screens/Button.h"
 #include "platform/Image.h"
 #include "support/Harness.h"
-#include "velmoor/Button.h"
 
 using flixel::FlxG;
 using velmoor::Button;

@@ -9,14 +9,14 @@
 #include "flixel/FlxObject.h"
 #include "flixel/group/FlxGroup.h"
 #include "flixel/util/FlxTimer.h"
+#include "game/entities/Arrow.h"
+#include "game/entities/Character.h"
+#include "game/entities/Crank.h"
+#include "game/entities/Door.h"
+#include "game/entities/Drawbridge.h"
+#include "game/entities/Ladder.h"
 #include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
-#include "velmoor/Arrow.h"
-#include "velmoor/Character.h"
-#include "velmoor/Crank.h"
-#include "velmoor/Door.h"
-#include "velmoor/Drawbridge.h"
-#include "velmoor/Ladder.h"
 
 using flixel::FlxG;
 using velmoor::Crank;

@@ -4,10 +4,10 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/FlxObject.h"
+#include "game/entities/Arm.h"
+#include "game/entities/Character.h"
+#include "game/entities/Sword.h"
 #include "support/EntityFixture.h"
-#include "velmoor/Arm.h"
-#include "velmoor/Character.h"
-#include "velmoor/Sword.h"
 
 using flixel::FlxG;
 using velmoor::Arm;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "CommandLine.h"
+#include "game/run/CommandLine.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "flixel/system/FlxAssets.h"
 #include "flixel/system/InputScript.h"
 #include "flixel/util/FlxSignal.h"
+#include "game/run/Controls.h"
 #include "platform/Window.h"
 #include "support/Harness.h"
 #include "support/ScopedEnv.h"
-#include "velmoor/Controls.h"
 
 using flixel::FlxG;
 using flixel::FlxInputEvent;

@@ -8,14 +8,14 @@
 #include <functional>
 #include <numbers>
 
-#include "GameRun.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxRun.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
-#include "velmoor/Controls.h"
+#include "game/run/Controls.h"
+#include "game/run/GameRun.h"
 
 using flixel::FlxG;
 using flixel::FlxGamepadAnalogAxis;

@@ -4,11 +4,11 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
+#include "game/entities/Enemy.h"
+#include "game/entities/Player.h"
+#include "game/entities/Sword.h"
 #include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
-#include "velmoor/Enemy.h"
-#include "velmoor/Player.h"
-#include "velmoor/Sword.h"
 
 using flixel::FlxG;
 using velmoor::Enemy;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/FlxState.h"
@@ -20,11 +19,12 @@
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/util/FlxSignal.h"
+#include "game/entities/Bow.h"
+#include "game/entities/Player.h"
+#include "game/run/Controls.h"
+#include "game/screens/PlayState.h"
 #include "platform/Log.h"
 #include "support/Harness.h"
-#include "velmoor/Bow.h"
-#include "velmoor/Controls.h"
-#include "velmoor/Player.h"
 
 using flixel::FlxG;
 using flixel::FlxGamepadAnalogAxis;

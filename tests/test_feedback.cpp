@@ -11,17 +11,17 @@
 #include <set>
 #include <string>
 
-#include "MenuState.h"
-#include "PlayState.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxKey.h"
 #include "flixel/system/FlxAssets.h"
+#include "game/entities/Crown.h"
+#include "game/entities/Enemy.h"
+#include "game/entities/Player.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PlayState.h"
 #include "platform/Image.h"
 #include "support/Harness.h"
-#include "velmoor/Crown.h"
-#include "velmoor/Enemy.h"
-#include "velmoor/Player.h"
 
 using flixel::FlxG;
 using flixel::FlxKey;

@@ -5,14 +5,14 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/math/FlxRandom.h"
+#include "game/entities/Character.h"
+#include "game/entities/Crown.h"
+#include "game/entities/Spawn.h"
+#include "game/entities/Throne.h"
+#include "game/entities/WinPointer.h"
 #include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "support/RandomRolls.h"
-#include "velmoor/Character.h"
-#include "velmoor/Crown.h"
-#include "velmoor/Spawn.h"
-#include "velmoor/Throne.h"
-#include "velmoor/WinPointer.h"
 
 using flixel::FlxG;
 using velmoor::Crown;

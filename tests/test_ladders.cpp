@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/tile/FlxTilemap.h"
+#include "game/entities/Enemy.h"
+#include "game/entities/Ladder.h"
+#include "game/entities/Player.h"
+#include "game/screens/PlayState.h"
 #include "support/Harness.h"
-#include "velmoor/Enemy.h"
-#include "velmoor/Ladder.h"
-#include "velmoor/Player.h"
 
 using flixel::FlxKey;
 

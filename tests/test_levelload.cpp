@@ -11,22 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "PlayState.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/tile/FlxTilemap.h"
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxSignal.h"
+#include "game/entities/Crank.h"
+#include "game/entities/Crown.h"
+#include "game/entities/Door.h"
+#include "game/entities/Drawbridge.h"
+#include "game/entities/Enemy.h"
+#include "game/entities/Ladder.h"
+#include "game/entities/Player.h"
+#include "game/entities/Spawn.h"
+#include "game/run/Controls.h"
+#include "game/screens/PlayState.h"
 #include "support/Harness.h"
-#include "velmoor/Controls.h"
-#include "velmoor/Crank.h"
-#include "velmoor/Crown.h"
-#include "velmoor/Door.h"
-#include "velmoor/Drawbridge.h"
-#include "velmoor/Enemy.h"
-#include "velmoor/Ladder.h"
-#include "velmoor/Player.h"
-#include "velmoor/Spawn.h"
 
 using flixel::FlxG;
 

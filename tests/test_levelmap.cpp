@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "GameOptions.h"
-#include "LevelMap.h"
-#include "PlayState.h"
 #include "flixel/tile/FlxTilemap.h"
+#include "game/entities/Player.h"
+#include "game/entities/Spawn.h"
+#include "game/level/LevelMap.h"
+#include "game/run/GameOptions.h"
+#include "game/screens/PlayState.h"
 #include "support/Harness.h"
-#include "velmoor/Player.h"
-#include "velmoor/Spawn.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "MapChecker.h"
 #include "flixel/tiled/TiledMap.h"
+#include "game/level/MapChecker.h"
+#include "game/run/CommandLine.h"
 
 namespace {
 

@@ -7,11 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "HelpState.h"
-#include "LevelSelect.h"
-#include "MenuState.h"
-#include "MenuTrace.h"
-#include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
 #include "flixel/input/FlxMouse.h"
@@ -21,11 +16,16 @@
 #include "flixel/ui/FlxButton.h"
 #include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxSignal.h"
+#include "game/run/Controls.h"
+#include "game/screens/Button.h"
+#include "game/screens/HelpState.h"
+#include "game/screens/LevelSelect.h"
+#include "game/screens/MenuNav.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/MenuTrace.h"
+#include "game/screens/PlayState.h"
 #include "platform/Image.h"
 #include "support/Harness.h"
-#include "velmoor/Button.h"
-#include "velmoor/Controls.h"
-#include "velmoor/MenuNav.h"
 
 using flixel::FlxG;
 using flixel::FlxGamepadAnalogAxis;

@@ -8,10 +8,10 @@
 #include "flixel/FlxState.h"
 #include "flixel/text/FlxBitmapFont.h"
 #include "flixel/text/FlxBitmapText.h"
+#include "game/screens/PixelText.h"
 #include "platform/Image.h"
 #include "platform/Renderer.h"
 #include "support/Harness.h"
-#include "velmoor/PixelText.h"
 
 using flixel::FlxBitmapText;
 using flixel::FlxG;

@@ -3,19 +3,19 @@
 #include <array>
 #include <string>
 
-#include "MenuState.h"
-#include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/group/FlxGroup.h"
 #include "flixel/input/FlxKey.h"
 #include "flixel/math/FlxRandom.h"
 #include "flixel/sound/FlxSound.h"
+#include "game/entities/Bow.h"
+#include "game/entities/Ladder.h"
+#include "game/entities/Player.h"
+#include "game/entities/Sword.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PlayState.h"
 #include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
-#include "velmoor/Bow.h"
-#include "velmoor/Ladder.h"
-#include "velmoor/Player.h"
-#include "velmoor/Sword.h"
 
 using flixel::FlxG;
 using flixel::FlxKey;

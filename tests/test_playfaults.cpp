@@ -8,24 +8,24 @@
 #include <memory>
 #include <string>
 
-#include "LevelSelect.h"
-#include "MenuState.h"
-#include "PlayState.h"
-#include "Referee.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/util/FlxSignal.h"
+#include "game/entities/Arrow.h"
+#include "game/entities/Bow.h"
+#include "game/entities/Crank.h"
+#include "game/entities/Drawbridge.h"
+#include "game/entities/Enemy.h"
+#include "game/entities/Player.h"
+#include "game/run/Controls.h"
+#include "game/run/Referee.h"
+#include "game/screens/LevelSelect.h"
+#include "game/screens/MenuNav.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PlayState.h"
 #include "support/Harness.h"
-#include "velmoor/Arrow.h"
-#include "velmoor/Bow.h"
-#include "velmoor/Controls.h"
-#include "velmoor/Crank.h"
-#include "velmoor/Drawbridge.h"
-#include "velmoor/Enemy.h"
-#include "velmoor/MenuNav.h"
-#include "velmoor/Player.h"
 
 using flixel::FlxG;
 using flixel::FlxGamepadAnalogAxis;

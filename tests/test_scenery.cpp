@@ -9,16 +9,16 @@
 #include "flixel/math/FlxRandom.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/tile/FlxTilemap.h"
+#include "game/entities/Background.h"
+#include "game/entities/Cloud.h"
+#include "game/entities/Painting.h"
+#include "game/entities/Torch.h"
+#include "game/entities/Tree.h"
 #include "platform/Image.h"
 #include "platform/Renderer.h"
 #include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "support/RandomRolls.h"
-#include "velmoor/Background.h"
-#include "velmoor/Cloud.h"
-#include "velmoor/Painting.h"
-#include "velmoor/Torch.h"
-#include "velmoor/Tree.h"
 
 using flixel::FlxG;
 using velmoor::Background;

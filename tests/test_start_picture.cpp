@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "PlayState.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxKey.h"
+#include "game/entities/Player.h"
+#include "game/entities/Spawn.h"
+#include "game/screens/PlayState.h"
 #include "support/Harness.h"
-#include "velmoor/Player.h"
-#include "velmoor/Spawn.h"
 
 using flixel::FlxG;
 using flixel::FlxKey;

@@ -18,13 +18,6 @@
 
 #include <unistd.h>
 
-#include "AssetPaths.h"
-#include "GameOptions.h"
-#include "InitState.h"
-#include "LevelMap.h"
-#include "MenuState.h"
-#include "PlayState.h"
-#include "StartupCheck.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKeyboard.h"
@@ -34,10 +27,17 @@
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxSignal.h"
+#include "game/level/LevelMap.h"
+#include "game/run/AssetPaths.h"
+#include "game/run/Controls.h"
+#include "game/run/GameOptions.h"
+#include "game/run/InitState.h"
+#include "game/run/StartupCheck.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PlayState.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
-#include "velmoor/Controls.h"
 
 namespace fs = std::filesystem;
 

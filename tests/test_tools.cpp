@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "AssetPaths.h"
 #include "flixel/FlxG.h"
 #include "flixel/math/FlxRandom.h"
-#include "velmoor/Tools.h"
+#include "game/run/AssetPaths.h"
+#include "game/run/Tools.h"
 
 using velmoor::Tools;
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "PlayState.h"
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxKey.h"
 #include "flixel/tile/FlxTilemap.h"
+#include "game/entities/Player.h"
+#include "game/run/CommandLine.h"
+#include "game/screens/PlayState.h"
 #include "support/Harness.h"
 #include "support/RunGame.h"
-#include "velmoor/Player.h"
 
 namespace fs = std::filesystem;
 using flixel::FlxG;

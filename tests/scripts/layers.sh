@@ -35,21 +35,21 @@ probe() {
 
 platform=src/platform/Log.cpp
 framework=src/flixel/FlxG.cpp
-game=src/PlayState.cpp
+game=src/game/screens/PlayState.cpp
 
 probe "$platform" '"platform/Input.h"' ok
 probe "$platform" '"flixel/FlxG.h"' fails
-probe "$platform" '"velmoor/Player.h"' fails
-probe "$platform" '"PlayState.h"' fails
+probe "$platform" '"game/entities/Player.h"' fails
+probe "$platform" '"game/screens/PlayState.h"' fails
 
 probe "$framework" '"platform/Window.h"' ok
 probe "$framework" '"flixel/FlxGame.h"' ok
-probe "$framework" '"velmoor/Player.h"' fails
-probe "$framework" '"PlayState.h"' fails
+probe "$framework" '"game/entities/Player.h"' fails
+probe "$framework" '"game/screens/PlayState.h"' fails
 probe "$framework" '<SDL.h>' fails
 
 probe "$game" '"flixel/FlxG.h"' ok
-probe "$game" '"velmoor/Controls.h"' ok
+probe "$game" '"game/run/Controls.h"' ok
 probe "$game" '<SDL.h>' fails
 
 echo "layers: each layer sees itself and the layers below, nothing above"

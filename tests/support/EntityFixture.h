@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "GameRun.h"
 #include "flixel/sound/FlxSound.h"
+#include "game/run/GameRun.h"
 #include "support/EntityTestState.h"
 #include "support/Harness.h"
 

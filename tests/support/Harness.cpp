@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "InitState.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
+#include "game/run/InitState.h"
 #include "platform/Renderer.h"
 
 using flixel::FlxInputEvent;

@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "GameOptions.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
 #include "flixel/FlxState.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
 #include "flixel/system/FlxInputEvent.h"
+#include "game/run/GameOptions.h"
 #include "platform/Image.h"
 
 // Drives the real frame loop headless, one update at a time: a bare framework game, for tests of

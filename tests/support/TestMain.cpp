@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "InitState.h"
 #include "flixel/system/FlxAssets.h"
+#include "game/run/InitState.h"
 #include "platform/AppInfo.h"
 #include "platform/Log.h"
 

@@ -4,14 +4,14 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "HelpState.h"
-#include "LevelSelect.h"
-#include "MenuState.h"
-#include "PlayState.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
-#include "velmoor/Button.h"
+#include "game/screens/Button.h"
+#include "game/screens/HelpState.h"
+#include "game/screens/LevelSelect.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PlayState.h"
 
 using flixel::FlxG;
 using flixel::FlxGamepadAnalogAxis;

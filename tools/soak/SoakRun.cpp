@@ -10,20 +10,20 @@
 #include <typeinfo>
 #include <vector>
 
-#include "HelpState.h"
-#include "InitState.h"
-#include "LevelSelect.h"
-#include "MenuState.h"
-#include "PlayState.h"
-#include "Referee.h"
 #include "flixel/FlxBasic.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/util/FlxSignal.h"
-#include "velmoor/Bow.h"
-#include "velmoor/Crank.h"
-#include "velmoor/Player.h"
+#include "game/entities/Bow.h"
+#include "game/entities/Crank.h"
+#include "game/entities/Player.h"
+#include "game/run/InitState.h"
+#include "game/run/Referee.h"
+#include "game/screens/HelpState.h"
+#include "game/screens/LevelSelect.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PlayState.h"
 
 using flixel::FlxG;
 

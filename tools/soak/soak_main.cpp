@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string>
 
-#include "InitState.h"
 #include "ReplayShrinker.h"
 #include "SoakRun.h"
-#include "StartupCheck.h"
+#include "game/run/InitState.h"
+#include "game/run/StartupCheck.h"
 #include "platform/AppInfo.h"
 
 // korvessa_soak [--frames N] [--seed N] [--draw-every N] [--max-growth-mb X] [--routes DIR]

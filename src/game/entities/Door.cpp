@@ -1,0 +1,37 @@
+#include "game/entities/Door.h"
+
+#include <cmath>
+
+#include "flixel/util/FlxJson.h"
+
+namespace velmoor {
+
+Door::Door(double X, double Y) : FlxSprite(X, Y, "assets/images/door.png") {
+    doorSpeed = 0;
+    doorPosition = 0;
+    // Scale about the hinge (the left edge), not the middle.
+    origin.x = 0;
+    origin.y = 0;
+    scale.x = 0.2;
+    immovable = true;
+}
+
+void Door::update(double elapsed) {
+    FlxSprite::update(elapsed);
+    const double s = doorSpeed;
+    doorSpeed = s / 1.02;
+    doorPosition = doorPosition + s;
+    scale.x = std::sin(doorPosition) + 0.2;
+}
+
+void Door::hitDoor(double velocity) {
+    if (-0.6 < scale.x && scale.x < 0.6) {
+        doorSpeed = velocity / 1000;
+    }
+}
+
+void Door::writeTrace(flixel::JsonWriter& out) const {
+    out.field("x", x).field("y", y).field("scaleX", scale.x);
+}
+
+}  // namespace velmoor

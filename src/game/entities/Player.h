@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "flixel/group/FlxGroup.h"
+#include "game/entities/Arrow.h"
+#include "game/entities/Character.h"
+
+namespace flixel {
+class FlxSprite;
+class JsonWriter;
+class FlxTimer;
+}  // namespace flixel
+
+namespace velmoor {
+
+class Crown;
+class Ladder;
+
+// The archer: runs, jumps, climbs, carries the bow, and after dying or winning counts three
+// seconds before asking for a restart or the title menu.
+class Player : public Character {
+  public:
+    static constexpr double JUMP_VELOCITY = 250;
+    static constexpr double DEATH_TIMER = 3;
+    static constexpr double MOVEMENT_SPEED = 200;
+    // One frame of the sheet, which is the archer's body.
+    static constexpr int FRAME_WIDTH = 14;
+    static constexpr int FRAME_HEIGHT = 30;
+    // How far a ladder's box reaches above the floor it leads to (the maps are made so).
+    static constexpr double TOP_LIP = 1;
+
+    Player(double x = 0, double y = 0);
+
+    int32_t counter = 0;  // whole seconds counted since death or victory
+    bool isOnLadder = false;
+    double ladderX = 0;    // x of the last ladder overlapped
+    double ladderTop = 0;  // top edge of the last ladder overlapped: the floor it leads to
+    bool dead = false;
+    bool hasWon = false;
+    // The crown he holds, set by the play state once he has taken it; it is drawn on his head
+    // then, until he dies or wins. Drawing only: no rule reads it.
+    const Crown* carriedCrown = nullptr;
+
+    void update(double elapsed) override;
+    // The archer, then the crown on his head while he carries it.
+    void draw() override;
+    // Whether the crown shows on his head now.
+    bool crownShown() const { return carriedCrown != nullptr && !dead && !hasWon; }
+    void move(double elapsed) override;
+    // The held bow's arrows, or null when the arm is not a bow.
+    flixel::FlxTypedGroup<Arrow>* getArrows() const;
+    void die();
+    void win();
+    void onLadder(bool value);
+    // Overlap callback of the player against the ladders: remembers the ladder's x and top.
+    void ladderPosition(Player* player, Ladder* ladder);
+    void startTimer();
+    void incrementTimer(flixel::FlxTimer& timer);
+
+    // Writes its own fields of the trace line, into an object the caller has opened.
+    void writeTrace(flixel::JsonWriter& out) const;
+
+  private:
+    void steer();
+    // At the top of a ladder he stands level with the floor it leads to.
+    void standAtLadderTop();
+    // Wholly below the bottom of the world: fallen out of the map.
+    bool belowWorld() const;
+    void sayHello();
+    // The carried crown: the crown's picture without its cushion.
+    void makeCarriedCrown();
+    void placeCarriedCrown();
+    flixel::FlxSprite* carriedCrownPicture_ = nullptr;
+    // Per frame of his sheet: the top row of his head and twice its centre column.
+    std::vector<int> headTop_;
+    std::vector<int> headCentre2_;
+};
+
+}  // namespace velmoor

@@ -1,0 +1,344 @@
+#include "game/level/MapChecker.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <ostream>
+#include <string_view>
+
+#include "flixel/tiled/TiledMap.h"
+#include "flixel/util/FlxStringUtil.h"
+#include "game/level/LevelMap.h"
+#include "game/level/MapRules.h"
+
+namespace {
+
+using flixel::TiledError;
+using flixel::TiledLayer;
+using flixel::TiledLayerType;
+using flixel::TiledMap;
+using flixel::TiledObject;
+using flixel::TiledTileLayer;
+
+constexpr double TILE_SIZE = MapRules::TILE_SIZE;
+constexpr auto& TILE_LAYERS = MapRules::TILE_LAYERS;
+
+std::string quoted(const std::string& text) {
+    return "\"" + TiledError::printable(text) + "\"";
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The known name a mistyped one was probably meant to be ("" when none).
+template <typename Names, typename NameOf>
+std::string_view caseMatch(const Names& names, NameOf nameOf, const std::string& text) {
+    const std::string l = lower(text);
+    for (const auto& entry : names) {
+        if (lower(nameOf(entry)) == l) {
+            return nameOf(entry);
+        }
+    }
+    return {};
+}
+
+std::string_view caseMatchLayer(const std::string& text) {
+    return caseMatch(
+        TILE_LAYERS, [](std::string_view name) { return name; }, text);
+}
+
+std::string_view caseMatchType(const std::string& text) {
+    return caseMatch(
+        MapRules::objects(), [](const MapObjectRule& rule) { return rule.type; }, text);
+}
+
+// A map coordinate as the level maker typed it: whole numbers without decimals.
+std::string number(double v) {
+    return flixel::FlxStringUtil::formatNumber(v);
+}
+
+std::string point(double x, double y) {
+    return "(" + number(x) + ", " + number(y) + ")";
+}
+
+std::string describe(const TiledObject& o) {
+    return "object " + std::to_string(o.id) + " (" + quoted(o.type) + ") at " + point(o.x, o.y);
+}
+
+// Whether a rectangle in map pixels touches a non-empty cell of the layer.
+bool touchesSolid(const TiledTileLayer& layer, double x, double y, double w, double h) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) ||
+        w <= 0 || h <= 0) {
+        return false;
+    }
+    const double size = TILE_SIZE;
+    // Cells the rectangle's inside overlaps; edges that only meet a tile do not count, since
+    // a figure standing on the ground touches it without being inside it.
+    const double firstCol = std::max(0.0, std::floor(x / size));
+    const double lastCol = std::min(layer.width - 1.0, std::ceil((x + w) / size) - 1);
+    const double firstRow = std::max(0.0, std::floor(y / size));
+    const double lastRow = std::min(layer.height - 1.0, std::ceil((y + h) / size) - 1);
+    for (double row = firstRow; row <= lastRow; ++row) {
+        for (double col = firstCol; col <= lastCol; ++col) {
+            if (layer.tileAt(static_cast<int>(col), static_cast<int>(row)) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class Checker {
+  public:
+    explicit Checker(const TiledMap& map) : map_(map) {}
+
+    std::vector<std::string> run() {
+        checkTileSize();
+        checkTilesets();
+        checkLayers();
+        checkObjects();
+        checkObjectCounts();
+        return std::move(problems_);
+    }
+
+  private:
+    void say(std::string line) { problems_.push_back(std::move(line)); }
+
+    void checkTileSize() {
+        if (map_.tileWidth != TILE_SIZE || map_.tileHeight != TILE_SIZE) {
+            say("tile size is " + std::to_string(map_.tileWidth) + " x " +
+                std::to_string(map_.tileHeight) + " pixels; the game always uses 16 x 16 tiles");
+        }
+    }
+
+    void checkTilesets() {
+        if (map_.tilesets.empty()) {
+            say("no tileset; the tile layers have no tile sheet to show");
+            return;
+        }
+        const flixel::TiledTileset& first = map_.tilesets.front();
+        if (first.firstGID != 1) {
+            say("tileset " + quoted(first.name) + " starts at GID " +
+                std::to_string(first.firstGID) +
+                "; the first tileset must start at 1 so that tile values match the sheet's frames");
+        }
+        if (first.loaded && first.tileWidth > 0 &&
+            (first.tileWidth != TILE_SIZE || first.tileHeight != TILE_SIZE)) {
+            say("tileset " + quoted(first.name) + " has " + std::to_string(first.tileWidth) +
+                " x " + std::to_string(first.tileHeight) +
+                " tiles; the game cuts its sheet into 16 x 16 frames");
+        }
+        if (map_.tilesets.size() > 1) {
+            say(std::to_string(map_.tilesets.size()) +
+                " tilesets; every tile is drawn from the first tileset's sheet");
+        }
+    }
+
+    void checkLayers() {
+        std::map<std::string, int> seen;
+        const TiledTileLayer* sizeRef = nullptr;
+        for (const TiledLayer* layer : map_.layers) {
+            if (layer->type != TiledLayerType::TILE) {
+                continue;
+            }
+            const auto& tiles = static_cast<const TiledTileLayer&>(*layer);
+            const bool used =
+                std::find(TILE_LAYERS.begin(), TILE_LAYERS.end(), tiles.name) != TILE_LAYERS.end();
+            if (!used) {
+                const std::string_view meant = caseMatchLayer(tiles.name);
+                if (!meant.empty()) {
+                    say("tile layer " + quoted(tiles.name) +
+                        " is ignored: layer names are case-sensitive (did you mean \"" +
+                        std::string(meant) + "\"?)");
+                }
+                continue;
+            }
+            if (++seen[tiles.name] == 2) {
+                say("tile layer " + quoted(tiles.name) +
+                    " appears more than once; only the last one is used");
+            }
+            if (sizeRef == nullptr) {
+                sizeRef = &tiles;
+            } else if (tiles.width != sizeRef->width || tiles.height != sizeRef->height) {
+                say("layer " + quoted(tiles.name) + " is " + std::to_string(tiles.width) + " x " +
+                    std::to_string(tiles.height) + " tiles but " + quoted(sizeRef->name) + " is " +
+                    std::to_string(sizeRef->width) + " x " + std::to_string(sizeRef->height) +
+                    "; the layers the game uses must all be the same size");
+            }
+            checkTileRange(tiles);
+            // The loader fills the tilemaps in file order: the last layer of a name wins, and
+            // the last named layer sets the world's limits.
+            if (tiles.name == "collide") {
+                collide_ = &tiles;
+            }
+            bounds_ = &tiles;
+        }
+        if (collide_ == nullptr) {
+            say("no \"collide\" tile layer; nothing is solid, so everyone falls out of the world");
+        }
+    }
+
+    // Tile values past the sheet's last frame draw nothing, yet in "collide" they still block.
+    void checkTileRange(const TiledTileLayer& tiles) {
+        if (map_.tilesets.empty()) {
+            return;
+        }
+        const flixel::TiledTileset& first = map_.tilesets.front();
+        if (!first.loaded || first.tileCount <= 0) {
+            return;
+        }
+        const int last = first.firstGID + first.tileCount - 1;
+        const int highest = tiles.tileArray.empty()
+                                ? 0
+                                : *std::max_element(tiles.tileArray.begin(), tiles.tileArray.end());
+        if (highest > last) {
+            say("layer " + quoted(tiles.name) + " uses tile " + std::to_string(highest) +
+                " but tileset " + quoted(first.name) + " ends at " + std::to_string(last) +
+                "; tiles past it show nothing" +
+                (tiles.name == "collide" ? " and still block" : ""));
+        }
+    }
+
+    void checkObjects() {
+        const double mapW = (bounds_ ? bounds_->width : map_.width) * TILE_SIZE;
+        const double mapH = (bounds_ ? bounds_->height : map_.height) * TILE_SIZE;
+        for (const TiledLayer* layer : map_.layers) {
+            if (layer->type != TiledLayerType::OBJECT) {
+                continue;
+            }
+            for (const TiledObject& o :
+                 static_cast<const flixel::TiledObjectLayer&>(*layer).objects) {
+                const MapObjectRule* rule = checkType(o);
+                if (rule == nullptr) {
+                    continue;
+                }
+                ids_[o.type].push_back(o.id);
+                checkStart(o, *rule);
+                checkInside(o, *rule, mapW, mapH);
+            }
+        }
+    }
+
+    // Figures placed by their body (guards) are judged where they appear; everything else by the
+    // rectangle drawn in Tiled.
+    void checkInside(const TiledObject& o, const MapObjectRule& rule, double mapW, double mapH) {
+        double x = o.x;
+        double y = o.y;
+        double w = o.width;
+        double h = o.height;
+        if (rule.placedByBody) {
+            y -= rule.lift;
+            w = rule.bodyWidth;
+            h = rule.bodyHeight;
+        }
+        if (!(x >= 0 && y >= 0 && x + w <= mapW && y + h <= mapH)) {
+            say(describe(o) + " lies outside the map, which is " + number(mapW) + " x " +
+                number(mapH) + " pixels");
+        }
+    }
+
+    // The object's rule, or null for an object the loader skips.
+    const MapObjectRule* checkType(const TiledObject& o) {
+        if (const MapObjectRule* rule = MapRules::find(o.type)) {
+            return rule;
+        }
+        const std::string at = " at " + point(o.x, o.y);
+        if (o.type.empty()) {
+            say("object " + std::to_string(o.id) + at + " has no type; the game ignores it");
+            return nullptr;
+        }
+        std::string line = "object " + std::to_string(o.id) + at + " has type " + quoted(o.type) +
+                           ", which the game ignores";
+        const std::string_view meant = caseMatchType(o.type);
+        if (!meant.empty()) {
+            line += " (types are case-sensitive: did you mean \"" + std::string(meant) + "\"?)";
+        }
+        say(line);
+        return nullptr;
+    }
+
+    // Where the walking figures appear, against the solid tiles.
+    void checkStart(const TiledObject& o, const MapObjectRule& rule) {
+        if (collide_ == nullptr || rule.bodyWidth <= 0 || rule.bodyHeight <= 0) {
+            return;
+        }
+        const double top = o.y - rule.lift;
+        if (!touchesSolid(*collide_, o.x, top, rule.bodyWidth, rule.bodyHeight)) {
+            return;
+        }
+        const std::string body = std::string(rule.possessive) + " " + number(rule.bodyWidth) +
+                                 " x " + number(rule.bodyHeight) + " body";
+        const std::string where = rule.lift > 0
+                                      ? body + " stands " + number(rule.lift) +
+                                            " pixels above the object, at " + point(o.x, top)
+                                      : body + " has its top-left corner at the object's";
+        say(describe(o) + ": " + std::string(rule.figure) +
+            " starts inside solid tiles of \"collide\" (" + where + ")");
+    }
+
+    void checkObjectCounts() {
+        for (const MapObjectRule& rule : MapRules::objects()) {
+            if (!rule.requiredFor.empty() && ids_[std::string(rule.type)].empty()) {
+                say("no \"" + std::string(rule.type) + "\" object; " +
+                    std::string(rule.requiredFor));
+            }
+        }
+        for (const MapObjectRule& rule : MapRules::objects()) {
+            const std::vector<int>& ids = ids_[std::string(rule.type)];
+            if (!rule.oneOfAKind || ids.size() < 2) {
+                continue;
+            }
+            std::string list;
+            for (int id : ids) {
+                list += (list.empty() ? "" : ", ") + std::to_string(id);
+            }
+            say(std::to_string(ids.size()) + " \"" + std::string(rule.type) + "\" objects (ids " +
+                list + "); there is only one in play, placed by the last");
+        }
+        for (const MapObjectRule& rule : MapRules::objects()) {
+            if (!rule.needs.empty() && !ids_[std::string(rule.type)].empty() &&
+                ids_[std::string(rule.needs)].empty()) {
+                say("a \"" + std::string(rule.type) + "\" but no \"" + std::string(rule.needs) +
+                    "\"; " + std::string(rule.needsWhy));
+            }
+        }
+    }
+
+    const TiledMap& map_;
+    const TiledTileLayer* collide_ = nullptr;      // the "collide" layer the loader ends up with
+    const TiledTileLayer* bounds_ = nullptr;       // the named layer that sets the world's limits
+    std::map<std::string, std::vector<int>> ids_;  // ids of the objects of each known type
+    std::vector<std::string> problems_;
+};
+
+}  // namespace
+
+std::vector<std::string> MapChecker::check(const flixel::TiledMap& map) {
+    return Checker(map).run();
+}
+
+int MapChecker::run(const std::string& file, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> problems;
+    try {
+        // Read as a player's map is read for play: what play refuses is refused here too, with
+        // the same line, and the rest is looked at on the map as it will be laid out.
+        problems = check(LevelMap::load(file, "")->map());
+    } catch (const std::exception& e) {
+        // The reader's messages already read "<file>: <problem>".
+        err << "korvessa: error: " << e.what() << "\n";
+        return 1;
+    }
+    if (problems.empty()) {
+        out << file << ": ok\n";
+        return 0;
+    }
+    for (const std::string& line : problems) {
+        out << file << ": " << line << "\n";
+    }
+    return 1;
+}

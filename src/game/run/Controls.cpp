@@ -1,0 +1,211 @@
+#include "game/run/Controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "flixel/FlxG.h"
+#include "flixel/input/FlxKeyboard.h"
+#include "flixel/input/FlxMouse.h"
+
+namespace velmoor {
+
+using flixel::FlxG;
+using flixel::FlxGamepadInputID;
+using flixel::FlxInputState;
+using flixel::FlxKey;
+
+namespace {
+
+// The bindings, fixed for the whole game.
+constexpr FlxKey kLeftKeys[] = {FlxKey::A};
+constexpr FlxGamepadInputID kLeftButtons[] = {FlxGamepadInputID::DPAD_LEFT,
+                                              FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT};
+constexpr FlxKey kRightKeys[] = {FlxKey::D};
+constexpr FlxGamepadInputID kRightButtons[] = {FlxGamepadInputID::DPAD_RIGHT,
+                                               FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT};
+constexpr FlxKey kUpKeys[] = {FlxKey::W};
+constexpr FlxGamepadInputID kUpButtons[] = {FlxGamepadInputID::DPAD_UP,
+                                            FlxGamepadInputID::LEFT_STICK_DIGITAL_UP};
+constexpr FlxKey kDownKeys[] = {FlxKey::S};
+constexpr FlxGamepadInputID kDownButtons[] = {FlxGamepadInputID::DPAD_DOWN,
+                                              FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN};
+constexpr FlxKey kJumpKeys[] = {FlxKey::SPACE};
+constexpr FlxGamepadInputID kJumpButtons[] = {FlxGamepadInputID::A,
+                                              FlxGamepadInputID::LEFT_TRIGGER};
+constexpr FlxKey kMenuKeys[] = {FlxKey::ESCAPE};
+constexpr FlxGamepadInputID kMenuButtons[] = {FlxGamepadInputID::START};
+constexpr FlxKey kSuicideKeys[] = {FlxKey::K};
+constexpr FlxGamepadInputID kSuicideButtons[] = {FlxGamepadInputID::BACK};
+constexpr FlxGamepadInputID kFireButtons[] = {FlxGamepadInputID::RIGHT_TRIGGER};
+
+bool anyPadHas(Controls::Buttons buttons, FlxInputState state) {
+    for (FlxGamepadInputID id : buttons) {
+        if (FlxG::gamepads.anyHasState(id, state) && !Controls::ignored(id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool anyKeyHas(Controls::Keys keys, FlxInputState state) {
+    for (FlxKey k : keys) {
+        const bool has =
+            state == FlxInputState::PRESSED ? FlxG::keys.pressed(k) : FlxG::keys.justPressed(k);
+        if (has && !Controls::ignored(k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool padHolds(FlxGamepadInputID id) {
+    return FlxG::gamepads.anyHasState(id, FlxInputState::PRESSED);
+}
+
+}  // namespace
+
+bool Controls::pressed(Keys keys, Buttons buttons) {
+    return anyKeyHas(keys, FlxInputState::PRESSED) || anyPadHas(buttons, FlxInputState::PRESSED);
+}
+
+bool Controls::justPressed(Keys keys, Buttons buttons) {
+    return anyKeyHas(keys, FlxInputState::JUST_PRESSED) ||
+           anyPadHas(buttons, FlxInputState::JUST_PRESSED);
+}
+
+void Controls::ignoreUntilReleased(Keys keys, Buttons buttons) {
+    for (FlxKey k : keys) {
+        if (FlxG::keys.pressed(k) && !ignored(k)) {
+            ignoredKeys.push_back(k);
+        }
+    }
+    for (FlxGamepadInputID id : buttons) {
+        if (padHolds(id) && !ignored(id)) {
+            ignoredButtons.push_back(id);
+        }
+    }
+}
+
+bool Controls::ignored(FlxKey key) {
+    return std::find(ignoredKeys.begin(), ignoredKeys.end(), key) != ignoredKeys.end();
+}
+
+bool Controls::ignored(FlxGamepadInputID button) {
+    return std::find(ignoredButtons.begin(), ignoredButtons.end(), button) != ignoredButtons.end();
+}
+
+bool Controls::left() {
+    return pressed(kLeftKeys, kLeftButtons);
+}
+
+bool Controls::right() {
+    return pressed(kRightKeys, kRightButtons);
+}
+
+bool Controls::up() {
+    return pressed(kUpKeys, kUpButtons);
+}
+
+bool Controls::down() {
+    return pressed(kDownKeys, kDownButtons);
+}
+
+bool Controls::jump() {
+    return pressed(kJumpKeys, kJumpButtons);
+}
+
+bool Controls::menu() {
+    return pressed(kMenuKeys, kMenuButtons);
+}
+
+bool Controls::suicide() {
+    return pressed(kSuicideKeys, kSuicideButtons);
+}
+
+bool Controls::fireJustPressed() {
+    if (FlxG::mouse.justPressed()) {
+        return true;
+    }
+    return justPressed(Keys(), kFireButtons);
+}
+
+bool Controls::fireJustReleased() {
+    if (FlxG::mouse.justReleased()) {
+        return true;
+    }
+    return FlxG::gamepads.anyJustReleased(FlxGamepadInputID::RIGHT_TRIGGER);
+}
+
+double Controls::readStickPush() {
+    flixel::FlxGamepad* pad = FlxG::gamepads.lastActive;
+    if (pad == nullptr) {
+        return 0;
+    }
+    // The dead zone must act on the stick's length, or diagonals would be clipped per axis.
+    pad->deadZoneMode = flixel::FlxGamepadDeadZoneMode::CIRCULAR;
+    flixel::FlxPoint stick = pad->getAnalogAxes(FlxGamepadInputID::RIGHT_ANALOG_STICK);
+    const double x = stick.x;
+    const double y = stick.y;
+    stick.put();
+
+    const double length = std::sqrt(x * x + y * y);
+    stickAngle = std::atan2(y, x) * 180 / std::numbers::pi;
+
+    aimHeldFor -= FlxG::elapsed;
+    if (!(aimHeldFor > 0)) {
+        aimHeldFor = 0;
+    }
+    // A stick springing back to the centre reports a few stray directions on its way; a sudden
+    // drop in length starts a short hold that ignores them.
+    if (length < lastAimLength - AIM_RELEASE_DROP) {
+        aimHeldFor = AIM_RELEASE_HOLD;
+    }
+    lastAimLength = length;
+
+    if (length <= AIM_DEADZONE) {
+        return 0;
+    }
+    if (aimHeldFor > 0) {
+        return 0;
+    }
+    return std::min(1.0, (length - AIM_DEADZONE) / (AIM_OUTER_DEADZONE - AIM_DEADZONE));
+}
+
+void Controls::updateAim(double push) {
+    if (aimAngle.has_value() && usingGamepad) {
+        // Exponential smoothing: the rate grows with the push and does not depend on frame rate.
+        const double rate = push * (AIM_TURN_RATE_MAX - AIM_TURN_RATE_MIN) + AIM_TURN_RATE_MIN;
+        const double k = 1 - std::exp(-rate * FlxG::elapsed);
+        // Signed shortest turn in [-180, 180).
+        const double d = std::fmod(std::fmod(stickAngle - *aimAngle, 360) + 540, 360) - 180;
+        aimAngle = *aimAngle + d * k;
+    } else {
+        aimAngle = stickAngle;
+    }
+}
+
+void Controls::poll() {
+    std::erase_if(ignoredKeys, [](FlxKey k) { return !FlxG::keys.pressed(k); });
+    std::erase_if(ignoredButtons, [](FlxGamepadInputID id) { return !padHolds(id); });
+    // Only the pointer itself moving means the mouse is in use: the camera scrolling under a
+    // still pointer (the archer walking with the pad) must not take the aim away from the pad.
+    if (FlxG::mouse.justPressed() || FlxG::mouse.justMovedOnScreen()) {
+        usingGamepad = false;
+    }
+    if (FlxG::keys.justPressed(FlxKey::ANY)) {
+        usingGamepad = false;
+    }
+    // Read the stick before the gamepad flag is raised below, so the first push after mouse use
+    // snaps the aim instead of smoothing from a stale angle.
+    const double push = readStickPush();
+    if (push > 0) {
+        updateAim(push);
+    }
+    if (FlxG::gamepads.anyButton(FlxInputState::JUST_PRESSED) || push > 0) {
+        usingGamepad = true;
+    }
+    FlxG::mouse.visible = !usingGamepad;
+}
+
+}  // namespace velmoor

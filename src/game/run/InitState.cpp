@@ -1,0 +1,63 @@
+#include "game/run/InitState.h"
+
+#include <memory>
+
+#include "flixel/FlxG.h"
+#include "flixel/input/FlxMouse.h"
+#include "flixel/system/FlxTrace.h"
+#include "flixel/util/FlxJson.h"
+#include "flixel/util/FlxSignal.h"
+#include "game/run/Controls.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PlayState.h"
+
+InitState::InitState(const GameOptions& options, flixel::FlxStateFactory first)
+    : flixel::FlxGame(640, 480, first ? std::move(first) : firstState(options), 60, 60, true) {
+    GameOptions::current = options;
+    PlayState::mapFile = options.mapFile;
+    // Low stage quality means no bitmap smoothing anywhere; the renderer already samples
+    // nearest-neighbour for every draw, so there is nothing to switch here.
+
+    // Hot spot on the image's pixel (7, 7).
+    flixel::FlxG::mouse.load("assets/images/cursor.png", 1, -7, -7);
+    // The states (and Controls) show the cursor when it is wanted.
+    flixel::FlxG::mouse.visible = false;
+    flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
+    registerTraceKeys();
+}
+
+flixel::FlxStateFactory InitState::firstState(const GameOptions& options) {
+    // A map given without a level is played as level 1, so that --map alone is enough to try it.
+    int level = options.startLevel;
+    if (level == 0 && !options.mapFile.empty()) {
+        level = 1;
+    }
+    if (level >= 1 && level <= 3) {
+        return [level]() -> std::unique_ptr<flixel::FlxState> {
+            return std::make_unique<PlayState>(level);
+        };
+    }
+    return []() -> std::unique_ptr<flixel::FlxState> { return std::make_unique<MenuState>(); };
+}
+
+platform::AppInfo InitState::appInfo() {
+    platform::AppInfo app;
+    app.name = "korvessa";
+    app.title = "Korvessa";
+    app.version = "0.0.1";
+    app.build = "1";
+    return app;
+}
+
+void InitState::registerTraceKeys() {
+    flixel::FlxTrace::addWriter([](flixel::JsonWriter& out) {
+        using velmoor::Controls;
+        out.field("usingGamepad", Controls::usingGamepad);
+        out.key("aimAngle");
+        if (Controls::aimAngle) {
+            out.value(*Controls::aimAngle);
+        } else {
+            out.null();
+        }
+    });
+}

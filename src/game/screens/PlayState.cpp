@@ -1,0 +1,673 @@
+#include "game/screens/PlayState.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "flixel/FlxCamera.h"
+#include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
+#include "flixel/FlxSprite.h"
+#include "flixel/input/FlxMouse.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxDebugDraw.h"
+#include "flixel/text/FlxBitmapText.h"
+#include "flixel/tile/FlxTilemap.h"
+#include "flixel/tiled/TiledMap.h"
+#include "flixel/util/FlxJson.h"
+#include "game/entities/Arrow.h"
+#include "game/entities/Background.h"
+#include "game/entities/Bow.h"
+#include "game/entities/Cloud.h"
+#include "game/entities/Crank.h"
+#include "game/entities/Crown.h"
+#include "game/entities/Door.h"
+#include "game/entities/Drawbridge.h"
+#include "game/entities/Enemy.h"
+#include "game/entities/Ladder.h"
+#include "game/entities/Painting.h"
+#include "game/entities/Player.h"
+#include "game/entities/Spawn.h"
+#include "game/entities/Sword.h"
+#include "game/entities/Throne.h"
+#include "game/entities/Torch.h"
+#include "game/entities/Tree.h"
+#include "game/entities/WinPointer.h"
+#include "game/level/LevelMap.h"
+#include "game/level/MapRules.h"
+#include "game/level/MapWatch.h"
+#include "game/run/Controls.h"
+#include "game/run/GameOptions.h"
+#include "game/run/StartupCheck.h"
+#include "game/run/Tools.h"
+#include "game/screens/MenuState.h"
+#include "game/screens/PixelText.h"
+#include "platform/FileRead.h"
+#include "platform/Log.h"
+
+using flixel::FlxG;
+using flixel::FlxObject;
+using flixel::FlxTilemap;
+using namespace velmoor;
+
+namespace {
+
+// A door counts as shut while its horizontal stretch is within this of zero.
+constexpr double SHUT_DOOR_SCALE = 0.2;
+constexpr double CROSSHAIR_DISTANCE = 120;
+constexpr double POWER_TEXT_OFFSET = 15;
+constexpr double MUSIC_VOLUME = 0.1;
+constexpr int CLOUDS_MADE_AHEAD = 16;
+// The caption after a win or a death is twice the pixel font's size.
+constexpr int CAPTION_SCALE = 2;
+
+// "key": {the entity's own trace fields}.
+template <typename T>
+void writeObject(flixel::JsonWriter& out, const char* key, const T& entity) {
+    out.key(key).beginObject();
+    entity.writeTrace(out);
+    out.endObject();
+}
+
+// "key": [{fields of each member}, ...].
+template <typename T>
+void writeEach(flixel::JsonWriter& out, const char* key, const flixel::FlxTypedGroup<T>& group) {
+    out.key(key).beginArray();
+    for (const T* member : group.members) {
+        if (member != nullptr) {
+            out.beginObject();
+            member->writeTrace(out);
+            out.endObject();
+        }
+    }
+    out.endArray();
+}
+
+}  // namespace
+
+PlayState::PlayState(int level) : FlxState() {
+    levelOn = level;
+}
+
+void PlayState::create() {
+    // A confirm, menu or jump input still held from the level select (START, SPACE, pad A, the
+    // left trigger) would leave the level or jump at once; it counts once it has been let go.
+    Controls::ignoreUntilReleased(
+        {flixel::FlxKey::SPACE, flixel::FlxKey::ENTER, flixel::FlxKey::ESCAPE},
+        {flixel::FlxGamepadInputID::A, flixel::FlxGamepadInputID::ACCEPT,
+         flixel::FlxGamepadInputID::LEFT_TRIGGER, flixel::FlxGamepadInputID::START});
+    FlxG::mouse.visible = true;
+    tobb = FlxG::make<Player>(0, 0);
+    characters = FlxG::make<flixel::FlxGroup>();
+    ladders = FlxG::make<flixel::FlxTypedGroup<Ladder>>();
+    doors = FlxG::make<flixel::FlxTypedGroup<Door>>();
+
+    sceneBackground = FlxG::make<Background>(5000);
+    add(sceneBackground);
+
+    gameCrank = FlxG::make<Crank>(-100, -100);
+    gameCrank->exists = false;
+    gameCrown = FlxG::make<Crown>(-100, -100);
+    gameDrawbridge = FlxG::make<Drawbridge>(-100, -100, 0, 0);
+    gameDrawbridge->exists = false;
+    gameSpawn = FlxG::make<Spawn>(-100, -100, 0, 0);
+
+    loadMap(levelOn);
+    gameDrawbridge->onFlat = [this] { settleOnBridge(); };
+
+    powerText = PixelText::create("");
+    add(powerText);
+
+    crosshair = FlxG::make<flixel::FlxSprite>(0, 0, "assets/images/cursor.png");
+    crosshair->visible = false;
+    add(crosshair);
+
+    winPointer = FlxG::make<WinPointer>(gameSpawn, tobb);
+    add(winPointer);
+
+    clouds = FlxG::make<flixel::FlxTypedGroup<Cloud>>();
+    add(clouds);
+    // Made now, waiting dead for their turn, so that play makes no cloud (a picture lookup and
+    // an object each) while it runs: about as many as a level holds at once; a level that
+    // wants more makes them. The first free one is taken, so they appear in the same order.
+    for (int i = 0; i < CLOUDS_MADE_AHEAD; ++i) {
+        clouds->add(FlxG::make<Cloud>())->kill();
+    }
+
+    FlxG::camera->follow(tobb, flixel::FlxCameraFollowStyle::PLATFORMER, 1);
+
+    if (FlxG::sound.music == nullptr || !FlxG::sound.music->playing()) {
+        FlxG::sound.playMusic("assets/sounds/music.mp3", MUSIC_VOLUME, true);
+    }
+    placeAfterReload();
+}
+
+void PlayState::loadMap(int level) {
+    levelFront = FlxG::make<FlxTilemap>();
+    levelMid = FlxG::make<FlxTilemap>();
+    levelBack = FlxG::make<FlxTilemap>();
+    levelCollide = FlxG::make<FlxTilemap>();
+    add(levelBack);
+    add(levelMid);
+    add(levelFront);
+    add(levelCollide);
+    // Inside the castle its back wall hides the mountains: no need to draw them there.
+    if (sceneBackground != nullptr) {
+        sceneBackground->drawnInFront = {levelBack, levelMid, levelFront, levelCollide};
+    }
+
+    std::string mapPath;
+    std::string sheetPath;
+    if (!mapFile.empty()) {
+        mapPath = mapFile;
+    } else if (level >= 1 && level <= 3) {
+        LevelFiles files = levelFiles(level);
+        mapPath = std::move(files.map);
+        sheetPath = std::move(files.sheet);
+    } else {
+        return;
+    }
+
+    // A watched map plays its last save that loaded. Otherwise a shipped level plays what the
+    // start-up check made ready and a restart after a death the map already read, unless the
+    // files have changed since.
+    std::shared_ptr<const LevelMap> ready;
+    if (watching() && mapPath == mapFile) {
+        ready = watchedLevel(mapPath);
+    } else {
+        std::shared_ptr<const LevelMap> kept = StartupCheck::checkedLevel(mapPath);
+        loadedLevel = LevelMap::reuse(kept != nullptr ? kept : loadedLevel, mapPath, sheetPath);
+        ready = loadedLevel;
+        FlxG::bitmap.keepDecoded(ready->sheetPath(), ready->sheet());
+    }
+    const flixel::TiledMap& map = ready->map();
+    sheetPath = ready->sheetPath();
+    bgColor = map.backgroundColor;
+
+    for (const flixel::TiledLayer* layer : map.layers) {
+        if (layer->type == flixel::TiledLayerType::TILE) {
+            const auto& tiles = static_cast<const flixel::TiledTileLayer&>(*layer);
+            FlxTilemap* target = tilemapFor(tiles.name);
+            if (target == nullptr) {
+                continue;
+            }
+            target->loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, sheetPath,
+                                     MapRules::TILE_SIZE, MapRules::TILE_SIZE,
+                                     flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+            target->follow();
+        } else if (layer->type == flixel::TiledLayerType::OBJECT) {
+            spawnObjects(static_cast<const flixel::TiledObjectLayer&>(*layer));
+        }
+    }
+}
+
+PlayState::LevelFiles PlayState::levelFiles(int level) {
+    const std::string n = std::to_string(level);
+    return {"assets/maps/level" + n + "/level" + n + "_map.tmx",
+            "assets/maps/level" + n + "/level" + n + "_tiles.png"};
+}
+
+flixel::FlxTilemap* PlayState::tilemapFor(const std::string& layerName) const {
+    if (layerName == "collide") {
+        return levelCollide;
+    }
+    if (layerName == "front") {
+        return levelFront;
+    }
+    if (layerName == "back") {
+        return levelBack;
+    }
+    if (layerName == "mid") {
+        return levelMid;
+    }
+    return nullptr;
+}
+
+void PlayState::spawnObjects(const flixel::TiledObjectLayer& layer) {
+    for (const auto& object : layer.objects) {
+        spawnObject(object);
+    }
+}
+
+void PlayState::spawnObject(const flixel::TiledObject& object) {
+    // Classes the map rules do not know are skipped without a word.
+    const MapObjectRule* rule = MapRules::find(object.type);
+    if (rule == nullptr) {
+        return;
+    }
+    const double x = object.x;
+    const double y = object.y;
+    switch (rule->spawns) {
+        case MapSpawn::Crank:
+            gameCrank->setPosition(x, y);
+            gameCrank->exists = true;
+            add(gameCrank);
+            break;
+        case MapSpawn::Crown:
+            gameCrown->setPosition(x, y);
+            add(gameCrown);
+            break;
+        case MapSpawn::Door: {
+            auto* door = FlxG::make<Door>(x, y);
+            add(door);
+            doors->add(door);
+            break;
+        }
+        case MapSpawn::Drawbridge:
+            gameDrawbridge = FlxG::make<Drawbridge>(x, y, object.width, object.height);
+            add(gameDrawbridge);
+            break;
+        case MapSpawn::Enemy: {
+            auto* enemy = FlxG::make<Enemy>(tobb, x, y);
+            characters->add(enemy);
+            add(enemy);
+            enemy->pickupArm(FlxG::make<Sword>());
+            enemies_.push_back(enemy);
+            break;
+        }
+        case MapSpawn::Ladder:
+            ladders->add(FlxG::make<Ladder>(x, y, object.width, object.height));
+            break;
+        case MapSpawn::Painting:
+            add(FlxG::make<Painting>(x, y));
+            break;
+        case MapSpawn::Player:
+            tobb->setPosition(x, y);
+            add(tobb);
+            tobb->pickupArm(FlxG::make<Bow>(600, 1, 100));
+            gameSpawn = FlxG::make<Spawn>(x, y, object.width, object.height);
+            add(gameSpawn);
+            break;
+        case MapSpawn::Throne:
+            add(FlxG::make<Throne>(x, y));
+            break;
+        case MapSpawn::Torch:
+            add(FlxG::make<Torch>(x, y));
+            break;
+        case MapSpawn::Tree:
+            add(FlxG::make<Tree>(x, y));
+            break;
+    }
+}
+
+void PlayState::update(double elapsed) {
+    // Without a bow (no player in the map) there are no arrows, and every arrow test finds nothing.
+    auto arrows = [this]() -> flixel::FlxBasic* { return tobb->getArrows(); };
+
+    FlxG::collide(characters, levelCollide);
+    FlxG::collide(tobb, levelCollide);
+    if (arrows() != nullptr) {
+        FlxG::collide(arrows(), levelCollide);
+        FlxG::overlap(arrows(), doors, [this](FlxObject* a, FlxObject* b) {
+            hitDoorArrow(static_cast<Arrow*>(a), static_cast<Door*>(b));
+        });
+        FlxG::overlap(arrows(), characters, [this](FlxObject* a, FlxObject* b) {
+            hitEnemy(static_cast<Arrow*>(a), static_cast<Enemy*>(b));
+        });
+    }
+    tobb->onLadder(FlxG::overlap(tobb, ladders, [this](FlxObject* a, FlxObject* b) {
+        tobb->ladderPosition(static_cast<Player*>(a), static_cast<Ladder*>(b));
+    }));
+    const auto doorPush = [this](FlxObject* a, FlxObject* b) {
+        collideDoor(static_cast<Character*>(a), static_cast<Door*>(b));
+    };
+    FlxG::overlap(tobb, doors, doorPush);
+    FlxG::overlap(characters, doors, doorPush);
+    FlxG::collide(tobb, gameDrawbridge);
+    FlxG::collide(characters, gameDrawbridge);
+    if (arrows() != nullptr) {
+        FlxG::collide(arrows(), gameDrawbridge);
+    }
+
+    if (FlxG::overlap(tobb, gameSpawn) && gameCrown->isTaken()) {
+        tobb->win();
+    }
+    if (arrows() != nullptr && FlxG::overlap(gameCrank, arrows()) && !gameCrank->getActivated()) {
+        gameDrawbridge->fall();
+        gameCrank->spin();
+    }
+    if (FlxG::overlap(gameCrown, tobb)) {
+        gameCrown->takeCrown();
+        winPointer->enable();
+    }
+    if (FlxG::overlap(tobb, characters)) {
+        tobb->die();
+        FlxG::sound.stopMusic();
+    }
+    if (Tools::myRandom(0, 1000) == 1) {
+        Cloud* cloud = clouds->recycle([] { return FlxG::make<Cloud>(); });
+        cloud->spawn(-100, Tools::myRandom(0, 200));
+    }
+    if (Controls::menu()) {
+        FlxG::switchTo<MenuState>();
+        FlxG::sound.stopMusic();
+    }
+
+    FlxState::update(elapsed);
+
+    updateAim();
+    updateFeedback();
+    reloadWhenSaved();
+}
+
+void PlayState::updateFeedback() {
+    tobb->carriedCrown = gameCrown->isTaken() ? gameCrown : nullptr;
+}
+
+std::string PlayState::caption() const {
+    if (!contains(tobb)) {
+        return "";
+    }
+    if (tobb->hasWon) {
+        return WIN_CAPTION;
+    }
+    if (tobb->dead) {
+        return DEATH_CAPTION;
+    }
+    return "";
+}
+
+void PlayState::draw() {
+    FlxState::draw();
+    drawCaption();
+}
+
+void PlayState::drawCaption() {
+    const std::string text = caption();
+    if (text.empty()) {
+        return;
+    }
+    if (caption_ == nullptr) {
+        caption_ = PixelText::create("", 0, 0, CAPTION_SCALE);
+        caption_->textColor = CAPTION_COLOR;
+        caption_->scrollFactor.set(0, 0);
+    }
+    if (caption_->text != text) {
+        caption_->text = text;
+        caption_->updateHitbox();
+    }
+    // Centred on the screen, on whole pixels.
+    caption_->x = std::floor((FlxG::width - caption_->width) / 2);
+    caption_->y = std::floor((FlxG::height - caption_->height) / 2);
+    PixelText::drawWithRim(*caption_);
+}
+
+bool PlayState::watching() {
+    return GameOptions::current.watch && !mapFile.empty();
+}
+
+std::shared_ptr<const LevelMap> PlayState::watchedLevel(const std::string& mapPath) {
+    if (!mapWatch.started()) {
+        // The first load: a map that does not load stops the game as it would unwatched.
+        loadWatched(mapPath);
+        // The level maker edits in another window; the level goes on meanwhile, to show saves.
+        if (FlxG::game != nullptr) {
+            FlxG::game->pauseOnFocusLost = false;
+        }
+    }
+    installWatchedSheet();
+    return mapWatch.level;
+}
+
+namespace {
+
+// The files of a level besides its map: its tile sheet and its external tilesets.
+void watchFilesOf(const LevelMap& level, std::vector<std::string>& files,
+                  std::vector<MapWatch::Stamp>& stamps) {
+    files.push_back(level.sheetPath());
+    files.insert(files.end(), level.tilesetFiles().begin(), level.tilesetFiles().end());
+    for (size_t i = stamps.size(); i < files.size(); ++i) {
+        stamps.push_back(MapWatch::stampOf(files[i]));
+    }
+}
+
+}  // namespace
+
+void PlayState::loadWatched(const std::string& mapPath) {
+    // Stamps first: a save landing while we read is seen at the next look.
+    std::vector<std::string> files = {mapPath};
+    std::vector<MapWatch::Stamp> stamps = {MapWatch::stampOf(mapPath)};
+    // Whatever happens, the files named by this save are the ones watched from now on.
+    struct Rewatch {
+        std::vector<std::string>& files;
+        std::vector<MapWatch::Stamp>& stamps;
+        ~Rewatch() {
+            if (files.size() == 1 && mapWatch.level != nullptr) {
+                watchFilesOf(*mapWatch.level, files, stamps);
+            }
+            mapWatch.watch(files, stamps);
+        }
+    } rewatch{files, stamps};
+
+    // Read and made ready by the same loader as every level, so a save play would refuse is
+    // refused here and the old level plays on.
+    std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
+    watchFilesOf(*level, files, stamps);
+    mapWatch.level = std::move(level);
+    mapWatch.sheetFresh = true;
+}
+
+void PlayState::installWatchedSheet() {
+    const std::string& key = mapWatch.level->sheetPath();
+    if (!mapWatch.sheetFresh && FlxG::bitmap.checkCache(key)) {
+        return;
+    }
+    // The level that drew the old picture is gone by now: nothing still shows it.
+    FlxG::bitmap.remove(key);
+    FlxG::bitmap.add(mapWatch.level->sheet(), false, key)->persist = true;
+    mapWatch.sheetFresh = false;
+}
+
+void PlayState::reloadWhenSaved() {
+    if (!watching() || !mapWatch.started() || FlxG::game == nullptr ||
+        FlxG::game->switchPending()) {
+        return;
+    }
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (!mapWatch.due(now, FlxG::game->options().headless) || !mapWatch.saved()) {
+        return;
+    }
+    try {
+        loadWatched(mapFile);
+    } catch (const std::exception& e) {
+        // The old level plays on; the next save that loads replaces it.
+        platform::logError(e.what());
+        return;
+    }
+    if (contains(tobb) && !tobb->dead) {
+        mapWatch.keepPlayerAt = std::make_pair(tobb->x, tobb->y);
+    }
+    FlxG::switchTo<PlayState>(levelOn);
+}
+
+void PlayState::placeAfterReload() {
+    if (!mapWatch.keepPlayerAt) {
+        return;
+    }
+    const auto [x, y] = *mapWatch.keepPlayerAt;
+    mapWatch.keepPlayerAt.reset();
+    if (!contains(tobb)) {
+        return;
+    }
+    // A figure standing on the floor sinks into it by a hair; that much does not wall him in.
+    constexpr double HAIR = 1;
+    const flixel::FlxRect box(x + HAIR, y + HAIR, tobb->width - 2 * HAIR, tobb->height - 2 * HAIR);
+    const flixel::FlxRect& world = FlxG::worldBounds;
+    const bool inside = box.x >= world.x && box.y >= world.y &&
+                        box.x + box.width <= world.x + world.width &&
+                        box.y + box.height <= world.y + world.height;
+    if (!inside || solidAt(box)) {
+        return;  // walled in or off the new map: he starts at the start
+    }
+    tobb->setPosition(x, y);
+    FlxG::camera->snapToTarget();
+}
+
+void PlayState::settleOnBridge() {
+    const flixel::FlxRect bridge = gameDrawbridge->getHitbox();
+    auto standOnBridge = [&](Character* figure) {
+        if (figure == nullptr || !figure->exists || !figure->getHitbox().overlaps(bridge)) {
+            return;
+        }
+        // Lifted onto the deck if there is room above it; otherwise left where it stood.
+        const flixel::FlxRect lifted(figure->x, bridge.y - figure->height, figure->width,
+                                     figure->height);
+        if (levelCollide->overlapsRect(lifted)) {
+            return;
+        }
+        figure->setPosition(figure->x, lifted.y);
+        figure->velocity.y = 0;
+    };
+    standOnBridge(tobb);
+    for (flixel::FlxBasic* member : characters->members) {
+        standOnBridge(dynamic_cast<Character*>(member));
+    }
+    if (auto* arrows = tobb->getArrows()) {
+        for (Arrow* arrow : arrows->members) {
+            if (arrow == nullptr || !arrow->exists || !arrow->dead) {
+                continue;
+            }
+            // An arrow stuck in the bridge's face now hangs in the air: it drops.
+            const flixel::FlxRect box = arrow->getHitbox();
+            const flixel::FlxRect around(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
+            if (!solidAt(around)) {
+                arrow->loosen();
+            }
+        }
+    }
+}
+
+bool PlayState::solidAt(const flixel::FlxRect& box) const {
+    if (levelCollide->overlapsRect(box)) {
+        return true;
+    }
+    return gameDrawbridge->exists && gameDrawbridge->getHitbox().overlaps(box);
+}
+
+void PlayState::updateAim() {
+    Bow* bow = dynamic_cast<Bow*>(tobb->getArm());
+    crosshair->visible = bow != nullptr && bow->active;
+    double aimX = FlxG::mouse.x;
+    double aimY = FlxG::mouse.y;
+    if (crosshair->visible) {
+        const double a = (bow->angle - 90) * std::numbers::pi / 180;
+        crosshair->x =
+            bow->x + bow->width * 0.5 + std::cos(a) * CROSSHAIR_DISTANCE - crosshair->width * 0.5;
+        crosshair->y =
+            bow->y + bow->height * 0.5 + std::sin(a) * CROSSHAIR_DISTANCE - crosshair->height * 0.5;
+        FlxG::mouse.visible = false;
+        aimX = crosshair->x + crosshair->width * 0.5;
+        aimY = crosshair->y + crosshair->height * 0.5;
+    } else {
+        FlxG::mouse.visible = !Controls::usingGamepad;
+    }
+    powerText->x = aimX + POWER_TEXT_OFFSET;
+    powerText->y = aimY;
+    if (bow != nullptr) {
+        powerText->text = std::to_string(bow->getPower()) + "%";
+    }
+}
+
+void PlayState::hitEnemy(Arrow* arrow, Enemy* enemy) {
+    if (arrow->hasHit) {
+        return;
+    }
+    if (arrow->velocity.x == 0 || arrow->velocity.y == 0) {
+        return;
+    }
+    arrow->hasHit = true;
+    enemy->getHit(
+        std::sqrt(arrow->velocity.x * arrow->velocity.x + arrow->velocity.y * arrow->velocity.y));
+    arrow->velocity.x = arrow->velocity.x * -0.1;
+    if (enemy->health <= 0) {
+        characters->remove(enemy, true);
+    }
+}
+
+void PlayState::hitDoorArrow(Arrow* arrow, Door* door) {
+    if (arrow->dead) {
+        return;
+    }
+    if (door->scale.x >= -SHUT_DOOR_SCALE && door->scale.x <= SHUT_DOOR_SCALE) {
+        arrow->velocity.x /= 1.2;
+        arrow->velocity.y /= 1.2;
+        door->hitDoor(arrow->velocity.x);
+    }
+}
+
+void PlayState::collideDoor(Character* character, Door* door) {
+    door->hitDoor(character->velocity.x);
+}
+
+void PlayState::writeTrace(flixel::JsonWriter& out) const {
+    out.field("levelOn", levelOn);
+    out.key("player").beginObject();
+    tobb->writeTrace(out);
+    out.endObject();
+
+    const Bow* bow = dynamic_cast<const Bow*>(tobb->getArm());
+    out.key("bow");
+    if (bow == nullptr) {
+        out.null();
+    } else {
+        out.beginObject();
+        bow->writeTrace(out);
+        out.endObject();
+    }
+
+    out.key("arrows").beginArray();
+    if (const auto* arrows = tobb->getArrows()) {
+        for (const Arrow* a : arrows->members) {
+            if (a != nullptr) {
+                out.beginObject();
+                a->writeTrace(out);
+                out.endObject();
+            }
+        }
+    }
+    out.endArray();
+
+    out.key("enemies").beginArray();
+    for (const Enemy* e : enemies_) {
+        out.beginObject();
+        e->writeTrace(out);
+        out.field("inCharacters", characters->contains(e));
+        out.endObject();
+    }
+    out.endArray();
+
+    out.key("crown").beginObject();
+    gameCrown->writeTrace(out);
+    out.field("inState", contains(gameCrown));
+    out.endObject();
+
+    writeObject(out, "crank", *gameCrank);
+    writeObject(out, "drawbridge", *gameDrawbridge);
+    writeEach(out, "doors", *doors);
+    writeEach(out, "ladders", *ladders);
+    writeObject(out, "spawn", *gameSpawn);
+    writeObject(out, "winPointer", *winPointer);
+
+    out.key("crosshair").beginObject();
+    out.field("x", crosshair->x).field("y", crosshair->y).field("visible", crosshair->visible);
+    out.endObject();
+
+    out.field("powerText", powerText->text);
+    out.field("clouds", clouds->countLiving());
+    out.field("bgColor", bgColor);
+}
+
+void PlayState::drawDebug() const {
+    using flixel::FlxDebugDraw;
+    for (const Ladder* ladder : ladders->members) {
+        if (ladder != nullptr) {
+            FlxDebugDraw::outline(*ladder, FlxDebugDraw::ZONE_COLOR);
+        }
+    }
+    FlxDebugDraw::outline(*gameSpawn, FlxDebugDraw::SPAWN_COLOR);
+}

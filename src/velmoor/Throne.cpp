@@ -1,7 +1,0 @@
-#include "velmoor/Throne.h"
-
-namespace velmoor {
-
-Throne::Throne(double X, double Y) : FlxSprite(X, Y, "assets/images/throne.png") {}
-
-}  // namespace velmoor
