@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace platform {
@@ -80,6 +81,10 @@ bool writeWholeFile(const std::string& path, std::string_view data, std::string*
     }
     file.write(data);
     return file.close(error);
+}
+
+void reportFileSizeLimitAsError() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform

@@ -39,4 +39,9 @@ class OutputFile {
 // *error to the system's reason.
 bool writeWholeFile(const std::string& path, std::string_view data, std::string* error);
 
+// A write past the file-size limit (ulimit -f) then fails with EFBIG and is reported like a full
+// disk, instead of the process being killed by SIGXFSZ in the middle of a line. Called first
+// thing in main().
+void reportFileSizeLimitAsError();
+
 }  // namespace platform
