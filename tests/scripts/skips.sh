@@ -40,6 +40,7 @@ while read -r script tool more; do
     echo "$script: $(cat "$tmp/$script.out")"
 done << 'TABLE'
 real_window xdotool
+real_window_scale xdotool
 menu_runs jq
 package dpkg-deb
 format clang-format clang-format-14
