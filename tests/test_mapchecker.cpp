@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenMap{"tile_size.tmx",
                   {"tile size is 32 x 32 pixels; the game always uses 16 x 16 tiles"}},
         BrokenMap{"first_gid.tmx",
-                  {"tileset \"tiles\" starts at GID 2; the first tileset must start at 1 so that "
-                   "tile values match the sheet's frames"}},
+                  {"layer \"collide\" uses tile 1, which no tileset holds; it shows nothing and "
+                   "still blocks"}},
         BrokenMap{"unknown_types.tmx",
                   {"object 4 at (80, 16) has type \"Enemy\", which the game ignores (types are "
                    "case-sensitive: did you mean \"enemy\"?)",
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "pixels"}},
         BrokenMap{"tile_range.tmx",
                   {"layer \"collide\" uses tile 3 but tileset \"tiles\" ends at 2; tiles past it "
-                   "show nothing and still block"}},
+                   "show nothing and still blocks"}},
         BrokenMap{"layer_case.tmx",
                   {"tile layer \"Collide\" is ignored: layer names are case-sensitive (did you "
                    "mean \"collide\"?)",

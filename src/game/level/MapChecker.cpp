@@ -9,8 +9,10 @@
 
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxStringUtil.h"
+#include "game/level/LevelLayers.h"
 #include "game/level/LevelMap.h"
 #include "game/level/MapRules.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ bool touchesSolid(const TiledTileLayer& layer, double x, double y, double w, dou
 
 class Checker {
   public:
-    explicit Checker(const TiledMap& map) : map_(map) {}
+    explicit Checker(const TiledMap& map) : map_(map), owners_(map) {}
 
     std::vector<std::string> run() {
         checkTileSize();
@@ -116,26 +118,24 @@ class Checker {
         }
     }
 
+    // A tileset as the level maker knows it: by its name, and by its file when it has one.
+    static std::string tilesetName(const flixel::TiledTileset& tileset) {
+        return "tileset " + quoted(tileset.name) +
+               (tileset.isExternal() ? " (" + quoted(tileset.source) + ")" : std::string());
+    }
+
     void checkTilesets() {
         if (map_.tilesets.empty()) {
             say("no tileset; the tile layers have no tile sheet to show");
             return;
         }
-        const flixel::TiledTileset& first = map_.tilesets.front();
-        if (first.firstGID != 1) {
-            say("tileset " + quoted(first.name) + " starts at GID " +
-                std::to_string(first.firstGID) +
-                "; the first tileset must start at 1 so that tile values match the sheet's frames");
-        }
-        if (first.loaded && first.tileWidth > 0 &&
-            (first.tileWidth != TILE_SIZE || first.tileHeight != TILE_SIZE)) {
-            say("tileset " + quoted(first.name) + " has " + std::to_string(first.tileWidth) +
-                " x " + std::to_string(first.tileHeight) +
-                " tiles; the game cuts its sheet into 16 x 16 frames");
-        }
-        if (map_.tilesets.size() > 1) {
-            say(std::to_string(map_.tilesets.size()) +
-                " tilesets; every tile is drawn from the first tileset's sheet");
+        for (const flixel::TiledTileset& tileset : map_.tilesets) {
+            if (tileset.loaded && tileset.tileWidth > 0 &&
+                (tileset.tileWidth != TILE_SIZE || tileset.tileHeight != TILE_SIZE)) {
+                say(tilesetName(tileset) + " has " + std::to_string(tileset.tileWidth) + " x " +
+                    std::to_string(tileset.tileHeight) +
+                    " tiles; the game cuts its sheet into 16 x 16 frames");
+            }
         }
     }
 
@@ -183,25 +183,35 @@ class Checker {
         }
     }
 
-    // Tile values past the sheet's last frame draw nothing, yet in "collide" they still block.
+    // Tile values that no tileset holds draw nothing, yet in "collide" they still block.
     void checkTileRange(const TiledTileLayer& tiles) {
-        if (map_.tilesets.empty()) {
+        int highest = 0;
+        int last = 0;
+        for (const int gid : tiles.tileArray) {
+            if (gid == 0 || gid == last || gid <= highest) {
+                continue;
+            }
+            last = gid;
+            const int index = owners_.of(gid);
+            const flixel::TiledTileset* owner =
+                index < 0 ? nullptr : &map_.tilesets[static_cast<size_t>(index)];
+            if (owner == nullptr ||
+                (owner->loaded && owner->tileCount > 0 && !owner->hasGid(gid))) {
+                highest = gid;
+            }
+        }
+        if (highest == 0) {
             return;
         }
-        const flixel::TiledTileset& first = map_.tilesets.front();
-        if (!first.loaded || first.tileCount <= 0) {
-            return;
-        }
-        const int last = first.firstGID + first.tileCount - 1;
-        const int highest = tiles.tileArray.empty()
-                                ? 0
-                                : *std::max_element(tiles.tileArray.begin(), tiles.tileArray.end());
-        if (highest > last) {
-            say("layer " + quoted(tiles.name) + " uses tile " + std::to_string(highest) +
-                " but tileset " + quoted(first.name) + " ends at " + std::to_string(last) +
-                "; tiles past it show nothing" +
-                (tiles.name == "collide" ? " and still block" : ""));
-        }
+        const int index = owners_.of(highest);
+        const flixel::TiledTileset* owner =
+            index < 0 ? nullptr : &map_.tilesets[static_cast<size_t>(index)];
+        say("layer " + quoted(tiles.name) + " uses tile " + std::to_string(highest) +
+            (owner == nullptr ? std::string(", which no tileset holds")
+                              : " but " + tilesetName(*owner) + " ends at " +
+                                    std::to_string(owner->firstGID + owner->tileCount - 1)) +
+            (owner == nullptr ? "; it shows nothing" : "; tiles past it show nothing") +
+            (tiles.name == "collide" ? " and still blocks" : ""));
     }
 
     void checkObjects() {
@@ -310,6 +320,7 @@ class Checker {
     }
 
     const TiledMap& map_;
+    const GidOwners owners_;
     const TiledTileLayer* collide_ = nullptr;      // the "collide" layer the loader ends up with
     const TiledTileLayer* bounds_ = nullptr;       // the named layer that sets the world's limits
     std::map<std::string, std::vector<int>> ids_;  // ids of the objects of each known type
@@ -330,15 +341,17 @@ int MapChecker::run(const std::string& file, std::ostream& out, std::ostream& er
         problems = check(LevelMap::load(file, "")->map());
     } catch (const std::exception& e) {
         // The reader's messages already read "<file>: <problem>".
-        err << "korvessa: error: " << e.what() << "\n";
+        err << "korvessa: error: " << platform::printable(e.what()) << "\n";
         return 1;
     }
+    // Through the same escaping as every message of play: a name in the map (or the file's own
+    // name) cannot move the terminal's cursor or start a line of its own.
     if (problems.empty()) {
-        out << file << ": ok\n";
+        out << platform::printable(file + ": ok") << "\n";
         return 0;
     }
     for (const std::string& line : problems) {
-        out << file << ": " << line << "\n";
+        out << platform::printable(file + ": " + line) << "\n";
     }
     return 1;
 }
