@@ -68,8 +68,19 @@ std::string point(double x, double y) {
     return "(" + number(x) + ", " + number(y) + ")";
 }
 
+// An object as the level maker finds it in Tiled, with the template it was made from when what
+// is said of it may come from there.
 std::string describe(const TiledObject& o) {
-    return "object " + std::to_string(o.id) + " (" + quoted(o.type) + ") at " + point(o.x, o.y);
+    std::string line =
+        "object " + std::to_string(o.id) + " (" + quoted(o.type) + ") at " + point(o.x, o.y);
+    if (!o.templatePath.empty() && (o.typeFromTemplate || o.sizeFromTemplate)) {
+        line += " (from template " + quoted(o.templatePath) + ")";
+    }
+    return line;
+}
+
+bool solidAt(const TiledTileLayer& layer, int column, int row) {
+    return layer.tileAt(column, row) != 0;
 }
 
 // Whether a rectangle in map pixels touches a non-empty cell of the layer.
@@ -103,6 +114,7 @@ class Checker {
         checkTileSize();
         checkTilesets();
         checkLayers();
+        checkLooks();
         checkObjects();
         checkObjectCounts();
         return std::move(problems_);
@@ -230,6 +242,9 @@ class Checker {
                 ids_[o.type].push_back(o.id);
                 checkStart(o, *rule);
                 checkInside(o, *rule, mapW, mapH);
+                checkSize(o, *rule);
+                checkLadderTop(o, *rule);
+                checkGuardDrawnStanding(o, *rule);
             }
         }
     }
@@ -249,6 +264,109 @@ class Checker {
         if (!(x >= 0 && y >= 0 && x + w <= mapW && y + h <= mapH)) {
             say(describe(o) + " lies outside the map, which is " + number(mapW) + " x " +
                 number(mapH) + " pixels");
+        }
+    }
+
+    // A ladder or a drawbridge of no size does nothing in play.
+    void checkSize(const TiledObject& o, const MapObjectRule& rule) {
+        if ((rule.spawns != MapSpawn::Ladder && rule.spawns != MapSpawn::Drawbridge) ||
+            (o.width > 0 && o.height > 0)) {
+            return;
+        }
+        say(describe(o) + " has no size (" + number(o.width) + " x " + number(o.height) +
+            " pixels); " +
+            (rule.spawns == MapSpawn::Ladder ? "there is nothing to climb"
+                                             : "the bridge has nothing to fall with"));
+    }
+
+    // At a ladder's top the archer steps off onto the floor beside it: its top edge belongs at a
+    // floor's top (flush with it, or a few pixels above).
+    void checkLadderTop(const TiledObject& o, const MapObjectRule& rule) {
+        constexpr double LIP = 4;
+        if (rule.spawns != MapSpawn::Ladder || collide_ == nullptr || !(o.width > 0) ||
+            !(o.height > 0) || !std::isfinite(o.x) || !std::isfinite(o.y) || std::abs(o.x) > 1e7 ||
+            std::abs(o.y) > 1e7) {
+            return;
+        }
+        const int firstColumn = static_cast<int>(std::floor(o.x / TILE_SIZE)) - 1;
+        const int lastColumn = static_cast<int>(std::ceil((o.x + o.width) / TILE_SIZE));
+        const int firstRow = static_cast<int>(std::ceil(o.y / TILE_SIZE));
+        const int lastRow = static_cast<int>(std::floor((o.y + LIP) / TILE_SIZE));
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                if (solidAt(*collide_, column, row) && !solidAt(*collide_, column, row - 1)) {
+                    return;
+                }
+            }
+        }
+        say(describe(o) + ": its top is not at a floor (no floor's top from y = " + number(o.y) +
+            " to " + number(o.y + LIP) +
+            " beside it); the archer cannot step off at the top; start it at the floor's top or "
+            "a few pixels above");
+    }
+
+    // A guard appears 40 pixels above his object: a rectangle drawn where he should stand
+    // (its bottom on a floor) leaves him in the air, and he drops.
+    void checkGuardDrawnStanding(const TiledObject& o, const MapObjectRule& rule) {
+        if (!rule.placedByBody || rule.lift <= 0 || collide_ == nullptr || !std::isfinite(o.x) ||
+            !std::isfinite(o.y) || std::abs(o.x) > 1e7 || std::abs(o.y) > 1e7) {
+            return;
+        }
+        const double drawnBottom = o.y + (o.height > 0 ? o.height : rule.bodyHeight);
+        const double bodyBottom = o.y - rule.lift + rule.bodyHeight;
+        auto floorAt = [this, &o, &rule](double y) {
+            if (std::fmod(y, TILE_SIZE) != 0) {
+                return false;
+            }
+            const int row = static_cast<int>(y / TILE_SIZE);
+            const int c0 = static_cast<int>(std::floor(o.x / TILE_SIZE));
+            const int c1 = static_cast<int>(std::ceil((o.x + rule.bodyWidth) / TILE_SIZE)) - 1;
+            for (int column = c0; column <= c1; ++column) {
+                if (solidAt(*collide_, column, row)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const double floorTop = std::floor(drawnBottom / TILE_SIZE) * TILE_SIZE;
+        if (drawnBottom - floorTop <= 2 && floorAt(floorTop) && !floorAt(bodyBottom) &&
+            bodyBottom < floorTop) {
+            say(describe(o) + ": drawn where the guard stands, but he appears " +
+                number(rule.lift) + " pixels above his object, at " + point(o.x, o.y - rule.lift) +
+                ", and drops; draw its top " + number(rule.lift - rule.bodyHeight) +
+                " pixels below the floor's top");
+        }
+    }
+
+    // Layer looks the game does not draw as Tiled does, and a hidden "collide".
+    void checkLooks() {
+        for (const TiledLayer* layer : map_.layers) {
+            const std::string name = "layer " + quoted(layer->name);
+            if (layer->hasTint) {
+                say(name + " has a tint colour; the game draws it untinted");
+            }
+            if (layer->parallaxX != 1 || layer->parallaxY != 1) {
+                say(name + " has a parallax factor; the game scrolls it with the map");
+            }
+            if (layer->type == TiledLayerType::IMAGE) {
+                const auto& image = static_cast<const flixel::TiledImageLayer&>(*layer);
+                if (image.repeatX || image.repeatY) {
+                    say("image " + name + " repeats; the game draws its picture once");
+                }
+            }
+        }
+        if (collide_ != nullptr && !collide_->isVisibleInMap()) {
+            say("tile layer \"collide\" is hidden: it is not drawn, but it still blocks");
+        }
+        for (const flixel::TiledTileset& tileset : map_.tilesets) {
+            if (tileset.imageCollection) {
+                say(tilesetName(tileset) +
+                    " is a collection of images; the game draws none of its tiles");
+            }
+            if (tileset.animated) {
+                say(tilesetName(tileset) +
+                    " has animated tiles; the game shows each one's own picture, unmoving");
+            }
         }
     }
 
