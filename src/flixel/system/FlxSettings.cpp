@@ -78,6 +78,9 @@ std::string FlxSettings::text() const {
     out << "muted = " << (muted ? "true" : "false") << "\n";
     out << "fullscreen = " << (fullscreen ? "true" : "false") << "\n";
     out << "integer_scale = " << (integerScale ? "true" : "false") << "\n";
+    for (const auto& [key, value] : extra) {
+        out << key << " = " << value << "\n";
+    }
     return out.str();
 }
 
@@ -117,10 +120,31 @@ std::optional<FlxSettings> FlxSettings::parse(const std::string& text, std::stri
                 return fail(key + " '" + value + "' is not true or false");
             }
             (key == "muted" ? s.muted : key == "fullscreen" ? s.fullscreen : s.integerScale) = b;
+        } else if (!key.empty()) {
+            // The program's own keys, kept for it to read and written back as they were.
+            s.set(key, value);
         }
-        // Other keys (a later version's) are passed over.
     }
     return s;
+}
+
+std::optional<std::string> FlxSettings::get(const std::string& key) const {
+    for (const auto& [k, v] : extra) {
+        if (k == key) {
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+void FlxSettings::set(const std::string& key, const std::string& value) {
+    for (auto& [k, v] : extra) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    extra.emplace_back(key, value);
 }
 
 FlxSettings FlxSettings::load(const std::string& path) {

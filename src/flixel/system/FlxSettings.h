@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace flixel {
 
@@ -12,6 +14,9 @@ struct FlxSettings {
     bool muted = false;
     bool fullscreen = false;
     bool integerScale = false;
+    // The program's own settings (`key = value` lines the framework does not read itself), in
+    // the order they were read or first set; the program checks their values.
+    std::vector<std::pair<std::string, std::string>> extra;
 
     bool operator==(const FlxSettings&) const = default;
 
@@ -26,9 +31,14 @@ struct FlxSettings {
     bool save(const std::string& path, std::string* error) const;
 
     // The file's text, and back. parse() gives nothing and one line in *error for a line it
-    // cannot read or a value out of range; keys it does not know are passed over.
+    // cannot read or a value out of range; keys it does not know are kept in `extra`.
     std::string text() const;
     static std::optional<FlxSettings> parse(const std::string& text, std::string* error);
+
+    // One of `extra`: its value, or nothing when it is not there.
+    std::optional<std::string> get(const std::string& key) const;
+    // Sets one of `extra`, adding it at the end when it is new.
+    void set(const std::string& key, const std::string& value);
 };
 
 }  // namespace flixel

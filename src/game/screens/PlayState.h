@@ -6,6 +6,7 @@
 
 #include "flixel/FlxState.h"
 #include "flixel/group/FlxGroup.h"
+#include "game/screens/Attempt.h"
 
 namespace flixel {
 struct FlxRect;
@@ -115,6 +116,8 @@ class PlayState : public flixel::FlxState {
     void updateFeedback();
     void drawCaption();
     flixel::FlxBitmapText* caption_ = nullptr;
+    // The clock, the pause and the ghost of this attempt.
+    Attempt attempt_;
 
     // Live reload of a player's map (--map FILE --watch).
     static MapWatch& mapWatch;
