@@ -100,6 +100,8 @@ class PlayState : public flixel::FlxState {
     static constexpr uint32_t CAPTION_COLOR = 0xFFF6EED8;  // parchment white (ARGB)
     // The caption shown now ("" = none).
     std::string caption() const;
+    // This attempt's clock, pause and ghost.
+    const Attempt& attempt() const { return attempt_; }
 
   private:
     flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;

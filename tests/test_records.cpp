@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "flixel/FlxG.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxSettings.h"
+#include "game/entities/Ghost.h"
+#include "game/entities/Player.h"
+#include "game/run/Controls.h"
+#include "game/run/Records.h"
+#include "game/screens/LevelClock.h"
+#include "game/screens/PlayState.h"
+#include "platform/Log.h"
+#include "support/Harness.h"
+
+using flixel::FlxG;
+using flixel::FlxKey;
+using velmoor::Controls;
+
+namespace {
+
+// Level 1 as the game plays it, after its first update.
+class PlayExtras : public ::testing::Test {
+  protected:
+    PlayExtras()
+        : h([]() -> std::unique_ptr<flixel::FlxState> { return std::make_unique<PlayState>(1); }) {
+        h.step();
+        play = h.state<PlayState>();
+    }
+    GameHarness h;
+    PlayState* play = nullptr;
+};
+
+// A paused game whose window loses the focus and gets it back is still paused: the world, the
+// clock and the music wait for the pause key.
+TEST_F(PlayExtras, APauseOutlastsTheWindowLosingFocus) {
+    ASSERT_NE(play, nullptr);
+    h.keyDown(FlxKey::D);
+    h.step(30);
+    h.tap(FlxKey::P);
+    h.step();
+    ASSERT_TRUE(play->attempt().paused());
+    const double x = play->tobb->x;
+    const long long clock = play->attempt().clock().updates;
+    h.game().pauseOnFocusLost = true;  // as in a window
+    h.game().onFocusLost();
+    h.game().onFocusGained();
+    h.keyDown(FlxKey::D);  // the focus loss let go of every key; held again
+    h.step(20);
+    EXPECT_TRUE(play->attempt().paused());
+    EXPECT_EQ(play->tobb->x, x);
+    EXPECT_EQ(play->attempt().clock().updates, clock);
+    ASSERT_NE(FlxG::sound.music, nullptr);
+    EXPECT_FALSE(FlxG::sound.music->playing());
+    EXPECT_TRUE(FlxG::mouse.visible) << "the pointer shows while paused";
+    h.tap(FlxKey::P);
+    h.step(10);
+    EXPECT_FALSE(play->attempt().paused());
+    EXPECT_GT(play->tobb->x, x);
+    EXPECT_EQ(play->attempt().clock().updates, clock + 10);
+    EXPECT_TRUE(FlxG::sound.music->playing());
+}
+
+// The clock's and the ghost's keys flip them and the settings remember it (written with the
+// other settings in a window).
+TEST_F(PlayExtras, TheClockAndGhostKeysAreRemembered) {
+    EXPECT_FALSE(LevelClock::shown()) << "the play screen as it always was, until asked";
+    EXPECT_TRUE(velmoor::Ghost::enabled());
+    h.tap(FlxKey::C);
+    h.step(2);
+    EXPECT_EQ(h.game().setting(LevelClock::SETTING), "true");
+    EXPECT_TRUE(LevelClock::shown());
+    h.tap(FlxKey::G);
+    h.step(2);
+    EXPECT_EQ(h.game().setting(velmoor::Ghost::SETTING), "false");
+    h.tap(FlxKey::C);
+    h.step(2);
+    EXPECT_FALSE(LevelClock::shown());
+}
+
+// Keys from the settings: a good one moves the archer instead of the default, a bad one is one
+// warning and keeps the default.
+TEST_F(PlayExtras, KeysFromTheSettings) {
+    h.game().setSetting("key.left", "J");
+    h.game().setSetting("key.right", "NOSUCHKEY");
+    platform::setWarningsEnabled(true);
+    testing::internal::CaptureStderr();
+    Controls::readBindings();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    platform::setWarningsEnabled(false);
+    EXPECT_EQ(warnings,
+              "korvessa: warning: settings: key.right 'NOSUCHKEY' is not a key name; using D\n");
+    const double x = play->tobb->x;
+    h.keyDown(FlxKey::J);
+    h.step(20);
+    EXPECT_LT(play->tobb->x, x);
+    h.keyUp(FlxKey::J);
+    h.keyDown(FlxKey::A);
+    h.step(20);
+    const double afterA = play->tobb->x;
+    h.step(20);
+    EXPECT_NEAR(play->tobb->x, afterA, 1.0) << "A no longer walks";
+    h.keyUp(FlxKey::A);
+    h.keyDown(FlxKey::D);
+    h.step(20);
+    EXPECT_GT(play->tobb->x, afterA) << "the bad line kept D";
+}
+
+// The settings file keeps the game's own keys as they were read, written back after the
+// framework's.
+TEST(SettingsExtra, TheGamesKeysRoundTrip) {
+    std::string error;
+    auto s = flixel::FlxSettings::parse("volume = 0.5\nkey.left = Q\nshow_clock = true\n", &error);
+    ASSERT_TRUE(s.has_value()) << error;
+    EXPECT_EQ(s->get("key.left"), "Q");
+    EXPECT_EQ(s->get("show_clock"), "true");
+    EXPECT_FALSE(s->get("key.right").has_value());
+    s->set("key.left", "J");
+    const auto again = flixel::FlxSettings::parse(s->text(), &error);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->get("key.left"), "J");
+    EXPECT_EQ(again, s);
+}
+
+// The records file's text reads back as the same records; what makes no sense is refused.
+TEST(RecordsFile, TextRoundTripsAndNonsenseIsRefused) {
+    Records r;
+    std::vector<GhostFrame> path = {{48, 384.0871111111111, false, 4}, {48.5, 1e-7, true, 12}};
+    EXPECT_TRUE(r.offerWin(2, 2, 3, path));
+    EXPECT_FALSE(r.offerWin(2, 5, 4, {})) << "slower, more deaths: nothing beaten";
+    EXPECT_TRUE(r.offerWin(2, 9, 1, {})) << "fewer deaths";
+    EXPECT_EQ(r.level(2)->best, 2);
+    EXPECT_EQ(r.level(2)->fewestDeaths, 1);
+    EXPECT_EQ(r.level(2)->ghost, path);
+    std::string error;
+    EXPECT_EQ(Records::parse(r.text(), &error), r) << error;
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"level1.best = -3\n", "line 1: level1.best '-3' is not a number of updates"},
+        {"\nlevel2.deaths = many\n", "line 2: level2.deaths 'many' is not a number of deaths"},
+        {"level1.best = 2\nlevel1.ghost = 1,2,3\n",
+         "line 2: level1.ghost is not a list of x,y,frame,l|r"},
+        {"level1.best = 1\nlevel1.ghost = nan,2,3,l\n",
+         "line 2: level1.ghost is not a list of x,y,frame,l|r"},
+        {"level1.best = 3\nlevel1.ghost = 1,2,3,l\n",
+         "line 0: level1.ghost does not match its best time"},
+        {"\x89PNG\r\n", "line 1: expected 'key = value'"},
+    };
+    for (const Bad& b : bad) {
+        std::string why;
+        EXPECT_FALSE(Records::parse(b.text, &why).has_value()) << b.text;
+        EXPECT_EQ(why, b.error);
+    }
+    // Keys of a later version, or of a level this game lacks, are passed over.
+    EXPECT_EQ(Records::parse("level4.best = 9\nlevel1.medal = gold\n", &error), Records());
+}
+
+TEST(LevelClockText, SecondsWithHundredths) {
+    EXPECT_EQ(LevelClock::format(0), "0.00");
+    EXPECT_EQ(LevelClock::format(1), "0.01");
+    EXPECT_EQ(LevelClock::format(59), "0.98");
+    EXPECT_EQ(LevelClock::format(1532), "25.53");
+    EXPECT_EQ(LevelClock::format(60 * 125 + 30), "125.50");
+}
+
+}  // namespace
