@@ -61,8 +61,10 @@ void Attempt::after() {
     if (player_->hasWon) {
         ended_ = true;
         clock_.stop();
-        if (level_ > 0 && Records::current.offerWin(level_, clock_.updates,
-                                                    Records::deathsThisVisit, std::move(path_))) {
+        // A run that keeps no records (headless without --records) plays as it always did.
+        if (level_ > 0 && !Records::file.empty() &&
+            Records::current.offerWin(level_, clock_.updates, Records::deathsThisVisit,
+                                      std::move(path_))) {
             Records::keep();
         }
         Records::deathsThisVisit = 0;
