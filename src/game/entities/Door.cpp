@@ -30,6 +30,12 @@ void Door::hitDoor(double velocity) {
     }
 }
 
+bool Door::isShut() const {
+    // The stretch a door rests at when shut, counted to either side.
+    constexpr double SHUT_SCALE = 0.2;
+    return scale.x >= -SHUT_SCALE && scale.x <= SHUT_SCALE;
+}
+
 void Door::writeTrace(flixel::JsonWriter& out) const {
     out.field("x", x).field("y", y).field("scaleX", scale.x);
 }

@@ -16,8 +16,6 @@
 #include "game/entities/Ladder.h"
 #include "game/run/Controls.h"
 #include "game/run/Tools.h"
-#include "game/screens/MenuState.h"
-#include "game/screens/PlayState.h"
 
 namespace velmoor {
 
@@ -171,17 +169,16 @@ void Player::placeCarriedCrown() {
 
 void Player::move(double elapsed) {
     ignoreGravity = isOnLadder;
+    outcome_ = Outcome::None;
     if (!dead) {
         steer();
         if (hasWon && counter >= DEATH_TIMER) {
-            FlxG::sound.stopMusic();
             counter = 0;
-            FlxG::switchTo<MenuState>();
+            outcome_ = Outcome::Won;
         }
     } else if (counter >= DEATH_TIMER) {
-        // Not reset: the request repeats until the switch happens, which is harmless.
-        FlxG::sound.stopMusic();
-        FlxG::switchTo<PlayState>(PlayState::levelOn);
+        // Not reset: the report repeats until the play state's switch happens, which is harmless.
+        outcome_ = Outcome::Dead;
     }
     Character::move(elapsed);
 }

@@ -1,17 +1,13 @@
 #include "game/run/Records.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string_view>
 
 #include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 #include "platform/Log.h"
 
 namespace {
@@ -67,21 +63,6 @@ bool readGhost(std::string_view value, std::vector<GhostFrame>* path) {
         }
         f.facingLeft = parts[3] == "l";
         path->push_back(f);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
     }
     return true;
 }
@@ -246,39 +227,35 @@ Records Records::load(const std::string& path) {
 }
 
 bool Records::save(const std::string& path, std::string* error) const {
-    auto fail = [&](const std::string& why) {
-        if (error != nullptr) {
-            *error = path + ": cannot save the records (" + why + ")";
-        }
-        return false;
-    };
-    const std::filesystem::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), ec);
-        if (ec) {
-            return fail(ec.message());
-        }
+    std::string why;
+    // Written as the settings are (platform::updateFile): over what the file holds at the time,
+    // so a second game's better times meanwhile are kept beside ours.
+    const bool saved = platform::updateFile(
+        path, MAX_BYTES,
+        [this](const std::optional<std::string>& current) {
+            Records both = *this;
+            if (current) {
+                if (std::optional<Records> theirs = parse(*current, nullptr)) {
+                    for (int n = 1; n <= LEVELS; ++n) {
+                        const LevelRecord& r = *theirs->level(n);
+                        if (r.best) {
+                            both.offerWin(n, *r.best, r.fewestDeaths.value_or(0), r.ghost);
+                        }
+                        LevelRecord& mine = *both.level(n);
+                        if (r.fewestDeaths &&
+                            (!mine.fewestDeaths || *r.fewestDeaths < *mine.fewestDeaths)) {
+                            mine.fewestDeaths = r.fewestDeaths;
+                        }
+                    }
+                }
+            }
+            return both.text();
+        },
+        &why);
+    if (!saved && error != nullptr) {
+        *error = path + ": cannot save the records (" + why + ")";
     }
-    // Beside the real file, so the rename stays on one file system and a reader only ever sees
-    // the old records or the whole new ones.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return fail(std::strerror(errno));
-    }
-    const bool written = writeAll(fd, text()) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return fail(std::strerror(written ? errno : writeErrno));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameErrno = errno;
-        ::unlink(temp.c_str());
-        return fail(std::strerror(renameErrno));
-    }
-    return true;
+    return saved;
 }
 
 void Records::open(const std::string& path) {

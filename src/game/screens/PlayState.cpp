@@ -40,6 +40,7 @@
 #include "game/level/LevelMap.h"
 #include "game/level/MapRules.h"
 #include "game/level/MapWatch.h"
+#include "game/rules/PlayRules.h"
 #include "game/run/Controls.h"
 #include "game/run/GameOptions.h"
 #include "game/run/StartupCheck.h"
@@ -56,8 +57,6 @@ using namespace velmoor;
 
 namespace {
 
-// A door counts as shut while its horizontal stretch is within this of zero.
-constexpr double SHUT_DOOR_SCALE = 0.2;
 constexpr double CROSSHAIR_DISTANCE = 120;
 constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
@@ -120,7 +119,7 @@ void PlayState::create() {
     gameSpawn = FlxG::make<Spawn>(-100, -100, 0, 0);
 
     loadMap(levelOn);
-    gameDrawbridge->onFlat = [this] { settleOnBridge(); };
+    gameDrawbridge->onFlat = [this] { PlayRules::settleOnBridge(rulesLevel()); };
     attempt_.begin(*this, tobb, mapFile.empty() ? levelOn : 0);
 
     powerText = PixelText::create("");
@@ -298,53 +297,16 @@ void PlayState::spawnObject(const flixel::TiledObject& object) {
     }
 }
 
+PlayRules::Level PlayState::rulesLevel() const {
+    return {tobb,           characters, ladders,   doors,      gameCrank,
+            gameDrawbridge, gameCrown,  gameSpawn, winPointer, levelCollide};
+}
+
 void PlayState::update(double elapsed) {
     if (attempt_.hold()) {
         return;  // paused: the world stands still
     }
-    // Without a bow (no player in the map) there are no arrows, and every arrow test finds nothing.
-    auto arrows = [this]() -> flixel::FlxBasic* { return tobb->getArrows(); };
-
-    FlxG::collide(characters, levelCollide);
-    FlxG::collide(tobb, levelCollide);
-    if (arrows() != nullptr) {
-        FlxG::collide(arrows(), levelCollide);
-        FlxG::overlap(arrows(), doors, [this](FlxObject* a, FlxObject* b) {
-            hitDoorArrow(static_cast<Arrow*>(a), static_cast<Door*>(b));
-        });
-        FlxG::overlap(arrows(), characters, [this](FlxObject* a, FlxObject* b) {
-            hitEnemy(static_cast<Arrow*>(a), static_cast<Enemy*>(b));
-        });
-    }
-    tobb->onLadder(FlxG::overlap(tobb, ladders, [this](FlxObject* a, FlxObject* b) {
-        tobb->ladderPosition(static_cast<Player*>(a), static_cast<Ladder*>(b));
-    }));
-    const auto doorPush = [this](FlxObject* a, FlxObject* b) {
-        collideDoor(static_cast<Character*>(a), static_cast<Door*>(b));
-    };
-    FlxG::overlap(tobb, doors, doorPush);
-    FlxG::overlap(characters, doors, doorPush);
-    FlxG::collide(tobb, gameDrawbridge);
-    FlxG::collide(characters, gameDrawbridge);
-    if (arrows() != nullptr) {
-        FlxG::collide(arrows(), gameDrawbridge);
-    }
-
-    if (FlxG::overlap(tobb, gameSpawn) && gameCrown->isTaken()) {
-        tobb->win();
-    }
-    if (arrows() != nullptr && FlxG::overlap(gameCrank, arrows()) && !gameCrank->getActivated()) {
-        gameDrawbridge->fall();
-        gameCrank->spin();
-    }
-    if (FlxG::overlap(gameCrown, tobb)) {
-        gameCrown->takeCrown();
-        winPointer->enable();
-    }
-    if (FlxG::overlap(tobb, characters)) {
-        tobb->die();
-        FlxG::sound.stopMusic();
-    }
+    PlayRules::apply(rulesLevel());
     if (Tools::myRandom(0, 1000) == 1) {
         Cloud* cloud = clouds->recycle([] { return FlxG::make<Cloud>(); });
         cloud->spawn(-100, Tools::myRandom(0, 200));
@@ -356,10 +318,26 @@ void PlayState::update(double elapsed) {
 
     FlxState::update(elapsed);
 
+    endWhenOver();
     updateAim();
     updateFeedback();
     attempt_.after();
     reloadWhenSaved();
+}
+
+void PlayState::endWhenOver() {
+    switch (tobb->outcome()) {
+        case Player::Outcome::None:
+            return;
+        case Player::Outcome::Dead:
+            FlxG::sound.stopMusic();
+            FlxG::switchTo<PlayState>(levelOn);
+            return;
+        case Player::Outcome::Won:
+            FlxG::sound.stopMusic();
+            FlxG::switchTo<MenuState>();
+            return;
+    }
 }
 
 void PlayState::updateFeedback() {
@@ -510,52 +488,11 @@ void PlayState::placeAfterReload() {
     const bool inside = box.x >= world.x && box.y >= world.y &&
                         box.x + box.width <= world.x + world.width &&
                         box.y + box.height <= world.y + world.height;
-    if (!inside || solidAt(box)) {
+    if (!inside || PlayRules::solidAt(rulesLevel(), box)) {
         return;  // walled in or off the new map: he starts at the start
     }
     tobb->setPosition(x, y);
     FlxG::camera->snapToTarget();
-}
-
-void PlayState::settleOnBridge() {
-    const flixel::FlxRect bridge = gameDrawbridge->getHitbox();
-    auto standOnBridge = [&](Character* figure) {
-        if (figure == nullptr || !figure->exists || !figure->getHitbox().overlaps(bridge)) {
-            return;
-        }
-        // Lifted onto the deck if there is room above it; otherwise left where it stood.
-        const flixel::FlxRect lifted(figure->x, bridge.y - figure->height, figure->width,
-                                     figure->height);
-        if (levelCollide->overlapsRect(lifted)) {
-            return;
-        }
-        figure->setPosition(figure->x, lifted.y);
-        figure->velocity.y = 0;
-    };
-    standOnBridge(tobb);
-    for (flixel::FlxBasic* member : characters->members) {
-        standOnBridge(dynamic_cast<Character*>(member));
-    }
-    if (auto* arrows = tobb->getArrows()) {
-        for (Arrow* arrow : arrows->members) {
-            if (arrow == nullptr || !arrow->exists || !arrow->dead) {
-                continue;
-            }
-            // An arrow stuck in the bridge's face now hangs in the air: it drops.
-            const flixel::FlxRect box = arrow->getHitbox();
-            const flixel::FlxRect around(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
-            if (!solidAt(around)) {
-                arrow->loosen();
-            }
-        }
-    }
-}
-
-bool PlayState::solidAt(const flixel::FlxRect& box) const {
-    if (levelCollide->overlapsRect(box)) {
-        return true;
-    }
-    return gameDrawbridge->exists && gameDrawbridge->getHitbox().overlaps(box);
 }
 
 void PlayState::updateAim() {
@@ -586,34 +523,15 @@ void PlayState::updateAim() {
 }
 
 void PlayState::hitEnemy(Arrow* arrow, Enemy* enemy) {
-    if (arrow->hasHit) {
-        return;
-    }
-    if (arrow->velocity.x == 0 || arrow->velocity.y == 0) {
-        return;
-    }
-    arrow->hasHit = true;
-    enemy->getHit(
-        std::sqrt(arrow->velocity.x * arrow->velocity.x + arrow->velocity.y * arrow->velocity.y));
-    arrow->velocity.x = arrow->velocity.x * -0.1;
-    if (enemy->health <= 0) {
-        characters->remove(enemy, true);
-    }
+    PlayRules::arrowMeetsGuard(*arrow, *enemy, *characters);
 }
 
 void PlayState::hitDoorArrow(Arrow* arrow, Door* door) {
-    if (arrow->dead) {
-        return;
-    }
-    if (door->scale.x >= -SHUT_DOOR_SCALE && door->scale.x <= SHUT_DOOR_SCALE) {
-        arrow->velocity.x /= 1.2;
-        arrow->velocity.y /= 1.2;
-        door->hitDoor(arrow->velocity.x);
-    }
+    PlayRules::arrowMeetsDoor(*arrow, *door);
 }
 
 void PlayState::collideDoor(Character* character, Door* door) {
-    door->hitDoor(character->velocity.x);
+    PlayRules::walkerPushesDoor(*character, *door);
 }
 
 void PlayState::writeTrace(flixel::JsonWriter& out) const {
