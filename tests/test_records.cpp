@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -167,6 +170,32 @@ TEST(LevelClockText, SecondsWithHundredths) {
     EXPECT_EQ(LevelClock::format(59), "0.98");
     EXPECT_EQ(LevelClock::format(1532), "25.53");
     EXPECT_EQ(LevelClock::format(60 * 125 + 30), "125.50");
+}
+
+}  // namespace
+
+namespace {
+
+// A change of one of the program's own settings is saved as one line more, over what the file
+// holds; the framework's own lines and anything else stay as they are.
+TEST(SettingsExtra, AChangedOwnKeyIsSavedAlone) {
+    const std::string folder = testing::TempDir() + "records_settings";
+    std::filesystem::remove_all(folder);
+    const std::string file = folder + "/settings.txt";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(file);
+        out << "# mine\nvolume = 0.4\nkey.left = Q\n";
+    }
+    const flixel::FlxSettings read = flixel::FlxSettings::load(file);
+    flixel::FlxSettings now = read;
+    now.set("show_clock", "true");
+    std::string error;
+    ASSERT_TRUE(now.save(file, read, &error)) << error;
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "# mine\nvolume = 0.4\nkey.left = Q\nshow_clock = true\n");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
