@@ -13,7 +13,9 @@
 #include "game/entities/Player.h"
 #include "game/run/Controls.h"
 #include "game/run/Records.h"
+#include "game/screens/HelpState.h"
 #include "game/screens/LevelClock.h"
+#include "game/screens/MenuState.h"
 #include "game/screens/PlayState.h"
 #include "platform/Log.h"
 #include "support/Harness.h"
@@ -196,6 +198,33 @@ TEST(SettingsExtra, AChangedOwnKeyIsSavedAlone) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "# mine\nvolume = 0.4\nkey.left = Q\nshow_clock = true\n");
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The instructions show the keys in use: a row the settings changed is written over with the new
+// keys, and the keys the artwork does not list are in a panel while keyboard and mouse are used.
+TEST(HelpKeys, TheInstructionsShowTheKeysInUse) {
+    GameHarness h(
+        []() -> std::unique_ptr<flixel::FlxState> { return std::make_unique<MenuState>(); });
+    h.game().setSetting("key.left", "Q");
+    h.game().setSetting("key.pause", "O");
+    Controls::readBindings();
+    h.game().requestSwitch(
+        []() -> std::unique_ptr<flixel::FlxState> { return std::make_unique<HelpState>(); });
+    h.step();
+    auto* help = h.state<HelpState>();
+    ASSERT_NE(help, nullptr);
+    const std::vector<std::string> expected = {"Q / D",    "More keys:", "",        "Arrows  Move",
+                                               "O  Pause", "C  Clock",   "G  Ghost"};
+    EXPECT_EQ(help->keyLines, expected);
+    EXPECT_TRUE(help->keysHelp->visible);
+    h.padButton(0, flixel::FlxGamepadInputID::X, true);
+    h.step();
+    EXPECT_FALSE(help->keysHelp->visible) << "the controller panel takes its place";
+    EXPECT_TRUE(help->gamepadHelp->visible);
 }
 
 }  // namespace
