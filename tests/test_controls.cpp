@@ -330,7 +330,8 @@ TEST_F(ControlsTest, ArrowKeysWalkAndClimb) {
                                                     {FlxKey::RIGHT, Controls::right},
                                                     {FlxKey::UP, Controls::up},
                                                     {FlxKey::DOWN, Controls::down}};
-    for (const auto& [key, action] : arrows) {
+    for (const auto& [arrow, action] : arrows) {
+        const FlxKey key = arrow;
         frame([key] { FlxG::keys.onKeyDown(key); });
         int held = 0;
         for (const auto& [other, query] : arrows) {
