@@ -228,3 +228,36 @@ TEST(HelpKeys, TheInstructionsShowTheKeysInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The README's example of the keys is a settings text the game reads without a warning, and it
+// names every key as the game has it by default.
+TEST(HelpKeys, TheReadmesKeysAreTheDefaults) {
+    std::ifstream in(std::string(KORVESSA_SOURCE_DIR) + "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    const size_t from = readme.find("# the defaults");
+    ASSERT_NE(from, std::string::npos);
+    const std::string block = readme.substr(from, readme.find("```", from) - from);
+    std::string error;
+    const auto settings = flixel::FlxSettings::parse(block, &error);
+    ASSERT_TRUE(settings.has_value()) << error;
+    GameHarness h;
+    for (const auto& [key, value] : settings->extra) {
+        h.game().setSetting(key, value);
+    }
+    platform::setWarningsEnabled(true);
+    testing::internal::CaptureStderr();
+    Controls::readBindings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    platform::setWarningsEnabled(false);
+    EXPECT_EQ(settings->extra.size(), static_cast<size_t>(Controls::ACTIONS));
+    for (int i = 0; i < Controls::ACTIONS; ++i) {
+        const auto action = static_cast<Controls::Action>(i);
+        EXPECT_EQ(settings->get(std::string("key.") + Controls::actionName(action)),
+                  flixel::flxKeyName(Controls::defaultKey(action)));
+    }
+}
+
+}  // namespace
