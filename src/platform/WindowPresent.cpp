@@ -26,9 +26,11 @@ Viewport computeViewport(int windowW, int windowH, int gameW, int gameH, Scaling
         v.h = gameH * whole;
     } else {
         v.scale = fit;
-        v.whole = std::max(1, whole);
-        // Smaller than the game, whole-number scaling has nothing to keep sharp: the picture is
-        // shrunk as before, nearest-neighbour.
+        // Sharp: enlarged by the next whole multiple above the fit, then smoothly down to it:
+        // each window pixel mixes at most two neighbours of the enlarged picture, so an edge is
+        // at most one window pixel soft (smoothly up from a smaller multiple, it blurs). Smaller
+        // than the game, nothing is enlarged; whole-number scaling shrinks nearest-neighbour.
+        v.whole = std::max(1, whole + 1);
         v.smooth = scaling == Scaling::Sharp;
         v.w = std::clamp(static_cast<int>(std::lround(gameW * fit)), 1, windowW);
         v.h = std::clamp(static_cast<int>(std::lround(gameH * fit)), 1, windowH);
@@ -82,8 +84,8 @@ void WindowPresent::present(Scaling scaling, bool keepReadable) {
     if (!direct_) {
         SDL_Texture* shown = target_;
         if (viewport_.smooth && viewport_.whole > 1) {
-            // Sharp: the largest whole multiple first, nearest-neighbour, kept from frame to
-            // frame; then that, smoothly, to the window.
+            // Sharp: the next whole multiple above the fit first, nearest-neighbour, kept from
+            // frame to frame; then that, smoothly, down to the window.
             shown = enlarged(viewport_.whole);
         }
         if (shown != nullptr) {

@@ -10,9 +10,9 @@ namespace platform {
 
 // How the game image is fitted into a window.
 //   Sharp: a whole-number scale where it fills the window well (at least WHOLE_FILL of the
-//          largest fit); otherwise the largest whole multiple that fits, nearest-neighbour, then
-//          smoothly (linear) to the largest fit, so pixels stay crisp and the picture fills the
-//          window.
+//          largest fit); otherwise enlarged nearest-neighbour by the next whole multiple above
+//          the largest fit, then smoothly (linear) down to that fit, so that edges are at most
+//          one window pixel soft and the picture fills the window.
 //   Whole: whole-number scales only (black bars as wide as they come); a window smaller than
 //          the game still gets the largest fractional fit.
 enum class Scaling { Sharp, Whole };
