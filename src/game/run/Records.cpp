@@ -232,10 +232,10 @@ bool Records::save(const std::string& path, std::string* error) const {
     // so a second game's better times meanwhile are kept beside ours.
     const bool saved = platform::updateFile(
         path, MAX_BYTES,
-        [this](const std::optional<std::string>& current) {
+        [this](const std::optional<std::string>& onDisk) {
             Records both = *this;
-            if (current) {
-                if (std::optional<Records> theirs = parse(*current, nullptr)) {
+            if (onDisk) {
+                if (std::optional<Records> theirs = parse(*onDisk, nullptr)) {
                     for (int n = 1; n <= LEVELS; ++n) {
                         const LevelRecord& r = *theirs->level(n);
                         if (r.best) {
