@@ -29,6 +29,11 @@ Bow::Bow(double maxPower, double chargeTime, double minPower) : Arm("assets/imag
 void Bow::update(double elapsed) {
     Arm::update(elapsed);
     aim();
+    // A button let go while the window was away has no release to loose on: the charge just ends.
+    if (Controls::fireCancelled()) {
+        power = 0;
+        charging = false;
+    }
     // The press only arms the charge; it starts growing on the next frame.
     if (charging) {
         charge(elapsed);

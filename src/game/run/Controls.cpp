@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
 
@@ -130,6 +131,11 @@ bool Controls::fireJustPressed() {
     return justPressed(Keys(), kFireButtons);
 }
 
+bool Controls::fireCancelled() {
+    return FlxG::mouse.justCancelled() ||
+           (FlxG::game != nullptr && FlxG::game->focusLostThisUpdate());
+}
+
 bool Controls::fireJustReleased() {
     if (FlxG::mouse.justReleased()) {
         return true;
@@ -205,7 +211,7 @@ void Controls::poll() {
     if (FlxG::gamepads.anyButton(FlxInputState::JUST_PRESSED) || push > 0) {
         usingGamepad = true;
     }
-    FlxG::mouse.visible = !usingGamepad;
+    FlxG::mouse.setMousePlay(!usingGamepad);
 }
 
 }  // namespace velmoor

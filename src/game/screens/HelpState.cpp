@@ -3,7 +3,6 @@
 #include <array>
 
 #include "flixel/FlxG.h"
-#include "flixel/input/FlxMouse.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxJson.h"
 #include "game/run/Controls.h"
@@ -27,7 +26,6 @@ constexpr std::array<const char*, 8> GAMEPAD_LINES = {
 }  // namespace
 
 void HelpState::create() {
-    FlxG::mouse.visible = true;
     add(FlxG::make<flixel::FlxSprite>(0, 0, "assets/images/help.png"));
     auto* back = FlxG::make<velmoor::Button>(105, 15, "Back", [this] { backMenu(); });
     add(back);

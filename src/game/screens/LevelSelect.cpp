@@ -2,7 +2,6 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
 #include "game/screens/Button.h"
 #include "game/screens/MenuNav.h"
@@ -14,7 +13,6 @@ using flixel::FlxG;
 using velmoor::Button;
 
 void LevelSelect::create() {
-    FlxG::mouse.visible = true;
     backgroundImage = FlxG::make<flixel::FlxSprite>(0, 0, "assets/images/level.png");
     add(backgroundImage);
     level1Button = FlxG::make<Button>(175, 245, "Enter", [this] { launchLevel1(); });
