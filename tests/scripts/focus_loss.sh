@@ -5,6 +5,8 @@
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 game=$1
+. "$(dirname "$0")/support/need.sh"
+need jq
 here=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
