@@ -151,6 +151,7 @@ void FlxGame::switchTo(const FlxStateFactory& factory) {
     FlxG::bitmap.clearNonPersistent();
     FlxG::sound.destroySounds(false);
     FlxG::timers.clear();
+    FlxG::timers.active = true;  // a state paused by its game does not pass the pause on
     resetCamera();
 
     std::unique_ptr<FlxState> next = factory ? factory() : nullptr;
@@ -159,6 +160,8 @@ void FlxGame::switchTo(const FlxStateFactory& factory) {
         next = std::make_unique<FlxState>();
     }
     state_ = std::move(next);
+    // A pause of the game's own belongs to the screen that showed it.
+    FlxG::mouse.setPaused(false);
     FlxG::state = state_.get();
     state_->create();
     FlxG::signals.postStateSwitch.dispatch();
@@ -196,10 +199,10 @@ void FlxGame::applyEvent(const FlxInputEvent& e) {
     using Type = FlxInputEvent::Type;
     switch (e.type) {
         case Type::KeyDown:
-            FlxG::keys.onKeyDown(static_cast<FlxKey>(e.code));
+            FlxG::keys.onKeyDown(static_cast<FlxKey>(e.code), static_cast<FlxKey>(e.place));
             break;
         case Type::KeyUp:
-            FlxG::keys.onKeyUp(static_cast<FlxKey>(e.code));
+            FlxG::keys.onKeyUp(static_cast<FlxKey>(e.code), static_cast<FlxKey>(e.place));
             break;
         case Type::MouseMove:
             FlxG::mouse.onMove(e.x, e.y);
@@ -369,6 +372,7 @@ void FlxGame::applySettings() {
         return;
     }
     saved_ = FlxSettings::load(settingsPath_);
+    extra_.extra = saved_.extra;
     FlxG::sound.volume = saved_.volume;
     FlxG::sound.muted = saved_.muted;
     savedIntegerScale_ = saved_.integerScale;
@@ -392,6 +396,7 @@ void FlxGame::saveSettingsIfChanged() {
     now.fullscreen = window_ && window_->isFullscreen();
     // Forced by the command line for this run, the saved choice stays; F10 changes it.
     now.integerScale = savedIntegerScale_;
+    now.extra = extra_.extra;
     if (now == saved_) {
         return;
     }
