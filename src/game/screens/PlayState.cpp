@@ -49,6 +49,7 @@
 #include "game/run/Tools.h"
 #include "game/screens/MenuState.h"
 #include "game/screens/PixelText.h"
+#include "game/screens/WatchBand.h"
 #include "platform/FileRead.h"
 #include "platform/Log.h"
 
@@ -383,6 +384,9 @@ std::string PlayState::caption() const {
 void PlayState::draw() {
     FlxState::draw();
     drawCaption();
+    if (watching()) {
+        watchBand_.draw(mapWatch.error);
+    }
 }
 
 void PlayState::drawCaption() {
@@ -458,6 +462,16 @@ void PlayState::loadWatched(const std::string& mapPath) {
     // refused here and the old level plays on.
     std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
     watchFilesOf(*level, files, stamps);
+    mapWatch.error.clear();
+    // Objects the game leaves out are named once, not on every save that still holds them.
+    const std::string unknown = MapRules::unknownClasses(level->map());
+    if (unknown != mapWatch.unknownSaid) {
+        mapWatch.unknownSaid = unknown;
+        if (!unknown.empty()) {
+            platform::logWarning(
+                mapPath + ": objects of classes the game does not know are left out: " + unknown);
+        }
+    }
     mapWatch.level = std::move(level);
     mapWatch.sheetFresh = true;
 }
@@ -487,8 +501,10 @@ void PlayState::reloadWhenSaved() {
     try {
         loadWatched(mapFile);
     } catch (const std::exception& e) {
-        // The old level plays on; the next save that loads replaces it.
+        // The old level plays on; the next save that loads replaces it. Meanwhile the line shows
+        // in the game too, where the level maker is looking.
         platform::logError(e.what());
+        mapWatch.error = platform::printable(e.what());
         return;
     }
     if (contains(tobb) && !tobb->dead) {

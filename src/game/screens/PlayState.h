@@ -7,6 +7,7 @@
 #include "flixel/FlxState.h"
 #include "flixel/group/FlxGroup.h"
 #include "game/rules/PlayRules.h"
+#include "game/screens/WatchBand.h"
 
 namespace flixel {
 struct FlxRect;
@@ -120,6 +121,7 @@ class PlayState : public flixel::FlxState {
     void updateFeedback();
     void drawCaption();
     flixel::FlxBitmapText* caption_ = nullptr;
+    velmoor::WatchBand watchBand_;
 
     // Live reload of a player's map (--map FILE --watch).
     static MapWatch& mapWatch;
