@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "mean \"collide\"?)",
                    "no \"collide\" tile layer; nothing is solid, so everyone falls out of the "
                    "world"}}),
-    [](const auto& info) {
-        std::string name = info.param.file;
+    [](const auto& p) {
+        std::string name = p.param.file;
         return name.substr(0, name.find('.'));
     });
 
