@@ -22,3 +22,11 @@ printf '40 pad connect\n41 pad down X\n42 pad up X\n' >> "$tmp/help_gamepad.txt"
 for n in 1 2 3; do
     "$game" --headless --level "$n" --frames 30 --screenshot 30:"$out/level$n.png"
 done
+
+# docs/levels.md: the starter level as Tiled draws it (its objects' rectangles shown), as the game
+# plays it, and with the debug view on (hitboxes, the ladder, the horse's zone).
+starter="$out/../../data/starter/starter.tmx"
+QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing "$starter" "$tmp/starter_tiled.png" 2>/dev/null
+convert "$tmp/starter_tiled.png" -background '#5d7fb3' -flatten "$out/starter_tiled.png"
+"$game" --headless --map "$starter" --frames 60 --screenshot 60:"$out/starter_game.png"
+"$game" --headless --map "$starter" --frames 60 --debug --screenshot 60:"$out/starter_debug.png"

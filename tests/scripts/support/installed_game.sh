@@ -35,4 +35,11 @@ check_installed() {
         > "$tmp/out" 2> "$tmp/err" ||
         fail "an installed level does not check clean: $(cat "$tmp/out" "$tmp/err")"
     grep -q ': ok$' "$tmp/out" || fail "the installed level's check said: $(cat "$tmp/out")"
+    # The starter level a level maker copies checks clean and plays, copied anywhere.
+    cp -r "$prefix/share/korvessa/starter" "$tmp/mylevel" || fail "the install has no starter level"
+    (cd / && "$game" --check-map "$tmp/mylevel/starter.tmx") > "$tmp/out" 2> "$tmp/err" ||
+        fail "the starter level does not check clean: $(cat "$tmp/out" "$tmp/err")"
+    (cd / && "$game" --headless --map "$tmp/mylevel/starter.tmx" --frames 120 \
+        --referee "$tmp/referee.txt") 2> "$tmp/err" ||
+        fail "the starter level does not play: $(cat "$tmp/err")"
 }
