@@ -7,6 +7,7 @@
 #include "flixel/FlxState.h"
 #include "flixel/group/FlxGroup.h"
 #include "game/rules/PlayRules.h"
+#include "game/screens/Attempt.h"
 #include "game/screens/WatchBand.h"
 
 namespace flixel {
@@ -101,6 +102,8 @@ class PlayState : public flixel::FlxState {
     static constexpr uint32_t CAPTION_COLOR = 0xFFF6EED8;  // parchment white (ARGB)
     // The caption shown now ("" = none).
     std::string caption() const;
+    // This attempt's clock, pause and ghost.
+    const Attempt& attempt() const { return attempt_; }
 
   private:
     // The map's backdrop: whether its clouds show, and the top of the sky they drift in (where
@@ -122,6 +125,8 @@ class PlayState : public flixel::FlxState {
     void drawCaption();
     flixel::FlxBitmapText* caption_ = nullptr;
     velmoor::WatchBand watchBand_;
+    // The clock, the pause and the ghost of this attempt.
+    Attempt attempt_;
 
     // Live reload of a player's map (--map FILE --watch).
     static MapWatch& mapWatch;
