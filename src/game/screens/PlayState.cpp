@@ -143,7 +143,6 @@ void PlayState::create() {
     for (int i = 0; i < CLOUDS_MADE_AHEAD; ++i) {
         clouds->add(FlxG::make<Cloud>())->kill();
     }
-    clouds->visible = cloudsShown_;
 
     FlxG::camera->follow(tobb, flixel::FlxCameraFollowStyle::PLATFORMER, 1);
 
@@ -339,7 +338,8 @@ void PlayState::update(double elapsed) {
         return;  // paused: the world stands still
     }
     PlayRules::apply(rulesLevel());
-    if (Tools::myRandom(0, 1000) == 1) {
+    // A map without clouds still rolls for them, so the rest of the level plays the same.
+    if (Tools::myRandom(0, 1000) == 1 && cloudsShown_) {
         Cloud* cloud = clouds->recycle([] { return FlxG::make<Cloud>(); });
         cloud->spawn(-100, skyTop_ + Tools::myRandom(0, 200));
     }
