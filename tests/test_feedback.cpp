@@ -29,7 +29,7 @@ using flixel::FlxKey;
 namespace {
 
 constexpr uint32_t SHOUT_MARK_COLOR = velmoor::Enemy::SHOUT_MARK_COLOR;
-constexpr uint32_t CAPTION_COLOR = PlayState::CAPTION_COLOR;
+constexpr uint32_t CAPTION_COLOR = PlayCaption::CAPTION_COLOR;
 // One second of updates: how long the mark stays.
 constexpr int ONE_SECOND = 60;
 
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, CaptionTest,
                                                       }
                                                       h.keyUp(FlxKey::A);
                                                   },
-                                                  PlayState::WIN_CAPTION, true},
+                                                  PlayCaption::WIN_CAPTION, true},
                                            Ending{"Death",
                                                   [](GameHarness& h, PlayState& p) {
                                                       h.keyDown(FlxKey::D);
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, CaptionTest,
                                                       }
                                                       h.keyUp(FlxKey::D);
                                                   },
-                                                  PlayState::DEATH_CAPTION, false}),
+                                                  PlayCaption::DEATH_CAPTION, false}),
                          [](const ::testing::TestParamInfo<Ending>& p) {
                              return std::string(p.param.name);
                          });

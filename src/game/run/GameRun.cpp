@@ -5,6 +5,7 @@
 
 #include "flixel/FlxG.h"
 #include "game/run/Controls.h"
+#include "game/screens/PlayReload.h"
 #include "game/screens/PlayState.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::vector<flixel::FlxKey>& velmoor::Controls::ignoredKeys = gRun.ignoredKeys;
 std::vector<flixel::FlxGamepadInputID>& velmoor::Controls::ignoredButtons = gRun.ignoredButtons;
 int& PlayState::levelOn = gRun.levelOn;
 std::string& PlayState::mapFile = gRun.mapFile;
-MapWatch& PlayState::mapWatch = gRun.mapWatch;
+MapWatch& PlayReload::mapWatch = gRun.mapWatch;
 std::shared_ptr<const LevelMap>& PlayState::loadedLevel = gRun.loadedLevel;
 GameOptions& GameOptions::current = gRun.options;
 Records& Records::current = gRun.records;

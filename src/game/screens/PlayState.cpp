@@ -1,25 +1,17 @@
 #include "game/screens/PlayState.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <exception>
 #include <memory>
-#include <numbers>
 #include <string>
 
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
-#include "flixel/FlxGame.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
-#include "flixel/system/FlxDebugDraw.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/tile/FlxTilemap.h"
 #include "flixel/tiled/TiledMap.h"
-#include "flixel/util/FlxJson.h"
 #include "game/entities/Arrow.h"
 #include "game/entities/Background.h"
 #include "game/entities/Bow.h"
@@ -42,17 +34,18 @@
 #include "game/level/LevelMap.h"
 #include "game/level/Levels.h"
 #include "game/level/MapRules.h"
-#include "game/level/MapWatch.h"
 #include "game/rules/PlayRules.h"
 #include "game/run/Controls.h"
-#include "game/run/GameOptions.h"
 #include "game/run/StartupCheck.h"
 #include "game/run/Tools.h"
+#include "game/screens/AimDisplay.h"
 #include "game/screens/MenuState.h"
 #include "game/screens/PixelText.h"
+#include "game/screens/PlayCaption.h"
+#include "game/screens/PlayDebugDraw.h"
+#include "game/screens/PlayReload.h"
+#include "game/screens/PlayTrace.h"
 #include "game/screens/WatchBand.h"
-#include "platform/FileRead.h"
-#include "platform/Log.h"
 
 using flixel::FlxG;
 using flixel::FlxObject;
@@ -61,37 +54,8 @@ using namespace velmoor;
 
 namespace {
 
-constexpr double CROSSHAIR_DISTANCE = 120;
-constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
 constexpr int CLOUDS_MADE_AHEAD = 16;
-// The read-out after a release too short to fire: red, in flashes this many updates long.
-constexpr uint32_t MISFIRE_COLOR = 0xFFFF4A3A;
-constexpr int MISFIRE_FLASH = 5;
-// The caption after a win or a death is twice the pixel font's size.
-constexpr int CAPTION_SCALE = 2;
-
-// "key": {the entity's own trace fields}.
-template <typename T>
-void writeObject(flixel::JsonWriter& out, const char* key, const T& entity) {
-    out.key(key).beginObject();
-    entity.writeTrace(out);
-    out.endObject();
-}
-
-// "key": [{fields of each member}, ...].
-template <typename T>
-void writeEach(flixel::JsonWriter& out, const char* key, const flixel::FlxTypedGroup<T>& group) {
-    out.key(key).beginArray();
-    for (const T* member : group.members) {
-        if (member != nullptr) {
-            out.beginObject();
-            member->writeTrace(out);
-            out.endObject();
-        }
-    }
-    out.endArray();
-}
 
 }  // namespace
 
@@ -149,7 +113,7 @@ void PlayState::create() {
     if (FlxG::sound.music == nullptr || !FlxG::sound.music->playing()) {
         FlxG::sound.playMusic("assets/sounds/music.mp3", MUSIC_VOLUME, true);
     }
-    placeAfterReload();
+    PlayReload::placeAfterReload(rulesLevel(), contains(tobb));
 }
 
 void PlayState::loadMap(int level) {
@@ -182,8 +146,8 @@ void PlayState::loadMap(int level) {
     // start-up check made ready and a restart after a death the map already read, unless the
     // files have changed since.
     std::shared_ptr<const LevelMap> ready;
-    if (watching() && mapPath == mapFile) {
-        ready = watchedLevel(mapPath);
+    if (PlayReload::watching() && mapPath == mapFile) {
+        ready = PlayReload::watchedLevel(mapPath);
     } else {
         std::shared_ptr<const LevelMap> kept = StartupCheck::checkedLevel(mapPath);
         loadedLevel = LevelMap::reuse(kept != nullptr ? kept : loadedLevel, mapPath, sheetPath);
@@ -350,10 +314,10 @@ void PlayState::update(double elapsed) {
     FlxState::update(elapsed);
 
     endWhenOver();
-    updateAim();
+    AimDisplay::update(*tobb, *crosshair, *powerText);
     updateFeedback();
     attempt_.after();
-    reloadWhenSaved();
+    PlayReload::reloadWhenSaved(*tobb, contains(tobb));
 }
 
 void PlayState::endWhenOver() {
@@ -376,196 +340,15 @@ void PlayState::updateFeedback() {
 }
 
 std::string PlayState::caption() const {
-    if (!contains(tobb)) {
-        return "";
-    }
-    if (tobb->hasWon) {
-        return WIN_CAPTION;
-    }
-    if (tobb->dead) {
-        return DEATH_CAPTION;
-    }
-    return "";
+    return PlayCaption::textFor(*tobb, contains(tobb));
 }
 
 void PlayState::draw() {
     FlxState::draw();
-    drawCaption();
+    caption_.draw(caption());
     attempt_.draw();
-    if (watching()) {
-        watchBand_.draw(mapWatch.error);
-    }
-}
-
-void PlayState::drawCaption() {
-    const std::string text = caption();
-    if (text.empty()) {
-        return;
-    }
-    if (caption_ == nullptr) {
-        caption_ = PixelText::create("", 0, 0, CAPTION_SCALE);
-        caption_->textColor = CAPTION_COLOR;
-        caption_->scrollFactor.set(0, 0);
-    }
-    if (caption_->text != text) {
-        caption_->text = text;
-        caption_->updateHitbox();
-    }
-    // Centred on the screen, on whole pixels.
-    caption_->x = std::floor((FlxG::width - caption_->width) / 2);
-    caption_->y = std::floor((FlxG::height - caption_->height) / 2);
-    PixelText::drawWithRim(*caption_);
-}
-
-bool PlayState::watching() {
-    return GameOptions::current.watch && !mapFile.empty();
-}
-
-std::shared_ptr<const LevelMap> PlayState::watchedLevel(const std::string& mapPath) {
-    if (!mapWatch.started()) {
-        // The first load: a map that does not load stops the game as it would unwatched.
-        loadWatched(mapPath);
-        // The level maker edits in another window; the level goes on meanwhile, to show saves.
-        if (FlxG::game != nullptr) {
-            FlxG::game->pauseOnFocusLost = false;
-        }
-    }
-    installWatchedSheet();
-    return mapWatch.level;
-}
-
-namespace {
-
-// The files of a level besides its map: its tile sheet and its external tilesets.
-void watchFilesOf(const LevelMap& level, std::vector<std::string>& files,
-                  std::vector<MapWatch::Stamp>& stamps) {
-    for (const LevelMap::Sheet& sheet : level.sheets()) {
-        files.push_back(sheet.path);
-    }
-    files.insert(files.end(), level.tilesetFiles().begin(), level.tilesetFiles().end());
-    for (size_t i = stamps.size(); i < files.size(); ++i) {
-        stamps.push_back(MapWatch::stampOf(files[i]));
-    }
-}
-
-}  // namespace
-
-void PlayState::loadWatched(const std::string& mapPath) {
-    // Stamps first: a save landing while we read is seen at the next look.
-    std::vector<std::string> files = {mapPath};
-    std::vector<MapWatch::Stamp> stamps = {MapWatch::stampOf(mapPath)};
-    // Whatever happens, the files named by this save are the ones watched from now on.
-    struct Rewatch {
-        std::vector<std::string>& files;
-        std::vector<MapWatch::Stamp>& stamps;
-        ~Rewatch() {
-            if (files.size() == 1 && mapWatch.level != nullptr) {
-                watchFilesOf(*mapWatch.level, files, stamps);
-            }
-            mapWatch.watch(files, stamps);
-        }
-    } rewatch{files, stamps};
-
-    // Read and made ready by the same loader as every level, so a save play would refuse is
-    // refused here and the old level plays on.
-    std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
-    watchFilesOf(*level, files, stamps);
-    mapWatch.error.clear();
-    // Objects the game leaves out are named once, not on every save that still holds them.
-    const std::string unknown = MapRules::unknownClasses(level->map());
-    if (unknown != mapWatch.unknownSaid) {
-        mapWatch.unknownSaid = unknown;
-        if (!unknown.empty()) {
-            platform::logWarning(
-                mapPath + ": objects of classes the game does not know are left out: " + unknown);
-        }
-    }
-    mapWatch.level = std::move(level);
-    mapWatch.sheetFresh = true;
-}
-
-void PlayState::installWatchedSheet() {
-    for (const LevelMap::Sheet& sheet : mapWatch.level->sheets()) {
-        if (!mapWatch.sheetFresh && FlxG::bitmap.checkCache(sheet.path)) {
-            continue;
-        }
-        // The level that drew the old picture is gone by now: nothing still shows it.
-        FlxG::bitmap.remove(sheet.path);
-        FlxG::bitmap.add(sheet.image, false, sheet.path)->persist = true;
-    }
-    mapWatch.sheetFresh = false;
-}
-
-void PlayState::reloadWhenSaved() {
-    if (!watching() || !mapWatch.started() || FlxG::game == nullptr ||
-        FlxG::game->switchPending()) {
-        return;
-    }
-    const double now =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (!mapWatch.due(now, FlxG::game->options().headless) || !mapWatch.saved()) {
-        return;
-    }
-    try {
-        loadWatched(mapFile);
-    } catch (const std::exception& e) {
-        // The old level plays on; the next save that loads replaces it. Meanwhile the line shows
-        // in the game too, where the level maker is looking.
-        platform::logError(e.what());
-        mapWatch.error = platform::printable(e.what());
-        return;
-    }
-    if (contains(tobb) && !tobb->dead) {
-        mapWatch.keepPlayerAt = std::make_pair(tobb->x, tobb->y);
-    }
-    FlxG::switchTo<PlayState>(levelOn);
-}
-
-void PlayState::placeAfterReload() {
-    if (!mapWatch.keepPlayerAt) {
-        return;
-    }
-    const auto [x, y] = *mapWatch.keepPlayerAt;
-    mapWatch.keepPlayerAt.reset();
-    if (!contains(tobb)) {
-        return;
-    }
-    // A figure standing on the floor sinks into it by a hair; that much does not wall him in.
-    constexpr double HAIR = 1;
-    const flixel::FlxRect box(x + HAIR, y + HAIR, tobb->width - 2 * HAIR, tobb->height - 2 * HAIR);
-    const flixel::FlxRect& world = FlxG::worldBounds;
-    const bool inside = box.x >= world.x && box.y >= world.y &&
-                        box.x + box.width <= world.x + world.width &&
-                        box.y + box.height <= world.y + world.height;
-    if (!inside || PlayRules::solidAt(rulesLevel(), box)) {
-        return;  // walled in or off the new map: he starts at the start
-    }
-    tobb->setPosition(x, y);
-    FlxG::camera->snapToTarget();
-}
-
-void PlayState::updateAim() {
-    Bow* bow = dynamic_cast<Bow*>(tobb->getArm());
-    crosshair->visible = bow != nullptr && bow->active;
-    double aimX = FlxG::mouse.x;
-    double aimY = FlxG::mouse.y;
-    if (crosshair->visible) {
-        const double a = (bow->angle - 90) * std::numbers::pi / 180;
-        crosshair->x =
-            bow->x + bow->width * 0.5 + std::cos(a) * CROSSHAIR_DISTANCE - crosshair->width * 0.5;
-        crosshair->y =
-            bow->y + bow->height * 0.5 + std::sin(a) * CROSSHAIR_DISTANCE - crosshair->height * 0.5;
-        FlxG::mouse.aimShownInstead();
-        aimX = crosshair->x + crosshair->width * 0.5;
-        aimY = crosshair->y + crosshair->height * 0.5;
-    }
-    powerText->x = aimX + POWER_TEXT_OFFSET;
-    powerText->y = aimY;
-    if (bow != nullptr) {
-        powerText->text = std::to_string(bow->getPower()) + "%";
-        // A release too short to fire: the read-out flashes.
-        const bool flash = bow->misfire > 0 && (bow->misfire / MISFIRE_FLASH) % 2 == 1;
-        powerText->textColor = flash ? MISFIRE_COLOR : 0xFFFFFFFF;
+    if (PlayReload::watching()) {
+        watchBand_.draw(PlayReload::error());
     }
 }
 
@@ -582,70 +365,9 @@ void PlayState::collideDoor(Character* character, Door* door) {
 }
 
 void PlayState::writeTrace(flixel::JsonWriter& out) const {
-    out.field("levelOn", levelOn);
-    out.key("player").beginObject();
-    tobb->writeTrace(out);
-    out.endObject();
-
-    const Bow* bow = dynamic_cast<const Bow*>(tobb->getArm());
-    out.key("bow");
-    if (bow == nullptr) {
-        out.null();
-    } else {
-        out.beginObject();
-        bow->writeTrace(out);
-        out.endObject();
-    }
-
-    out.key("arrows").beginArray();
-    if (const auto* arrows = tobb->getArrows()) {
-        for (const Arrow* a : arrows->members) {
-            if (a != nullptr) {
-                out.beginObject();
-                a->writeTrace(out);
-                out.endObject();
-            }
-        }
-    }
-    out.endArray();
-
-    out.key("enemies").beginArray();
-    for (const Enemy* e : enemies_) {
-        out.beginObject();
-        e->writeTrace(out);
-        out.field("inCharacters", characters->contains(e));
-        out.endObject();
-    }
-    out.endArray();
-
-    out.key("crown").beginObject();
-    gameCrown->writeTrace(out);
-    out.field("inState", contains(gameCrown));
-    out.endObject();
-
-    writeObject(out, "crank", *gameCrank);
-    writeObject(out, "drawbridge", *gameDrawbridge);
-    writeEach(out, "doors", *doors);
-    writeEach(out, "ladders", *ladders);
-    writeObject(out, "spawn", *gameSpawn);
-    writeObject(out, "winPointer", *winPointer);
-
-    out.key("crosshair").beginObject();
-    out.field("x", crosshair->x).field("y", crosshair->y).field("visible", crosshair->visible);
-    out.endObject();
-
-    out.field("powerText", powerText->text);
-    out.field("clouds", clouds->countLiving());
-    out.field("bgColor", bgColor);
-    attempt_.writeTrace(out);
+    PlayTrace::write(out, *this);
 }
 
 void PlayState::drawDebug() const {
-    using flixel::FlxDebugDraw;
-    for (const Ladder* ladder : ladders->members) {
-        if (ladder != nullptr) {
-            FlxDebugDraw::outline(*ladder, FlxDebugDraw::ZONE_COLOR);
-        }
-    }
-    FlxDebugDraw::outline(*gameSpawn, FlxDebugDraw::SPAWN_COLOR);
+    PlayDebugDraw::draw(*this);
 }

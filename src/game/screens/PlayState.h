@@ -8,6 +8,7 @@
 #include "flixel/group/FlxGroup.h"
 #include "game/rules/PlayRules.h"
 #include "game/screens/Attempt.h"
+#include "game/screens/PlayCaption.h"
 #include "game/screens/WatchBand.h"
 
 namespace flixel {
@@ -21,7 +22,6 @@ class TiledObject;
 class TiledObjectLayer;
 }  // namespace flixel
 
-class MapWatch;
 class LevelMap;
 
 namespace velmoor {
@@ -96,12 +96,10 @@ class PlayState : public flixel::FlxState {
     flixel::FlxTilemap* levelBack = nullptr;
     flixel::FlxTilemap* levelCollide = nullptr;
 
-    // What the caption says after a win and after a death.
-    static constexpr const char* WIN_CAPTION = "The crown is yours";
-    static constexpr const char* DEATH_CAPTION = "You have fallen";
-    static constexpr uint32_t CAPTION_COLOR = 0xFFF6EED8;  // parchment white (ARGB)
-    // The caption shown now ("" = none).
+    // The caption shown now after a win or a death ("" = none; PlayCaption).
     std::string caption() const;
+    // Every guard of the map in map order, beaten ones included (for the trace).
+    const std::vector<velmoor::Enemy*>& enemies() const { return enemies_; }
     // This attempt's clock, pause and ghost.
     const Attempt& attempt() const { return attempt_; }
 
@@ -116,31 +114,12 @@ class PlayState : public flixel::FlxState {
     // Once the archer reports his three seconds over: a restart after a death, the title menu
     // after a win, the music stopped first.
     void endWhenOver();
-    void updateAim();
-    // Every guard of the map in map order, beaten ones included (for the trace).
     std::vector<velmoor::Enemy*> enemies_;
 
     // What the player sees of the rules: the crown on the archer's head, the caption.
     void updateFeedback();
-    void drawCaption();
-    flixel::FlxBitmapText* caption_ = nullptr;
+    PlayCaption caption_;
     velmoor::WatchBand watchBand_;
     // The clock, the pause and the ghost of this attempt.
     Attempt attempt_;
-
-    // Live reload of a player's map (--map FILE --watch).
-    static MapWatch& mapWatch;
-    static bool watching();
-    // The map to build the level from: read from its file, or while watching the last version
-    // of it that loaded (a restart after dying then never meets a broken save).
-    std::shared_ptr<const LevelMap> watchedLevel(const std::string& mapPath);
-    // Reads a player's map and its tile sheet and keeps them as the last good ones; throws
-    // flixel::AssetError (or TiledError) naming the file when either cannot be used.
-    static void loadWatched(const std::string& mapPath);
-    // Hands the watched tile sheet to the bitmap cache, to outlast restarts.
-    static void installWatchedSheet();
-    // Once per update: a finished save that loads reloads the level in place.
-    void reloadWhenSaved();
-    // After a reload the archer goes back where he stood, if that place is still free.
-    void placeAfterReload();
 };
