@@ -8,6 +8,7 @@
 
 #include "flixel/system/FlxInputEvent.h"
 #include "flixel/system/InputScript.h"
+#include "game/level/Levels.h"
 
 // A seeded random player for soak runs. It presses keys, moves and clicks the mouse, plugs and
 // pulls a gamepad and works its buttons and sticks, at random frames, but leans toward the menu
@@ -18,7 +19,7 @@
 // into the upright bridge's face (on a winning route too, while the bridge falls).
 class Monkey {
   public:
-    static constexpr int LEVELS = 3;
+    static constexpr int LEVELS = Levels::count();
     // routesDir holds the recorded winning runs, level1_win.txt to level3_win.txt; throws
     // std::runtime_error (one line) if one cannot be read.
     Monkey(uint64_t seed, const std::string& routesDir);
@@ -84,4 +85,6 @@ class Monkey {
     double zoneSpot_ = 0;          // where in the landing zone the archer stops
     long bridgeMoveUntil_ = 0;     // the move is given up (or the wait ends) at this update
     bool routeShotTaken_ = false;  // this route walk's arrow into the falling bridge
+    long pausedSince_ = -1;        // the update the play state's pause was first seen in
+    long pauseLook_ = 0;           // how long a pause is looked at before it is ended
 };

@@ -1,7 +1,12 @@
 #pragma once
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+
+namespace flixel {
+class TiledMap;
+}
 
 // What a map object of a class becomes in play.
 enum class MapSpawn {
@@ -51,10 +56,19 @@ struct MapObjectRule {
 class MapRules {
   public:
     static constexpr int TILE_SIZE = 16;
-    // The tile layers the loader reads, by their exact names.
-    static constexpr std::array<std::string_view, 4> TILE_LAYERS = {"back", "mid", "front",
-                                                                    "collide"};
+    // The tile layers the loader reads, by their exact names, in drawing order; the last one is
+    // also what the figures stand on and walk into.
+    static constexpr std::string_view BACK_LAYER = "back";
+    static constexpr std::string_view MID_LAYER = "mid";
+    static constexpr std::string_view FRONT_LAYER = "front";
+    static constexpr std::string_view COLLIDE_LAYER = "collide";
+    static constexpr std::array<std::string_view, 4> TILE_LAYERS = {BACK_LAYER, MID_LAYER,
+                                                                    FRONT_LAYER, COLLIDE_LAYER};
     static std::span<const MapObjectRule> objects();
     // The rule for a class, or null for one the loader skips.
     static const MapObjectRule* find(std::string_view type);
+    // The classes of a map's objects that the game does not know, each once, in quotes and
+    // sorted, the first ten ("\"Enemy\", \"spikes\""; an object without one counts as "(none)");
+    // "" when all are known.
+    static std::string unknownClasses(const flixel::TiledMap& map);
 };

@@ -1,9 +1,11 @@
 #include "game/run/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 
 #include "flixel/system/FlxAssets.h"
+#include "game/level/Levels.h"
 
 namespace {
 
@@ -62,8 +64,8 @@ Error screenshot(CommandLine& cl, const std::string& v) {
 
 Error level(CommandLine& cl, const std::string& v) {
     int n = 0;
-    if (!parseWhole<int>(v, 1, 3, &n)) {
-        return "--level: '" + v + "' is not a level number (1 to 3)";
+    if (!parseWhole<int>(v, 1, Levels::count(), &n)) {
+        return "--level: '" + v + "' is not a level number (" + Levels::numberRange() + ")";
     }
     cl.game.startLevel = n;
     return std::nullopt;
@@ -80,7 +82,9 @@ struct Option {
     Error (*apply)(CommandLine& cl, const std::string& value);
 };
 
-constexpr Option OPTIONS[] = {
+const std::string LEVEL_NEEDS = "--level needs a level number (" + Levels::numberRange() + ")";
+
+const Option OPTIONS[] = {
     {"--check-map", "--check-map needs a map file (FILE.tmx)", true,
      [](CommandLine& cl, const std::string& v) -> Error {
          cl.checkMap = flixel::FlxAssets::playerPath(v);
@@ -139,7 +143,7 @@ constexpr Option OPTIONS[] = {
          return std::nullopt;
      }},
     {"--screenshot", "--screenshot needs N:FILE.png", false, screenshot},
-    {"--level", "--level needs a level number (1 to 3)", false, level},
+    {"--level", LEVEL_NEEDS.c_str(), false, level},
 };
 
 const Option* findOption(const std::string& name) {
@@ -182,6 +186,18 @@ std::string decodeQueryPart(std::string_view s) {
     return out;
 }
 
+// A word that names a Tiled map rather than an option: it ends in ".tmx" (in any case).
+bool isMapPath(const std::string& word) {
+    if (word.size() <= 4 || word[0] == '-') {
+        return false;
+    }
+    std::string ending = word.substr(word.size() - 4);
+    for (char& c : ending) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return ending == ".tmx";
+}
+
 }  // namespace
 
 std::vector<std::string> CommandLine::argsFromQuery(std::string_view query) {
@@ -222,6 +238,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         cl.error = what;
         return cl;
     };
+    // A map's path alone, as a file manager opens a map with the game: played as --map plays it.
+    if (args.size() == 1 && isMapPath(args[0])) {
+        return parse(std::vector<std::string>{"--map", args[0]});
+    }
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& opt = args[i];
@@ -278,7 +298,9 @@ std::string CommandLine::usage() {
            "  --record FILE            write the input of this session as a script\n"
            "  --trace FILE             write one JSON line per update\n"
            "  --screenshot N:FILE.png  save the picture drawn after update N (repeatable)\n"
-           "  --level N                start in level N (1 to 3) instead of the title menu\n"
+           "  --level N                start in level N (" +
+           Levels::numberRange() +
+           ") instead of the title menu\n"
            "  --map FILE.tmx           play this Tiled map\n"
            "  --watch                  with --map: reload the level whenever the map, its\n"
            "                           tile sheet or its .tsx tileset is saved\n"
