@@ -107,6 +107,9 @@ void PlayState::create() {
 
     sceneBackground = FlxG::make<Background>(5000);
     add(sceneBackground);
+    // Clouds belong to the sky: behind the castle, in front of the mountains only.
+    clouds = FlxG::make<flixel::FlxTypedGroup<Cloud>>();
+    add(clouds);
 
     gameCrank = FlxG::make<Crank>(-100, -100);
     gameCrank->exists = false;
@@ -128,8 +131,6 @@ void PlayState::create() {
     winPointer = FlxG::make<WinPointer>(gameSpawn, tobb);
     add(winPointer);
 
-    clouds = FlxG::make<flixel::FlxTypedGroup<Cloud>>();
-    add(clouds);
     // Made now, waiting dead for their turn, so that play makes no cloud (a picture lookup and
     // an object each) while it runs: about as many as a level holds at once; a level that
     // wants more makes them. The first free one is taken, so they appear in the same order.
@@ -183,6 +184,9 @@ void PlayState::loadMap(int level) {
         ready = loadedLevel;
         FlxG::bitmap.keepDecoded(ready->sheetPath(), ready->sheet());
     }
+    if (mapPath == mapFile) {
+        ready->requirePlayable();
+    }
     const flixel::TiledMap& map = ready->map();
     sheetPath = ready->sheetPath();
     bgColor = map.backgroundColor;
@@ -200,6 +204,12 @@ void PlayState::loadMap(int level) {
             target->follow();
         } else if (layer->type == flixel::TiledLayerType::OBJECT) {
             spawnObjects(static_cast<const flixel::TiledObjectLayer&>(*layer));
+        }
+    }
+    // Once every layer is in: a map may list its objects before its tiles.
+    for (Ladder* ladder : ladders->members) {
+        if (ladder != nullptr) {
+            PlayRules::fitLadder(*ladder, *levelCollide);
         }
     }
 }
@@ -275,11 +285,12 @@ void PlayState::spawnObject(const flixel::TiledObject& object) {
             add(FlxG::make<Painting>(x, y));
             break;
         case MapSpawn::Player:
+            // The horse first, so that he is drawn in front of it.
+            gameSpawn = FlxG::make<Spawn>(x, y, object.width, object.height);
+            add(gameSpawn);
             tobb->setPosition(x, y);
             add(tobb);
             tobb->pickupArm(FlxG::make<Bow>(600, 1, 100));
-            gameSpawn = FlxG::make<Spawn>(x, y, object.width, object.height);
-            add(gameSpawn);
             break;
         case MapSpawn::Throne:
             add(FlxG::make<Throne>(x, y));
@@ -340,11 +351,12 @@ std::string PlayState::caption() const {
     if (!contains(tobb)) {
         return "";
     }
-    if (tobb->hasWon) {
-        return WIN_CAPTION;
-    }
+    // A guard who catches the winner still kills him, and then the death is what happened.
     if (tobb->dead) {
         return DEATH_CAPTION;
+    }
+    if (tobb->hasWon) {
+        return WIN_CAPTION;
     }
     return "";
 }
@@ -425,6 +437,7 @@ void PlayState::loadWatched(const std::string& mapPath) {
     // refused here and the old level plays on.
     std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
     watchFilesOf(*level, files, stamps);
+    level->requirePlayable();
     mapWatch.level = std::move(level);
     mapWatch.sheetFresh = true;
 }
@@ -576,6 +589,13 @@ void PlayState::writeTrace(flixel::JsonWriter& out) const {
     out.endObject();
 
     out.field("powerText", powerText->text);
+    const std::string shown = caption();
+    out.key("caption");
+    if (shown.empty()) {
+        out.null();
+    } else {
+        out.value(shown);
+    }
     out.field("clouds", clouds->countLiving());
     out.field("bgColor", bgColor);
 }
