@@ -529,7 +529,7 @@ TEST(AudioDevice, AStaleVoiceNeverStopsTheSoundThatTookItsChannelOver) {
     AudioDriverScope driver("dummy");
     ASSERT_TRUE(FlxG::sound.openDevice(true));
     std::string why;
-    void* chunk = platform::Audio::loadChunk(fixture("tone_mpeg1.mp3"), &why);
+    Mix_Chunk* chunk = platform::Audio::loadChunk(fixture("tone_mpeg1.mp3"), &why);
     ASSERT_NE(chunk, nullptr) << why;
     const platform::AudioVoice first = platform::Audio::playChunk(chunk, -1, 1.0, 0.0);
     ASSERT_TRUE(first.valid());
@@ -590,7 +590,7 @@ TEST(AudioDevice, MusicCheckedAheadOnAnotherThreadIsNotDecodedAgainWhenPlayed) {
 
     auto decodesToOpen = [](const std::string& path, std::string* why) {
         const long before = platform::Audio::wholeDecodes();
-        void* music = platform::Audio::openMusic(path, why);
+        Mix_Music* music = platform::Audio::openMusic(path, why);
         const long made = platform::Audio::wholeDecodes() - before;
         platform::Audio::freeMusic(music);
         return std::make_pair(music != nullptr, made);

@@ -186,8 +186,9 @@ xdotool mousemove --window "$win" 562 762
 wait_for pointer_at 281 381 || fail "pointer at window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
 
 # Fullscreen and back, by F11 and by ALT+ENTER. On the 1600 x 1200 screen the picture is
-# enlarged twice, sharp, then smoothly to 1600 x 1200: the headless picture scaled the same way.
-convert "$tmp/headless.png" -filter point -resize 200% -filter triangle -resize 1600x1200! \
+# enlarged three times, sharp, then smoothly down to 1600 x 1200: the headless picture scaled
+# the same way.
+convert "$tmp/headless.png" -filter point -resize 300% -filter triangle -resize 1600x1200! \
     "$tmp/headless-full.png"
 focus() {
     if [ -n "${KORVESSA_WM:-}" ]; then

@@ -208,8 +208,9 @@ void fitLadder(Ladder& ladder, const flixel::FlxTilemap& walls) {
     if (walls.tileWidth <= 0 || walls.tileHeight <= 0) {
         return;
     }
-    // How far above its floor a ladder's top may be drawn and still be taken to lead to it.
-    constexpr double MAX_LIP = 8;
+    // How far above its floor a ladder's top may be drawn and still be taken to lead to it (the
+    // map checker warns about a top further from a floor).
+    constexpr double MAX_LIP = 4;
     const double th = walls.tileHeight;
     const double tw = walls.tileWidth;
     const int row = static_cast<int>(std::ceil((ladder.y - walls.y) / th));
@@ -217,10 +218,13 @@ void fitLadder(Ladder& ladder, const flixel::FlxTilemap& walls) {
     if (floor - ladder.y > MAX_LIP) {
         return;
     }
-    // A floor there beside the shaft, on either side.
+    // A floor's top there beside the shaft, on either side.
     const int leftColumn = static_cast<int>(std::floor((ladder.x - walls.x) / tw)) - 1;
     const int rightColumn = static_cast<int>(std::ceil((ladder.x + ladder.width - walls.x) / tw));
-    if (!walls.isSolidTile(leftColumn, row) && !walls.isSolidTile(rightColumn, row)) {
+    const auto floorTop = [&walls, row](int column) {
+        return walls.isSolidTile(column, row) && !walls.isSolidTile(column, row - 1);
+    };
+    if (!floorTop(leftColumn) && !floorTop(rightColumn)) {
         return;
     }
     const double bottom = ladder.y + ladder.height;

@@ -102,6 +102,10 @@ class PlayState : public flixel::FlxState {
     std::string caption() const;
 
   private:
+    // The map's backdrop: whether its clouds show, and the top of the sky they drift in (where
+    // the mountains' picture, standing on the world's floor, begins).
+    bool cloudsShown_ = true;
+    double skyTop_ = 0;
     flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;
     // The pieces of this level, as the rules see them.
     PlayRules::Level rulesLevel() const;
