@@ -11,6 +11,8 @@ fixtures=$(cd "$(dirname "$0")/../fixtures/hostile" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need python3
 failures=0
 
 # A sanitizer's own shadow memory is not the game's: the memory guard is for plain builds.

@@ -428,11 +428,11 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
     }
     // A slide along the face ends where the face does: the stop was against this tile, and a
     // body carried wholly past its corner would be left stopped against nothing.
-    auto keepOnFace = [](double& pos, double size, double delta, double start, double length) {
-        if (delta > 0 && pos > start + length) {
-            pos = start + length;
-        } else if (delta < 0 && pos + size < start) {
-            pos = start - size;
+    auto keepOnFace = [](double& pos, double size, double delta, double faceStart, double length) {
+        if (delta > 0 && pos > faceStart + length) {
+            pos = faceStart + length;
+        } else if (delta < 0 && pos + size < faceStart) {
+            pos = faceStart - size;
         }
     };
     if (bestAxis == StopAxis::X) {
