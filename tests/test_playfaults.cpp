@@ -448,9 +448,11 @@ TEST_F(PlayFaults, TheRefereeNamesEachBrokenRule) {
 // The player's pause stops the time the rules give: an archer paused outside the world for long
 // is no fault; played on, his second runs out as it would have.
 TEST_F(PlayFaults, APauseStopsTheRefereesClock) {
-    PlayState* p = play("arena.tmx");
+    PlayState* p = play("hole.tmx");
     ASSERT_NE(p, nullptr);
-    p->tobb->setPosition(700, 60);
+    // Half out of the bottom in the hole, kept hovering there (the side edges hold him).
+    p->tobb->setPosition(200, 145);
+    p->tobb->velocity.set(0, 0);
     p->tobb->acceleration.y = 0;
     harness->step(30);
     harness->tap(FlxKey::P);
