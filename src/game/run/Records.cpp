@@ -238,10 +238,11 @@ bool Records::save(const std::string& path, std::string* error) const {
                 if (std::optional<Records> theirs = parse(*onDisk, nullptr)) {
                     for (int n = 1; n <= LEVELS; ++n) {
                         const LevelRecord& r = *theirs->level(n);
-                        if (r.best) {
-                            both.offerWin(n, *r.best, r.fewestDeaths.value_or(0), r.ghost);
-                        }
                         LevelRecord& mine = *both.level(n);
+                        if (r.best && (!mine.best || *r.best < *mine.best)) {
+                            mine.best = r.best;
+                            mine.ghost = r.ghost;
+                        }
                         if (r.fewestDeaths &&
                             (!mine.fewestDeaths || *r.fewestDeaths < *mine.fewestDeaths)) {
                             mine.fewestDeaths = r.fewestDeaths;
