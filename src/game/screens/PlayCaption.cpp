@@ -15,11 +15,12 @@ std::string PlayCaption::textFor(const velmoor::Player& player, bool inState) {
     if (!inState) {
         return "";
     }
-    if (player.hasWon) {
-        return WIN_CAPTION;
-    }
+    // A guard who catches the winner still kills him, and then the death is what happened.
     if (player.dead) {
         return DEATH_CAPTION;
+    }
+    if (player.hasWon) {
+        return WIN_CAPTION;
     }
     return "";
 }

@@ -78,6 +78,7 @@ void PlayReload::loadWatched(const std::string& mapPath) {
     // refused here and the old level plays on.
     std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
     watchFilesOf(*level, files, stamps);
+    level->requirePlayable();
     mapWatch.error.clear();
     // Objects the game leaves out are named once, not on every save that still holds them.
     const std::string unknown = MapRules::unknownClasses(level->map());

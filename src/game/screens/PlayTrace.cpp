@@ -1,5 +1,7 @@
 #include "game/screens/PlayTrace.h"
 
+#include <string>
+
 #include "flixel/FlxSprite.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxJson.h"
@@ -101,6 +103,13 @@ void PlayTrace::write(flixel::JsonWriter& out, const PlayState& play) {
     out.endObject();
 
     out.field("powerText", play.powerText->text);
+    const std::string shown = play.caption();
+    out.key("caption");
+    if (shown.empty()) {
+        out.null();
+    } else {
+        out.value(shown);
+    }
     out.field("clouds", play.clouds->countLiving());
     out.field("bgColor", play.bgColor);
     play.attempt().writeTrace(out);
