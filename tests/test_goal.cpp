@@ -27,7 +27,7 @@ const std::string CROWN_GET = "assets/sounds/crown_get.mp3";
 // Stands in for the player: a 14 x 30 figure whose pivot, like the player's, is its centre.
 class Figure : public velmoor::Character {
   public:
-    Figure(double x, double y) : Character(x, y) {
+    Figure(double atX, double atY) : Character(atX, atY) {
         loadGraphic("assets/images/player.png", true, 14, 30);
         acceleration.y = 0;
     }

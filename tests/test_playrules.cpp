@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArrowAtDoor,
                                            DoorCase{"Open", 0.21, false, 300, 60, 0},
                                            DoorCase{"SwungBack", -0.5, false, 300, 60, 0},
                                            DoorCase{"StoppedArrow", 0.2, true, 300, 60, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlayRulesTest, AWalkerPushesADoorWithHisSpeedUnlessItIsSwungFarOpen) {
     auto* door = FlxG::make<Door>(0, 0);
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardShot{"AlreadyHit", 100, 300, 400, true, 100, 300, true},
                       GuardShot{"Level", 100, 300, 0, false, 100, 300, true},
                       GuardShot{"Upright", 100, 0, 300, false, 100, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlayRulesTest, TheCrownIsTakenByTouchAndTheHorseWinsOnlyAfterIt) {
     auto* crown = FlxG::make<velmoor::Crown>(300, 100);

@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardShot{"ZeroVerticalSpeedPasses", 10, 300, 0, false, false},
                       GuardShot{"ZeroHorizontalSpeedPasses", 10, 0, 300, false, false},
                       GuardShot{"SecondHitOfOneArrowDoesNothing", 10, 300, 40, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlayStateTest, OneArrowHurtsOnlyOnceWhileItStaysInTheGuard) {
     ASSERT_NE(start("arena.tmx"), nullptr);
@@ -398,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArrowPassesDoor,
                                            DoorPass{"DoorSwungBack", -0.5, false},
                                            DoorPass{"WideOpenDoor", 1.2, false},
                                            DoorPass{"StoppedArrowInShutDoor", 0.2, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlayStateTest, GuardsInTheFightStandOnTheFloor) {
     ASSERT_NE(start("arena.tmx"), nullptr);

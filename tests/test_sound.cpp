@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProximityCase{580, 740, true, 0.0, 0.6},     // exactly at the radius
                       ProximityCase{1300, 100, true, 0.0, 1.0},    // beyond: silent, hard right
                       ProximityCase{-300, 100, false, 0.5, 0.0}),  // panning off
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& p) { return "case" + std::to_string(p.index); });
 
 TEST(Proximity, UpdateFollowsTheListenerAsItMoves) {
     flixel::FlxObject listener(0, 0);

@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Smaller than the game: shrunk to fit, smoothly or not.
         ViewportCase{320, 240, SHARP, 0, 0, 320, 240, 0.5, 1, true},
         ViewportCase{320, 240, WHOLE, 0, 0, 320, 240, 0.5, 1, false}),
-    [](const auto& info) {
-        return std::to_string(info.param.windowW) + "x" + std::to_string(info.param.windowH) +
-               (info.param.scaling == SHARP ? "Sharp" : "Whole");
+    [](const auto& p) {
+        return std::to_string(p.param.windowW) + "x" + std::to_string(p.param.windowH) +
+               (p.param.scaling == SHARP ? "Sharp" : "Whole");
     });
 
 struct MappingCase {

@@ -60,6 +60,8 @@ namespace {
 // clang-format on
 
 struct MixerCalls {
+// A name pasted into a declaration, not an expression to bracket.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define X(name) decltype(&::Mix_##name) name = nullptr;
     MIXER_CALLS(X)
 #undef X

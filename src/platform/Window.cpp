@@ -342,6 +342,21 @@ int flxKeyCodeForSdlKey(int sdlKeycode) {
     return sdlKeycode == SDLK_UNKNOWN ? -1 : key(Key::OTHER);
 }
 
+int flxPlaceForSdlScancode(int scancode) {
+    // SDL names a scancode after the key a US keyboard has in that place.
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        return key(Key::A) + (scancode - SDL_SCANCODE_A);
+    }
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+        return key(Key::ONE) + (scancode - SDL_SCANCODE_1);
+    }
+    if (scancode == SDL_SCANCODE_0) {
+        return key(Key::ZERO);
+    }
+    // The other keys (space, arrows, ESCAPE ...) sit in the same place on every layout.
+    return -1;
+}
+
 GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
                        int gameH) {
     // Each axis by the picture's own size on it, so a smooth scale's rounding is followed too.
@@ -406,9 +421,9 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     sdlStarted_ = true;
     // Without a display SDL quietly falls back to a driver that shows nothing; a window nobody
     // can see is no window. Those drivers still count when asked for by name (tests).
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver != nullptr && SDL_getenv("SDL_VIDEODRIVER") == nullptr &&
-        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    if (const char* shown = SDL_GetCurrentVideoDriver();
+        shown != nullptr && SDL_getenv("SDL_VIDEODRIVER") == nullptr &&
+        (SDL_strcmp(shown, "offscreen") == 0 || SDL_strcmp(shown, "dummy") == 0)) {
         return fail("no screen to show a window on");
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
@@ -754,6 +769,10 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
                 }
                 InputEvent e = event(ev.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp);
                 e.code = code;
+                e.place = flxPlaceForSdlScancode(ev.key.keysym.scancode);
+                if (e.place == e.code) {
+                    e.place = -1;
+                }
                 input.push_back(e);
                 break;
             }

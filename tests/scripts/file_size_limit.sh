@@ -8,6 +8,8 @@ game=$(realpath "$1")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need jq
 cd "$tmp" || fail "no temporary folder"
 E="korvessa: error:"
 

@@ -10,12 +10,8 @@
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 game=$1
-for tool in Xvfb xdotool xwininfo xprop import compare convert openbox; do
-    if ! command -v "$tool" > /dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
+. "$(dirname "$0")/support/need.sh"
+need Xvfb xdotool xwininfo xprop import compare convert openbox python3
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     # Xvfb picks a free display itself (-displayfd), so runs in parallel never race for one
     # (xvfb-run -a can hand two of them the same number).

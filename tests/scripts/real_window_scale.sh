@@ -7,12 +7,8 @@
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 game=$1
-for tool in Xvfb xdotool xwininfo import compare convert; do
-    if ! command -v "$tool" > /dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/support/need.sh"
+need Xvfb xdotool xwininfo import compare convert
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     xdir=$(mktemp -d)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$xdir/display" 2> "$xdir/log" &

@@ -24,9 +24,9 @@ void Door::update(double elapsed) {
     scale.x = std::sin(doorPosition) + 0.2;
 }
 
-void Door::hitDoor(double velocity) {
+void Door::hitDoor(double speed) {
     if (-0.6 < scale.x && scale.x < 0.6) {
-        doorSpeed = velocity / 1000;
+        doorSpeed = speed / 1000;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/screens/PlayState.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -37,6 +38,7 @@
 #include "game/entities/Torch.h"
 #include "game/entities/Tree.h"
 #include "game/entities/WinPointer.h"
+#include "game/level/LevelLayers.h"
 #include "game/level/LevelMap.h"
 #include "game/level/MapRules.h"
 #include "game/level/MapWatch.h"
@@ -61,6 +63,9 @@ constexpr double CROSSHAIR_DISTANCE = 120;
 constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
 constexpr int CLOUDS_MADE_AHEAD = 16;
+// The read-out after a release too short to fire: red, in flashes this many updates long.
+constexpr uint32_t MISFIRE_COLOR = 0xFFFF4A3A;
+constexpr int MISFIRE_FLASH = 5;
 // The caption after a win or a death is twice the pixel font's size.
 constexpr int CAPTION_SCALE = 2;
 
@@ -117,6 +122,7 @@ void PlayState::create() {
 
     loadMap(levelOn);
     gameDrawbridge->onFlat = [this] { PlayRules::settleOnBridge(rulesLevel()); };
+    attempt_.begin(*this, tobb, mapFile.empty() ? levelOn : 0);
 
     powerText = PixelText::create("");
     add(powerText);
@@ -136,6 +142,7 @@ void PlayState::create() {
     for (int i = 0; i < CLOUDS_MADE_AHEAD; ++i) {
         clouds->add(FlxG::make<Cloud>())->kill();
     }
+    clouds->visible = cloudsShown_;
 
     FlxG::camera->follow(tobb, flixel::FlxCameraFollowStyle::PLATFORMER, 1);
 
@@ -150,10 +157,6 @@ void PlayState::loadMap(int level) {
     levelMid = FlxG::make<FlxTilemap>();
     levelBack = FlxG::make<FlxTilemap>();
     levelCollide = FlxG::make<FlxTilemap>();
-    add(levelBack);
-    add(levelMid);
-    add(levelFront);
-    add(levelCollide);
     // Inside the castle its back wall hides the mountains: no need to draw them there.
     if (sceneBackground != nullptr) {
         sceneBackground->drawnInFront = {levelBack, levelMid, levelFront, levelCollide};
@@ -168,6 +171,10 @@ void PlayState::loadMap(int level) {
         mapPath = std::move(files.map);
         sheetPath = std::move(files.sheet);
     } else {
+        add(levelBack);
+        add(levelMid);
+        add(levelFront);
+        add(levelCollide);
         return;
     }
 
@@ -181,12 +188,29 @@ void PlayState::loadMap(int level) {
         std::shared_ptr<const LevelMap> kept = StartupCheck::checkedLevel(mapPath);
         loadedLevel = LevelMap::reuse(kept != nullptr ? kept : loadedLevel, mapPath, sheetPath);
         ready = loadedLevel;
-        FlxG::bitmap.keepDecoded(ready->sheetPath(), ready->sheet());
+        for (const LevelMap::Sheet& sheet : ready->sheets()) {
+            FlxG::bitmap.keepDecoded(sheet.path, sheet.image);
+        }
     }
     const flixel::TiledMap& map = ready->map();
-    sheetPath = ready->sheetPath();
     bgColor = map.backgroundColor;
+    // The four layers in their order, each followed by the map's image layers drawn over it.
+    const LevelPictures pictures = LevelPictures::of(*ready);
+    for (flixel::FlxSprite* picture : pictures.slots[0]) {
+        add(picture);
+    }
+    size_t slot = 1;
+    for (FlxTilemap* layer : {levelBack, levelMid, levelFront, levelCollide}) {
+        add(layer);
+        for (flixel::FlxSprite* picture : pictures.slots[slot]) {
+            add(picture);
+        }
+        ++slot;
+    }
 
+    // The world's floor, as the last named layer leaves the world's limits.
+    double top = 0;
+    double floor = Background::HEIGHT;
     for (const flixel::TiledLayer* layer : map.layers) {
         if (layer->type == flixel::TiledLayerType::TILE) {
             const auto& tiles = static_cast<const flixel::TiledTileLayer&>(*layer);
@@ -194,13 +218,24 @@ void PlayState::loadMap(int level) {
             if (target == nullptr) {
                 continue;
             }
-            target->loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, sheetPath,
-                                     MapRules::TILE_SIZE, MapRules::TILE_SIZE,
-                                     flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+            LevelLayers::fill(*target, *ready, tiles);
             target->follow();
+            top = target->y;
+            floor = target->y + target->height;
         } else if (layer->type == flixel::TiledLayerType::OBJECT) {
             spawnObjects(static_cast<const flixel::TiledObjectLayer&>(*layer));
         }
+    }
+    // The backdrop stands on the world's floor, whatever the map's height, and the map may do
+    // without the mountains or the clouds.
+    const LevelBackdrop backdrop = LevelBackdrop::of(map);
+    cloudsShown_ = backdrop.clouds;
+    // Clouds drift in the band of sky over the mountains, or at the top of a world lower than
+    // them.
+    skyTop_ = std::max(top, floor - Background::HEIGHT);
+    if (sceneBackground != nullptr) {
+        sceneBackground->standOn(floor);
+        sceneBackground->visible = backdrop.mountains;
     }
 }
 
@@ -299,10 +334,13 @@ PlayRules::Level PlayState::rulesLevel() const {
 }
 
 void PlayState::update(double elapsed) {
+    if (attempt_.hold()) {
+        return;  // paused: the world stands still
+    }
     PlayRules::apply(rulesLevel());
     if (Tools::myRandom(0, 1000) == 1) {
         Cloud* cloud = clouds->recycle([] { return FlxG::make<Cloud>(); });
-        cloud->spawn(-100, Tools::myRandom(0, 200));
+        cloud->spawn(-100, skyTop_ + Tools::myRandom(0, 200));
     }
     if (Controls::menu()) {
         FlxG::switchTo<MenuState>();
@@ -314,6 +352,7 @@ void PlayState::update(double elapsed) {
     endWhenOver();
     updateAim();
     updateFeedback();
+    attempt_.after();
     reloadWhenSaved();
 }
 
@@ -352,6 +391,7 @@ std::string PlayState::caption() const {
 void PlayState::draw() {
     FlxState::draw();
     drawCaption();
+    attempt_.draw();
 }
 
 void PlayState::drawCaption() {
@@ -396,7 +436,9 @@ namespace {
 // The files of a level besides its map: its tile sheet and its external tilesets.
 void watchFilesOf(const LevelMap& level, std::vector<std::string>& files,
                   std::vector<MapWatch::Stamp>& stamps) {
-    files.push_back(level.sheetPath());
+    for (const LevelMap::Sheet& sheet : level.sheets()) {
+        files.push_back(sheet.path);
+    }
     files.insert(files.end(), level.tilesetFiles().begin(), level.tilesetFiles().end());
     for (size_t i = stamps.size(); i < files.size(); ++i) {
         stamps.push_back(MapWatch::stampOf(files[i]));
@@ -430,13 +472,14 @@ void PlayState::loadWatched(const std::string& mapPath) {
 }
 
 void PlayState::installWatchedSheet() {
-    const std::string& key = mapWatch.level->sheetPath();
-    if (!mapWatch.sheetFresh && FlxG::bitmap.checkCache(key)) {
-        return;
+    for (const LevelMap::Sheet& sheet : mapWatch.level->sheets()) {
+        if (!mapWatch.sheetFresh && FlxG::bitmap.checkCache(sheet.path)) {
+            continue;
+        }
+        // The level that drew the old picture is gone by now: nothing still shows it.
+        FlxG::bitmap.remove(sheet.path);
+        FlxG::bitmap.add(sheet.image, false, sheet.path)->persist = true;
     }
-    // The level that drew the old picture is gone by now: nothing still shows it.
-    FlxG::bitmap.remove(key);
-    FlxG::bitmap.add(mapWatch.level->sheet(), false, key)->persist = true;
     mapWatch.sheetFresh = false;
 }
 
@@ -507,6 +550,9 @@ void PlayState::updateAim() {
     powerText->y = aimY;
     if (bow != nullptr) {
         powerText->text = std::to_string(bow->getPower()) + "%";
+        // A release too short to fire: the read-out flashes.
+        const bool flash = bow->misfire > 0 && (bow->misfire / MISFIRE_FLASH) % 2 == 1;
+        powerText->textColor = flash ? MISFIRE_COLOR : 0xFFFFFFFF;
     }
 }
 
@@ -578,6 +624,7 @@ void PlayState::writeTrace(flixel::JsonWriter& out) const {
     out.field("powerText", powerText->text);
     out.field("clouds", clouds->countLiving());
     out.field("bgColor", bgColor);
+    attempt_.writeTrace(out);
 }
 
 void PlayState::drawDebug() const {
