@@ -8,12 +8,8 @@
 set -u
 game=$1
 build=$2
-for tool in Xvfb; do
-    if ! command -v "$tool" > /dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/support/need.sh"
+need Xvfb
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     xdir=$(mktemp -d)
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$xdir/display" 2> "$xdir/log" &
