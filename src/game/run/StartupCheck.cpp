@@ -253,7 +253,7 @@ Check& current() {
 // picture does not wait for the music, and the window is made while nothing else writes to
 // standard error (the decoder's complaints are caught there).
 void decodeMusic(const std::vector<std::string>& files, std::promise<void> opened,
-                 std::shared_future<void> shown, const std::atomic<bool>& decode) {
+                 const std::shared_future<void>& shown, const std::atomic<bool>& decode) {
     flixel::FlxG::sound.openDeviceQuietly();
     opened.set_value();
     shown.wait();
@@ -267,7 +267,7 @@ void decodeMusic(const std::vector<std::string>& files, std::promise<void> opene
     platform::Audio::leaveThread();
 }
 
-void startChecking(Check& check, std::vector<std::string> music) {
+void startChecking(Check& check, const std::vector<std::string>& music) {
     if (!music.empty()) {
         // The check's threads start once the device is open: opening it may start a helper
         // process (the session bus's), and a child forked while other threads are busy in the
