@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                  make(Type::PadAxis, static_cast<int>(FlxGamepadAnalogAxis::RIGHT_X), -0.75)},
         GoodLine{"9 pad axis LEFT_TRIGGER 1", 9,
                  make(Type::PadAxis, static_cast<int>(FlxGamepadAnalogAxis::LEFT_TRIGGER), 1)},
+        GoodLine{"10 window focus lost", 10, make(Type::FocusLost)},
+        GoodLine{"11 window  focus\tgained", 11, make(Type::FocusGained)},
         GoodLine{"1000000 quit", 1000000, make(Type::Quit)}));
 
 struct BadLine {
@@ -127,8 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"# header\n\n5 quit\n3 quit",
                 "run.txt:4: frame 3 comes after frame 5; frame numbers must not go down"},
         BadLine{"12", "run.txt:1: missing event after the frame number"},
-        BadLine{"1 jump", "run.txt:1: unknown event 'jump' (expected key, mouse, pad or quit)"},
+        BadLine{"1 jump",
+                "run.txt:1: unknown event 'jump' (expected key, mouse, pad, window or quit)"},
         BadLine{"1 quit now", "run.txt:1: unexpected 'now' at the end of the line"},
+        BadLine{"1 window", "run.txt:1: window: expected 'focus lost' or 'focus gained'"},
+        BadLine{"1 window focus", "run.txt:1: window: expected 'focus lost' or 'focus gained'"},
+        BadLine{"1 window size lost", "run.txt:1: window: expected 'focus', got 'size'"},
+        BadLine{"1 window focus away",
+                "run.txt:1: window focus: expected 'lost' or 'gained', got 'away'"},
+        BadLine{"1 window focus lost now", "run.txt:1: unexpected 'now' at the end of the line"},
         BadLine{"1 key down", "run.txt:1: key: expected 'down' or 'up' and a key name"},
         BadLine{"1 key press A", "run.txt:1: key: expected 'down' or 'up', got 'press'"},
         BadLine{"1 key down FOO", "run.txt:1: unknown key 'FOO'"},
@@ -228,6 +237,8 @@ TEST(InputScript, FormatParsesBackToTheSameEvent) {
         make(Type::PadUp, static_cast<int>(FlxGamepadInputID::GUIDE)),
         make(Type::PadAxis, static_cast<int>(FlxGamepadAnalogAxis::RIGHT_Y), -0.333),
         make(Type::PadDisconnect),
+        make(Type::FocusLost),
+        make(Type::FocusGained),
         make(Type::Quit),
     };
     for (size_t i = 0; i < events.size(); ++i) {
@@ -289,6 +300,8 @@ TEST_F(RecorderTest, RecordingReplaysAsRecorded) {
         {9, make(Type::KeyUp, static_cast<int>(FlxKey::D))},
         {9, make(Type::MouseDown)},
         {12, make(Type::MouseUp)},
+        {15, make(Type::FocusLost)},
+        {15, make(Type::FocusGained)},
         {20, make(Type::Quit)},
     };
     std::string error;

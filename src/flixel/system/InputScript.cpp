@@ -94,8 +94,10 @@ class EventParser {
             error = mouse();
         } else if (kind == "pad") {
             error = pad();
+        } else if (kind == "window") {
+            error = window();
         } else {
-            return "unknown event " + quoted(kind) + " (expected key, mouse, pad or quit)";
+            return "unknown event " + quoted(kind) + " (expected key, mouse, pad, window or quit)";
         }
         if (error) {
             return error;
@@ -185,6 +187,24 @@ class EventParser {
             return std::nullopt;
         }
         return "mouse: expected 'move', 'down' or 'up', got " + quoted(w_[2]);
+    }
+
+    // window focus lost|gained
+    Error window() {
+        if (auto e = need(4, "window: expected 'focus lost' or 'focus gained'")) {
+            return e;
+        }
+        if (w_[2] != "focus") {
+            return "window: expected 'focus', got " + quoted(w_[2]);
+        }
+        if (w_[3] == "lost") {
+            ev_.type = Type::FocusLost;
+        } else if (w_[3] == "gained") {
+            ev_.type = Type::FocusGained;
+        } else {
+            return "window focus: expected 'lost' or 'gained', got " + quoted(w_[3]);
+        }
+        return std::nullopt;
     }
 
     // pad connect|disconnect | pad down|up BUTTON | pad axis AXIS VALUE, then [pad=N]
@@ -382,6 +402,12 @@ std::string InputScript::formatLine(long long frame, const FlxInputEvent& ev) {
                     formatNumber(ev.x);
             break;
         }
+        case Type::FocusLost:
+            line += "window focus lost";
+            break;
+        case Type::FocusGained:
+            line += "window focus gained";
+            break;
         case Type::Quit:
             line += "quit";
             break;
