@@ -187,6 +187,7 @@ class FlxGame {
     std::string settingsPath_;               // "" = settings are not kept (headless, browser)
     bool savedIntegerScale_ = false;         // the saved choice, while --integer-scale rules
     FlxSettings saved_;                      // what the settings file holds now
+    std::optional<bool> pageToldMuted_;      // what the page's sound button shows
     bool quit_ = false;
     int exitCode_ = 0;
     long long frame_ = 0;

@@ -7,6 +7,7 @@
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
+#include "game/run/TouchInput.h"
 
 namespace velmoor {
 
@@ -96,23 +97,23 @@ bool Controls::ignored(FlxGamepadInputID button) {
 }
 
 bool Controls::left() {
-    return pressed(kLeftKeys, kLeftButtons);
+    return pressed(kLeftKeys, kLeftButtons) || TouchInput::left();
 }
 
 bool Controls::right() {
-    return pressed(kRightKeys, kRightButtons);
+    return pressed(kRightKeys, kRightButtons) || TouchInput::right();
 }
 
 bool Controls::up() {
-    return pressed(kUpKeys, kUpButtons);
+    return pressed(kUpKeys, kUpButtons) || TouchInput::up();
 }
 
 bool Controls::down() {
-    return pressed(kDownKeys, kDownButtons);
+    return pressed(kDownKeys, kDownButtons) || TouchInput::down();
 }
 
 bool Controls::jump() {
-    return pressed(kJumpKeys, kJumpButtons);
+    return pressed(kJumpKeys, kJumpButtons) || TouchInput::jump();
 }
 
 bool Controls::menu() {
@@ -186,6 +187,7 @@ void Controls::updateAim(double push) {
 }
 
 void Controls::poll() {
+    TouchInput::poll();  // first: a finger on the picture moves the pointer read below
     std::erase_if(ignoredKeys, [](FlxKey k) { return !FlxG::keys.pressed(k); });
     std::erase_if(ignoredButtons, [](FlxGamepadInputID id) { return !padHolds(id); });
     // Only the pointer itself moving means the mouse is in use: the camera scrolling under a

@@ -4,6 +4,7 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxMouse.h"
+#include "flixel/input/FlxTouch.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxJson.h"
 #include "game/run/Controls.h"
@@ -12,6 +13,7 @@
 #include "game/screens/MenuState.h"
 #include "game/screens/MenuTrace.h"
 #include "game/screens/PixelText.h"
+#include "game/screens/TouchHelp.h"
 
 using flixel::FlxG;
 
@@ -32,6 +34,8 @@ void HelpState::create() {
     auto* back = FlxG::make<velmoor::Button>(105, 15, "Back", [this] { backMenu(); });
     add(back);
     createGamepadHelp();
+    touchHelp_ = velmoor::TouchHelp::create();
+    add(touchHelp_);
     nav_ =
         FlxG::make<velmoor::MenuNav>(std::vector<velmoor::Button*>{back}, [this] { backMenu(); });
     add(nav_);
@@ -55,6 +59,7 @@ void HelpState::createGamepadHelp() {
 void HelpState::update(double elapsed) {
     FlxState::update(elapsed);
     gamepadHelp->visible = velmoor::Controls::usingGamepad;
+    touchHelp_->visible = velmoor::TouchHelp::wanted();
 }
 
 void HelpState::backMenu() {
@@ -64,4 +69,7 @@ void HelpState::backMenu() {
 void HelpState::writeTrace(flixel::JsonWriter& out) const {
     writeButtonsTrace(out, nav_);
     out.field("gamepadHelpVisible", gamepadHelp != nullptr && gamepadHelp->visible);
+    if (FlxG::touches.seen()) {
+        out.field("touchHelpVisible", touchHelp_ != nullptr && touchHelp_->visible);
+    }
 }

@@ -46,6 +46,7 @@
 #include "game/run/Tools.h"
 #include "game/screens/MenuState.h"
 #include "game/screens/PixelText.h"
+#include "game/screens/TouchControls.h"
 #include "platform/FileRead.h"
 #include "platform/Log.h"
 
@@ -143,6 +144,8 @@ void PlayState::create() {
     if (FlxG::sound.music == nullptr || !FlxG::sound.music->playing()) {
         FlxG::sound.playMusic("assets/sounds/music.mp3", MUSIC_VOLUME, true);
     }
+    // Over everything of the level: the touch screen's pad and jump button.
+    add(FlxG::make<TouchControls>());
     placeAfterReload();
 }
 
