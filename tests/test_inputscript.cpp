@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                  make(Type::PadAxis, static_cast<int>(FlxGamepadAnalogAxis::RIGHT_X), -0.75)},
         GoodLine{"9 pad axis LEFT_TRIGGER 1", 9,
                  make(Type::PadAxis, static_cast<int>(FlxGamepadAnalogAxis::LEFT_TRIGGER), 1)},
+        GoodLine{"3 touch down 2 -40 500.5", 3, make(Type::TouchDown, 2, -40, 500.5)},
+        GoodLine{"3 touch move 0 10 20", 3, make(Type::TouchMove, 0, 10, 20)},
+        GoodLine{"4 touch up 99", 4, make(Type::TouchUp, 99)},
         GoodLine{"1000000 quit", 1000000, make(Type::Quit)}));
 
 struct BadLine {
@@ -126,7 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"# header\n\n5 quit\n3 quit",
                 "run.txt:4: frame 3 comes after frame 5; frame numbers must not go down"},
         BadLine{"12", "run.txt:1: missing event after the frame number"},
-        BadLine{"1 jump", "run.txt:1: unknown event 'jump' (expected key, mouse, pad or quit)"},
+        BadLine{"1 jump",
+                "run.txt:1: unknown event 'jump' (expected key, mouse, pad, touch or quit)"},
+        BadLine{"1 touch down",
+                "run.txt:1: touch: expected 'down', 'move' or 'up' and a finger number"},
+        BadLine{"1 touch tap 0 1 2",
+                "run.txt:1: touch: expected 'down', 'move' or 'up', got 'tap'"},
+        BadLine{"1 touch down x 1 2", "run.txt:1: touch: 'x' is not a finger number (0 to 99)"},
+        BadLine{"1 touch down 100 1 2", "run.txt:1: touch: '100' is not a finger number (0 to 99)"},
+        BadLine{"1 touch down 1.5 1 2", "run.txt:1: touch: '1.5' is not a finger number (0 to 99)"},
+        BadLine{"1 touch move 0 4", "run.txt:1: touch: expected X and Y after the finger"},
+        BadLine{"1 touch down 0 4 inf", "run.txt:1: touch: 'inf' is not a number"},
+        BadLine{"1 touch up 0 4", "run.txt:1: unexpected '4' at the end of the line"},
         BadLine{"1 quit now", "run.txt:1: unexpected 'now' at the end of the line"},
         BadLine{"1 key down", "run.txt:1: key: expected 'down' or 'up' and a key name"},
         BadLine{"1 key press A", "run.txt:1: key: expected 'down' or 'up', got 'press'"},
@@ -227,6 +241,9 @@ TEST(InputScript, FormatParsesBackToTheSameEvent) {
         make(Type::PadUp, static_cast<int>(FlxGamepadInputID::GUIDE)),
         make(Type::PadAxis, static_cast<int>(FlxGamepadAnalogAxis::RIGHT_Y), -0.333),
         make(Type::PadDisconnect),
+        make(Type::TouchDown, 3, -12.5, 481),
+        make(Type::TouchMove, 3, 100, 0.25),
+        make(Type::TouchUp, 3),
         make(Type::Quit),
     };
     for (size_t i = 0; i < events.size(); ++i) {

@@ -7,6 +7,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+// EM_ASM names its arguments $0, $1 ...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 #endif
 
 namespace platform {
@@ -114,7 +116,7 @@ LateFile lateFile(const std::string& path) {
         {
             const page = Module.korvessaPage;
             const state = page && page.lateFiles ? page.lateFiles[UTF8ToString($0)] : undefined;
-            return state == = 'coming' ? 1 : state == = 'failed' ? 2 : 0;
+            return state == 'coming' ? 1 : state == 'failed' ? 2 : 0;
         },
         path.c_str());
     return state == 1 ? LateFile::Coming : state == 2 ? LateFile::Failed : LateFile::Here;

@@ -6,6 +6,7 @@
 #include "game/run/InitState.h"
 #include "game/run/Referee.h"
 #include "game/run/StartupCheck.h"
+#include "platform/Browser.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
@@ -21,6 +22,10 @@ int Main::run() {
     int code = 0;
     if (!prepare(&code)) {
         return code;
+    }
+    // In a page run() returns at once and the game goes on: its trace stays open.
+    if (platform::inBrowser()) {
+        return game_->run();
     }
     return finish(game_->run());
 }
