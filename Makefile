@@ -16,10 +16,10 @@ DEPS += libpng-dev
 # Extra packages used only to regenerate the data files (`make assets`).
 ASSET_DEPS := python3 python3-pil python3-numpy lame espeak-ng sox
 # Extra packages the tests use: the sanitizer and fuzz builds (clang), the layout check
-# (clang-format), the real-window test (Xvfb
+# (clang-format), the static check (clang-tidy), the real-window test (Xvfb
 # and X tools), the map render test (Tiled's tmxrasterizer), trace checks (jq), and the data
 # generators, whose output the reproducibility tests compare with the committed files.
-TEST_DEPS := clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils tiled imagemagick python3 jq \
+TEST_DEPS := clang libclang-rt-14-dev clang-format clang-tidy xvfb xauth xdotool x11-utils tiled imagemagick python3 jq \
         openbox \
         $(ASSET_DEPS)
 # The hostile-input test's memory guard (max RSS).
@@ -67,8 +67,10 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
-	./$(BUILD)/korvessa
+# The game alone (with its data): the tests and benchmarks are built by `make test` and `make bench`.
+play: configure
+	cmake --build $(BUILD) --target korvessa -j $(JOBS)
+	$(BUILD)/korvessa
 
 test: test-deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 900
@@ -86,7 +88,7 @@ test-asan: test-deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	$(SAN_ENV) ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) --timeout 1800
 
-bench: build
+bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
@@ -97,7 +99,7 @@ bench: build
 SOAK_FRAMES ?= 1000000
 SOAK_SEED   ?= 1
 soak: build
-	./$(BUILD)/korvessa_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --max-growth-mb 2 \
+	$(BUILD)/korvessa_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --max-growth-mb 2 \
 	    --every-level --replay soak-replay.txt
 
 # The map generator has the built game check every map it writes.

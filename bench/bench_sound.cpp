@@ -83,7 +83,7 @@ long peakRssKb(const std::string& path, Mode mode, double* seconds) {
                 result[1] = flixel::FlxG::sound.music->length();
             } else {
                 std::string why;
-                void* chunk = platform::Audio::loadChunk(path, &why);
+                Mix_Chunk* chunk = platform::Audio::loadChunk(path, &why);
                 platform::Audio::playChunk(chunk, 0, 1.0, 0.0);
             }
             for (int frame = 0; frame < 60; ++frame) {

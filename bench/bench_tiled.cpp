@@ -59,7 +59,7 @@ std::string writeBigMap() {
                b64 + "</data></layer>\n";
     }
     xml += "</map>\n";
-    const std::string path =
+    std::string path =
         (std::filesystem::temp_directory_path() / "korvessa_bench_big_map.tmx").string();
     std::ofstream(path, std::ios::binary) << xml;
     return path;

@@ -19,8 +19,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string error;
-    (void)platform::addControllerMappings(
-        std::string_view(reinterpret_cast<const char*>(data), size), &error);
+    const platform::MappingResult r = platform::addControllerMappings(
+        std::string_view(reinterpret_cast<const char*>(data), size));
+    // Every line counted is taken, meant elsewhere or refused with a reason.
+    if (r.taken < 0 || r.otherPlatforms < 0 || r.taken + r.otherPlatforms > r.lines ||
+        (r.taken + r.otherPlatforms < r.lines && r.problem.empty())) {
+        __builtin_trap();
+    }
+    // SDL keeps every mapping it is given: starting its controller part anew now and then lets
+    // them go, so a long run does not grow without end.
+    static int runs = 0;
+    if (++runs % 1000 == 0) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            __builtin_trap();
+        }
+    }
     return 0;
 }

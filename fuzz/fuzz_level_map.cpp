@@ -22,6 +22,19 @@ void check(bool ok) {
     }
 }
 
+// A line as it reaches a terminal holds no control of any kind: no C0 byte (newline and ESC
+// included), no DEL and no C1 control in its UTF-8 form.
+void checkPrintable(std::string_view line) {
+    check(!line.empty());
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        check(c >= 0x20 && c != 0x7F);
+        check(!(c == 0xC2 && i + 1 < line.size() &&
+                static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                static_cast<unsigned char>(line[i + 1]) < 0xA0));
+    }
+}
+
 void inspect(const LevelMap& level) {
     check(!level.sheet().empty());
     for (const flixel::TiledLayer* layer : level.map().layers) {
@@ -41,7 +54,7 @@ void inspect(const LevelMap& level) {
         }
     }
     for (const std::string& line : MapChecker::check(level.map())) {
-        check(!line.empty() && line.find('\n') == std::string::npos);
+        checkPrintable(line);
     }
 }
 
@@ -59,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Nothing is read from disk: the map and the sheet are both in memory.
         inspect(*LevelMap::fromMemory(xml, "fuzz.tmx", sheet));
     } catch (const flixel::AssetError& e) {
-        check(e.what()[0] != '\0' &&
-              std::string_view(e.what()).find('\n') == std::string_view::npos);
+        checkPrintable(e.what());
     }
     return 0;
 }

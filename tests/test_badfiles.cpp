@@ -98,8 +98,8 @@ const Damage kDamage[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedFile, testing::ValuesIn(kDamage),
-                         [](const testing::TestParamInfo<Damage>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Damage>& p) {
+                             return std::string(p.param.name);
                          });
 
 TEST(Mp3Truncation, EveryShippedSoundIsWholeAndEveryHalfIsNot) {

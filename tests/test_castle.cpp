@@ -31,7 +31,7 @@ const std::string BRIDGE = "assets/sounds/bridge.mp3";
 // A figure with the characters' physics and nothing else.
 class Dummy : public velmoor::Character {
   public:
-    Dummy(double x, double y) : Character(x, y) { setSize(14, 30); }
+    Dummy(double atX, double atY) : Character(atX, atY) { setSize(14, 30); }
 };
 
 class CastleTest : public EntityFixture {

@@ -22,7 +22,7 @@ constexpr double GRAVITY_DRIFT = Character::GRAVITY * DT * DT / 2;
 // A character steered like the real ones: base update, then its own move at the end.
 class Walker : public Character {
   public:
-    Walker(double x, double y) : Character(x, y) { setSize(14, 30); }
+    Walker(double atX, double atY) : Character(atX, atY) { setSize(14, 30); }
     bool pushing = false;
     double push = 200;
     int moves = 0;

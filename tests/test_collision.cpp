@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Approach{"from_below", 210, 300, 0, -300, Dir::UP, Dir::DOWN},
                       Approach{"fast_arrow", 20, 215, 600, 0, Dir::RIGHT, Dir::LEFT},
                       Approach{"falling_and_drifting", 212, 50, 20, 500, Dir::DOWN, Dir::UP}),
-    [](const ::testing::TestParamInfo<Approach>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Approach>& p) { return std::string(p.param.name); });
 
 TEST_F(CollisionTest, AThinImmovableWallStopsAFastSmallBody) {
     // 600 px/s is 10 px a frame, more than the wall is thick: the swept box still finds it.

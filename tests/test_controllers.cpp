@@ -6,7 +6,9 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "flixel/FlxG.h"
 #include "flixel/FlxState.h"
@@ -15,6 +17,7 @@
 #include "flixel/system/InputScript.h"
 #include "flixel/util/FlxSignal.h"
 #include "game/run/Controls.h"
+#include "platform/Log.h"
 #include "platform/Window.h"
 #include "support/Harness.h"
 #include "support/ScopedEnv.h"
@@ -247,6 +250,60 @@ TEST_F(PadMappings, ABrokenFileIsNoReasonNotToStart) {
     write(homeDb(), "");
     open();
     EXPECT_EQ(nameFor(kOther), "Other Pad");
+}
+
+// A file with mappings of which SDL takes none is named once, with the first line's problem; a
+// file of which anything is of use, here or on another platform, or with no mapping in it at
+// all, is taken quietly.
+TEST_F(PadMappings, AFileThatYieldsNothingIsNamedOnce) {
+    struct Case {
+        const char* what;
+        std::string text;     // after the comment line the test puts first
+        std::string problem;  // "" when no warning is due
+    };
+    const std::string good = line(kPad, "Data Pad");
+    const std::vector<Case> cases = {
+        {"random bytes", std::string("\x8f\x01\xfe\x00\x7f\x80 zq\n\x13\x37,", 13),
+         "line 2: "
+         "the GUID is not 32 hexadecimal digits"},
+        {"cut in its GUID", good.substr(0, 14), "line 2: the GUID is not 32 hexadecimal digits"},
+        {"bad GUIDs",
+         "zz000000aaaa0000bbbb000000000000,Bad Pad,a:b0,\n"
+         "03000000aaaa0000bbbb00000000000,Short Pad,a:b0,\n",
+         "line 2: the GUID is not 32 hexadecimal digits"},
+        {"cut after its GUID", good.substr(0, 33), "line 2: SDL cannot use it ("},
+        {"a NUL in it", good.substr(0, 40) + std::string(1, '\0') + good.substr(40),
+         "line 2: holds a NUL byte"},
+        {"one good line among bad ones", "zz\n" + good + "\n", ""},
+        {"another platform's", std::string(kOther) + ",Mac Pad,a:b0,platform:Mac OS X,\n", ""},
+        {"comments only", "\n   \n# nothing yet\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(dataDb(), c.text);
+        platform::setWarningsEnabled(true);
+        ::testing::internal::CaptureStderr();
+        open();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        platform::setWarningsEnabled(false);
+        game_.reset();
+        // The lines about the file (a scratch data folder also lacks the window's icon).
+        std::vector<std::string> named;
+        std::istringstream lines(err);
+        for (std::string l; std::getline(lines, l);) {
+            if (l.find(dataDb().string()) != std::string::npos) {
+                named.push_back(l);
+            }
+        }
+        if (c.problem.empty()) {
+            EXPECT_TRUE(named.empty()) << err;
+            continue;
+        }
+        const std::string want = "korvessa: warning: " + dataDb().string() +
+                                 ": holds no controller mapping SDL can use (" + c.problem;
+        ASSERT_EQ(named.size(), 1u) << err;
+        EXPECT_EQ(named[0].rfind(want, 0), 0u) << err;
+    }
 }
 
 TEST_F(PadMappings, HeadlessRunsReadNoMappings) {

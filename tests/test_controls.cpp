@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"jump2", Controls::jump, FlxKey::SPACE, FlxGamepadInputID::LEFT_TRIGGER},
         ActionCase{"menu", Controls::menu, FlxKey::ESCAPE, FlxGamepadInputID::START},
         ActionCase{"suicide", Controls::suicide, FlxKey::K, FlxGamepadInputID::BACK}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ControlsTest, LeftStickDirectionsMove) {
     plugPad();

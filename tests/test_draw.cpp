@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"bridge_pivot_minus_90", 2, 8, 100, 50, 0, 0, 1, 7, 1, 1, -90, 0, 0, 1, 1},
         DrawCase{"mirrored_turned_90", 5, 3, 100, 50, 0, 0, NAN, 0, -1, 1, 90, 0, 0, 1, 1},
         DrawCase{"scaled_turned_corner", 4, 2, 100, 50, 0, 0, 0, 0, 2, 2, 90, 0, 0, 1, 1}),
-    [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DrawCase>& p) { return std::string(p.param.name); });
 
 class SpriteDrawTest : public SpriteWorld {
   protected:

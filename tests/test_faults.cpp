@@ -208,8 +208,8 @@ const HeldInput kHeld[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EachHeldInput, PadUnplugged, testing::ValuesIn(kHeld),
-                         [](const testing::TestParamInfo<HeldInput>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<HeldInput>& p) {
+                             return std::string(p.param.name);
                          });
 
 TEST(PadUnpluggedWhileDrawing, TheDrawnArrowIsLoosedOnce) {
@@ -269,7 +269,9 @@ class FakeClockGame {
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
     flixel::FlxGame& game() { return *game_; }
-    void at(double time, std::function<void()> what) { schedule_.push_back({time, what}); }
+    void at(double time, std::function<void()> what) {
+        schedule_.push_back({time, std::move(what)});
+    }
     const std::vector<Turn>& turns() const { return turns_; }
     // Loop turns so far (the loop reads the clock once a turn), sleeps of either kind, and the
     // shortest fractional sleep asked for.
@@ -383,8 +385,8 @@ const PauseCase kPauses[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EachPause, WindowPause, testing::ValuesIn(kPauses),
-                         [](const testing::TestParamInfo<PauseCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<PauseCase>& p) {
+                             return std::string(p.param.name);
                          });
 
 TEST(WindowPause, KeysHeldWhenFocusGoesAreLetGo) {

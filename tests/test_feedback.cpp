@@ -262,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, CaptionTest,
                                                       h.keyUp(FlxKey::D);
                                                   },
                                                   PlayState::DEATH_CAPTION, false}),
-                         [](const ::testing::TestParamInfo<Ending>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Ending>& p) {
+                             return std::string(p.param.name);
                          });
 
 }  // namespace

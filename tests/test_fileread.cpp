@@ -1,12 +1,17 @@
 // The platform's readers of outside files and the text of their messages: which kinds of file are
 // read, which are refused and with what reason, the caps, and what a message may show.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
@@ -99,6 +104,136 @@ TEST_F(FileReadTest, WholeFileWritesAreCheckedAndTellWhy) {
         EXPECT_FALSE(platform::writeWholeFile("/dev/full", "x", &error));
         EXPECT_EQ(error, "No space left on device");
     }
+}
+
+// ---------------------------------------------------------------- files the player keeps
+
+// What a killed save left beside the file is removed by the next save; everything else stays:
+// a live save's file (it holds its lock), a recent one, other names, other kinds, other users.
+TEST_F(FileReadTest, ASaveRemovesOnlyTheTemporaryFilesKilledSavesLeft) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Left {
+        std::string name;
+        bool stays;
+    };
+    const std::vector<Left> files = {
+        {"settings.txt.a1B2c3", false},  // a killed save's, an hour old
+        {"settings.txt.Zz9900", false},
+        {"settings.txt.fresh1", true},   // a second old: maybe a save under way
+        {"settings.txt.held12", true},   // old, but its save is alive and holds it
+        {"settings.txt.bak", true},      // the player's own copy
+        {"settings.txt.a1B2c3d", true},  // seven letters: not mkstemp's
+        {"settings.txt.a1-2c3", true},   // not letters and digits
+        {"records.txt.a1B2c3", true},    // another file's
+        {"settings.txt.dir123", true},   // a folder
+        {"settings.txt.lnk123", true},   // a link
+        {"settings.txt.oth123", true},   // another user's (when the test may make one)
+    };
+    for (const Left& f : files) {
+        if (f.name == "settings.txt.dir123") {
+            fs::create_directory(path(f.name));
+        } else if (f.name == "settings.txt.lnk123") {
+            fs::create_symlink("settings.txt.bak", path(f.name));
+            continue;  // its own time is its target's
+        } else {
+            write(f.name, "half a sav");
+        }
+        if (f.name != "settings.txt.fresh1") {
+            fs::last_write_time(path(f.name), old);
+        }
+    }
+    const bool otherUser = ::chown(path("settings.txt.oth123").c_str(), 65534, 65534) == 0;
+    const int held = ::open(path("settings.txt.held12").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    std::string error;
+    ASSERT_TRUE(platform::replaceFile(path("settings.txt"), "volume = 0.5\n", &error)) << error;
+    ::close(held);
+    EXPECT_EQ(platform::readRegularFile(path("settings.txt"), 100, "a test file", &error),
+              "volume = 0.5\n");
+    for (const Left& f : files) {
+        if (f.name == "settings.txt.oth123" && !otherUser) {
+            continue;
+        }
+        EXPECT_EQ(fs::exists(fs::symlink_status(path(f.name))), f.stays) << f.name;
+    }
+}
+
+// A file that is a link (a folder of dotfiles) stays a link: the file it leads to is replaced,
+// through any number of links, relative or absolute, and keeps its permission bits.
+TEST_F(FileReadTest, ASaveOfALinkReplacesWhatItLeadsTo) {
+    fs::create_directories(path("dotfiles/korvessa"));
+    write("dotfiles/korvessa/settings.txt", "volume = 1\n");
+    fs::permissions(path("dotfiles/korvessa/settings.txt"), fs::perms(0640));
+    fs::create_directory(path("config"));
+    fs::create_symlink("../dotfiles/korvessa/settings.txt", path("config/hop.txt"));
+    fs::create_symlink(path("config/hop.txt"), path("config/settings.txt"));
+    std::string error;
+    ASSERT_TRUE(platform::replaceFile(path("config/settings.txt"), "volume = 0.2\n", &error))
+        << error;
+    EXPECT_TRUE(fs::is_symlink(path("config/settings.txt")));
+    EXPECT_TRUE(fs::is_symlink(path("config/hop.txt")));
+    EXPECT_EQ(
+        platform::readRegularFile(path("dotfiles/korvessa/settings.txt"), 100, "a file", &error),
+        "volume = 0.2\n");
+    EXPECT_EQ(fs::status(path("dotfiles/korvessa/settings.txt")).permissions(), fs::perms(0640));
+    // Nothing but the file beside it.
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(path("dotfiles/korvessa")), fs::directory_iterator()),
+        1);
+
+    // A link to a file not made yet: it is made where the link leads.
+    fs::create_symlink("../dotfiles/korvessa/records.txt", path("config/records.txt"));
+    ASSERT_TRUE(platform::replaceFile(path("config/records.txt"), "1\n", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(path("config/records.txt")));
+    EXPECT_EQ(
+        platform::readRegularFile(path("dotfiles/korvessa/records.txt"), 100, "a file", &error),
+        "1\n");
+
+    // What a save cannot go through, with the reason; nothing is left behind.
+    fs::create_symlink("loop_b", path("config/loop_a"));
+    fs::create_symlink("loop_a", path("config/loop_b"));
+    fs::create_symlink("../dotfiles", path("config/folder"));
+    fs::create_symlink("/dev/null", path("config/device"));
+    fs::create_symlink("no/such/folder/x", path("config/nowhere"));
+    struct Refused {
+        const char* name;
+        const char* why;
+    };
+    for (const Refused& r :
+         {Refused{"loop_a", "is a loop of links"}, Refused{"folder", "is a directory"},
+          Refused{"device", "is not a regular file"},
+          Refused{"nowhere", "No such file or directory"}}) {
+        error.clear();
+        EXPECT_FALSE(platform::replaceFile(path(std::string("config/") + r.name), "x", &error));
+        EXPECT_EQ(error, r.why) << r.name;
+        EXPECT_TRUE(fs::is_symlink(path(std::string("config/") + r.name))) << r.name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("config")), fs::directory_iterator()), 8);
+}
+
+// Saves of the same file at once take turns: each one's change is made over the other's.
+TEST_F(FileReadTest, UpdatesAtOnceEachKeepTheOthers) {
+    const std::string file = path("count.txt");
+    constexpr int EACH = 50;
+    auto add = [&] {
+        for (int i = 0; i < EACH; ++i) {
+            std::string error;
+            EXPECT_TRUE(platform::updateFile(
+                file, 100,
+                [](const std::optional<std::string>& now) {
+                    return std::to_string((now ? std::stoi(*now) : 0) + 1);
+                },
+                &error))
+                << error;
+        }
+    };
+    std::thread other(add);
+    add();
+    other.join();
+    std::string error;
+    EXPECT_EQ(platform::readRegularFile(file, 100, "a file", &error), std::to_string(2 * EACH));
 }
 
 // What a message may carry to a terminal: text (UTF-8 included) as it is, every control byte,

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -380,6 +381,61 @@ TEST_F(Settings, TheCommandLinesWholeScalingIsForThisRunOnly) {
                                   "integer_scale = false\n"),
               std::string::npos)
         << folder_.read();
+}
+
+// Two games at once: what the other one saved while this one ran stays; this one writes only
+// what its player changed.
+TEST_F(Settings, ASecondGamesChangesStay) {
+    folder_.write("# mine\nvolume = 0.8\nshader = crt\n");
+    open();
+    EXPECT_DOUBLE_EQ(FlxG::sound.volume, 0.8);
+    // The other game: its player turns the volume down and goes fullscreen.
+    const flixel::FlxSettings seen = flixel::FlxSettings::load(folder_.file());
+    flixel::FlxSettings other = seen;
+    other.volume = 0.3;
+    other.fullscreen = true;
+    std::string error;
+    ASSERT_TRUE(other.save(folder_.file(), seen, &error)) << error;
+    // This one's player mutes.
+    key(FlxKey::ZERO, true);
+    frame();
+    frame();
+    EXPECT_EQ(folder_.read(),
+              "# mine\nvolume = 0.3\nshader = crt\nfullscreen = true\nmuted = true\n");
+    EXPECT_EQ(flixel::FlxSettings::load(folder_.file()),
+              (flixel::FlxSettings{0.3, true, true, false}));
+}
+
+// A save killed half-way left its temporary file; the next save clears it away (see
+// test_fileread for which files are taken for such).
+TEST_F(Settings, WhatAKilledSaveLeftGoesWithTheNextSave) {
+    folder_.write("volume = 0.5\n");
+    const std::string left = folder_.file() + ".Kd3x9Q";
+    std::ofstream(left) << "volume = 0.";
+    std::filesystem::last_write_time(
+        left, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    open();
+    key(FlxKey::PLUS, true);
+    frame();
+    frame();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_EQ(folder_.read(), "volume = 0.6\n");
+}
+
+// A settings file kept elsewhere behind a link (a dotfiles folder) stays a link.
+TEST_F(Settings, ALinkStaysALink) {
+    const std::string kept = folder_.folder() + "/../dotfiles/korvessa.txt";
+    std::filesystem::create_directories(folder_.folder() + "/../dotfiles");
+    std::filesystem::create_directories(folder_.folder());
+    std::ofstream(kept) << "volume = 0.5\n";
+    std::filesystem::create_symlink("../dotfiles/korvessa.txt", folder_.file());
+    open();
+    EXPECT_DOUBLE_EQ(FlxG::sound.volume, 0.5);
+    key(FlxKey::MINUS, true);
+    frame();
+    frame();
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_.file()));
+    EXPECT_EQ(folder_.read(), "volume = 0.4\n");
 }
 
 TEST_F(Settings, ABrokenFileGivesTheDefaultsAndIsNeverAFailure) {

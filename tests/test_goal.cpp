@@ -10,6 +10,7 @@
 #include "game/entities/Spawn.h"
 #include "game/entities/Throne.h"
 #include "game/entities/WinPointer.h"
+#include "game/rules/PlayRules.h"
 #include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 #include "support/RandomRolls.h"
@@ -26,7 +27,7 @@ const std::string CROWN_GET = "assets/sounds/crown_get.mp3";
 // Stands in for the player: a 14 x 30 figure whose pivot, like the player's, is its centre.
 class Figure : public velmoor::Character {
   public:
-    Figure(double x, double y) : Character(x, y) {
+    Figure(double atX, double atY) : Character(atX, atY) {
         loadGraphic("assets/images/player.png", true, 14, 30);
         acceleration.y = 0;
     }
@@ -52,13 +53,8 @@ TEST_F(GoalTest, TouchingTheCrownTakesItOnceWithItsSoundAtHalfVolume) {
     auto* p = FlxG::make<Figure>(305, 125);
     auto* pointer = FlxG::make<WinPointer>(FlxG::make<Spawn>(0, 0, 14, 30), p);
     state->add(pointer);
-    // The play state's rule, on every frame of contact.
-    state->beforeMembers = [&] {
-        if (FlxG::overlap(c, p)) {
-            c->takeCrown();
-            pointer->enable();
-        }
-    };
+    // The play state's rule, run before the members on every frame.
+    state->beforeMembers = [&] { PlayRules::touchCrown(*c, *p, *pointer); };
     EXPECT_FALSE(pointer->visible);
     const auto sounds = stepCollectingSounds(90);
     EXPECT_EQ(count(sounds, CROWN_GET), 1);

@@ -528,12 +528,12 @@ INSTANTIATE_TEST_SUITE_P(
         DeadZoneCase{0.5, 0.05, kIndependent, 0.5, 0},
         DeadZoneCase{-0.6, 0.8, kCircular, -0.6, 0.8},
         DeadZoneCase{-0.6, 0.8, kIndependent, -0.6, 0.8}, DeadZoneCase{0, 0, kCircular, 0, 0}),
-    [](const auto& info) {
+    [](const auto& p) {
         auto hundredths = [](double v) {
             const int n = static_cast<int>(std::lround(v * 100));
             return (n < 0 ? "m" : "") + std::to_string(std::abs(n));
         };
-        const DeadZoneCase& c = info.param;
+        const DeadZoneCase& c = p.param;
         return (c.mode == kCircular ? std::string("circular_") : std::string("axes_")) +
                hundredths(c.x) + "_" + hundredths(c.y);
     });
@@ -631,7 +631,7 @@ std::string writeCursor() {
     const std::string name = std::string("korvessa_cursor_") +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                              std::to_string(getpid()) + ".png";
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
     std::string error;
     EXPECT_TRUE(img.savePng(path, &error)) << error;
     return path;

@@ -262,6 +262,6 @@ INSTANTIATE_TEST_SUITE_P(
                "height=\"16\"/>\n </tileset>\n <layer id=\"1\" name=\"collide\" width=\"2\" "
                "height=\"1\">\n  <data encoding=\"csv\">1,1</data>\n </layer>\n</map>\n",
                "gone.png"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Placement{"group_offsets.tmx", 192, 48, 2},
                       // Chunks from x = -16 tiles: the world starts there.
                       Placement{"infinite.tmx", 512, 56, 0}),
-    [](const auto& info) {
-        std::string name = info.param.file;
+    [](const auto& p) {
+        std::string name = p.param.file;
         return name.substr(0, name.find('.'));
     });
 

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadManifest{"bad_escape", "line 5: unsupported escape '\\u'"},
                       BadManifest{"trailing_text", "line 2: unexpected text after the manifest"},
                       BadManifest{"not_json", "line 1: expected '{'"}),
-    [](const auto& info) { return std::string(info.param.fixture); });
+    [](const auto& p) { return std::string(p.param.fixture); });
 
 TEST_F(AssetRoot, TheBuildsManifestListsTheShippedAssets) {
     std::string error;

@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenMap{"tile_size.tmx",
                   {"tile size is 32 x 32 pixels; the game always uses 16 x 16 tiles"}},
         BrokenMap{"first_gid.tmx",
-                  {"tileset \"tiles\" starts at GID 2; the first tileset must start at 1 so that "
-                   "tile values match the sheet's frames"}},
+                  {"layer \"collide\" uses tile 1, which no tileset holds; it shows nothing and "
+                   "still blocks"}},
         BrokenMap{"unknown_types.tmx",
                   {"object 4 at (80, 16) has type \"Enemy\", which the game ignores (types are "
                    "case-sensitive: did you mean \"enemy\"?)",
@@ -76,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "pixels"}},
         BrokenMap{"tile_range.tmx",
                   {"layer \"collide\" uses tile 3 but tileset \"tiles\" ends at 2; tiles past it "
-                   "show nothing and still block"}},
+                   "show nothing and still blocks"}},
         BrokenMap{"layer_case.tmx",
                   {"tile layer \"Collide\" is ignored: layer names are case-sensitive (did you "
                    "mean \"collide\"?)",
                    "no \"collide\" tile layer; nothing is solid, so everyone falls out of the "
                    "world"}}),
-    [](const auto& info) {
-        std::string name = info.param.file;
+    [](const auto& p) {
+        std::string name = p.param.file;
         return name.substr(0, name.find('.'));
     });
 
@@ -126,6 +126,100 @@ INSTANTIATE_TEST_SUITE_P(
         // Standing on the floor beside the wall (which starts at x = 96).
         StartCase{"type=\"enemy\" x=\"64\" y=\"90\"", "type=\"enemy\" x=\"82\" y=\"90\"", false},
         StartCase{"type=\"enemy\" x=\"64\" y=\"90\"", "type=\"enemy\" x=\"83\" y=\"90\"", true}));
+
+// The clean map with one thing edited: what level makers get wrong, one line each.
+struct MistakeCase {
+    const char* name;
+    const char* from;  // text in clean.tmx
+    const char* to;
+    std::vector<std::string> lines;
+};
+
+class MistakeTest : public ::testing::TestWithParam<MistakeCase> {};
+
+TEST_P(MistakeTest, IsToldInOneLine) {
+    const MistakeCase& c = GetParam();
+    std::string xml = readText(kDir + "clean.tmx");
+    const size_t at = xml.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    xml.replace(at, std::string(c.from).size(), c.to);
+    // Read as from the fixtures' folder, so that a template beside it is found.
+    const flixel::TiledMap map = flixel::TiledMap::fromString(xml, "edited.tmx", kDir);
+    EXPECT_EQ(MapChecker::check(map), c.lines);
+}
+
+constexpr const char* kTorch =
+    "<object id=\"4\" type=\"torch\" x=\"80\" y=\"16\" width=\"16\" height=\"16\"/>";
+constexpr const char* kNoCrank =
+    "a \"drawBridge\" but no \"crank\"; nothing can ever lower the bridge";
+const std::string kLadderTop =
+    ": its top is not at a floor (no floor's top from y = {Y} to {Y4} beside it); the archer "
+    "cannot step off at the top; start it at the floor's top or a few pixels above";
+
+std::string ladderTop(int y) {
+    std::string line = "object 4 (\"ladder\") at (80, " + std::to_string(y) + ")" + kLadderTop;
+    line.replace(line.find("{Y}"), 3, std::to_string(y));
+    line.replace(line.find("{Y4}"), 4, std::to_string(y + 4));
+    return line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, MistakeTest,
+    ::testing::Values(
+        MistakeCase{"ladder_no_size",
+                    kTorch,
+                    "<object id=\"4\" type=\"ladder\" x=\"80\" y=\"16\"/>",
+                    {"object 4 (\"ladder\") at (80, 16) has no size (0 x 0 pixels); there is "
+                     "nothing to climb"}},
+        MistakeCase{"bridge_no_size",
+                    kTorch,
+                    "<object id=\"4\" type=\"drawBridge\" x=\"80\" y=\"16\" width=\"16\"/>",
+                    {"object 4 (\"drawBridge\") at (80, 16) has no size (16 x 0 pixels); the "
+                     "bridge has nothing to fall with",
+                     kNoCrank}},
+        MistakeCase{"template_ladder_no_size",
+                    kTorch,
+                    "<object id=\"4\" template=\"ladder_no_size.tx\" x=\"80\" y=\"16\"/>",
+                    {"object 4 (\"ladder\") at (80, 16) (from template \"ladder_no_size.tx\") has "
+                     "no size (0 x 0 pixels); there is nothing to climb"}},
+        // The block at columns 6 and 7 has its top at y = 32; the ladder stands beside it.
+        MistakeCase{
+            "ladder_flush",
+            kTorch,
+            "<object id=\"4\" type=\"ladder\" x=\"80\" y=\"32\" width=\"16\" height=\"48\"/>",
+            {}},
+        MistakeCase{
+            "ladder_lip",
+            kTorch,
+            "<object id=\"4\" type=\"ladder\" x=\"80\" y=\"28\" width=\"16\" height=\"52\"/>",
+            {}},
+        MistakeCase{
+            "ladder_too_high",
+            kTorch,
+            "<object id=\"4\" type=\"ladder\" x=\"80\" y=\"27\" width=\"16\" height=\"53\"/>",
+            {ladderTop(27)}},
+        MistakeCase{
+            "ladder_too_low",
+            kTorch,
+            "<object id=\"4\" type=\"ladder\" x=\"80\" y=\"33\" width=\"16\" height=\"47\"/>",
+            {ladderTop(33)}},
+        MistakeCase{
+            "guard_drawn_standing",
+            kTorch,
+            "<object id=\"4\" type=\"enemy\" x=\"16\" y=\"50\" width=\"14\" height=\"30\"/>",
+            {"object 4 (\"enemy\") at (16, 50): drawn where the guard stands, but he "
+             "appears 40 pixels above his object, at (16, 10), and drops; draw its top 10 "
+             "pixels below the floor's top"}},
+        MistakeCase{"collide_hidden",
+                    "name=\"collide\" width=\"8\" height=\"6\"",
+                    "name=\"collide\" width=\"8\" height=\"6\" visible=\"0\"",
+                    {"tile layer \"collide\" is hidden: it is not drawn, but it still blocks"}},
+        MistakeCase{"tint_and_parallax",
+                    "name=\"mid\" width=\"8\" height=\"6\"",
+                    "name=\"mid\" width=\"8\" height=\"6\" tintcolor=\"#ff0000\" parallaxx=\"0.5\"",
+                    {"layer \"mid\" has a tint colour; the game draws it untinted",
+                     "layer \"mid\" has a parallax factor; the game scrolls it with the map"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MapChecker, ShippedLevelsAreClean) {
     for (int level = 1; level <= 3; ++level) {

@@ -12,8 +12,7 @@
 #include "game/entities/Ladder.h"
 #include "game/entities/Player.h"
 #include "game/entities/Sword.h"
-#include "game/screens/MenuState.h"
-#include "game/screens/PlayState.h"
+#include "game/rules/PlayRules.h"
 #include "support/AnimationTable.h"
 #include "support/EntityFixture.h"
 
@@ -37,23 +36,14 @@ class PlayerTest : public EntityFixture {
         state->add(p);
         return p;
     }
-    // A ladder the play state's way: every frame, before the members update, the player is told
-    // whether he overlaps it, his callback noting its x.
+    // A ladder under the play state's own rule: every frame, before the members update, the
+    // player is told whether he overlaps it, his callback noting its x.
     Ladder* addLadderRules(Player* p, double x, double y, double w, double h) {
         auto* ladders = FlxG::make<flixel::FlxGroup>();
         auto* ladder = FlxG::make<Ladder>(x, y, w, h);
         ladders->add(ladder);
-        state->beforeMembers = [p, ladders] {
-            p->onLadder(FlxG::overlap(p, ladders, [p](flixel::FlxObject* a, flixel::FlxObject* b) {
-                p->ladderPosition(static_cast<Player*>(a), static_cast<Ladder*>(b));
-            }));
-        };
+        state->beforeMembers = [p, ladders] { PlayRules::touchLadders(*p, ladders); };
         return ladder;
-    }
-    void startMusic() {
-        FlxG::sound.playMusic("assets/sounds/music.mp3", 0.1);
-        ASSERT_NE(FlxG::sound.music, nullptr);
-        ASSERT_TRUE(FlxG::sound.music->playing());
     }
     // Steps until the player's counter reaches `target`; returns the number of updates taken.
     int stepUntilCounter(Player* p, int target) {
@@ -264,10 +254,7 @@ TEST_F(PlayerTest, GetArrowsIsEmptyForAnArmThatIsNotABow) {
     EXPECT_EQ(p->getArrows(), nullptr);
 }
 
-TEST_F(PlayerTest, ThreeSecondsAfterDyingTheSameLevelRestartsWithTheMusicStopped) {
-    // A level number with no map keeps the restarted play state empty.
-    PlayState::levelOn = 7;
-    startMusic();
+TEST_F(PlayerTest, ThreeSecondsAfterDyingHeReportsDeadOnEveryUpdateAndSwitchesNothing) {
     Player* p = addPlayer(100, 100);
     // Dying inside an update, the way the game does it: one tick a second from that update.
     harness->keyDown(FlxKey::K);
@@ -276,18 +263,16 @@ TEST_F(PlayerTest, ThreeSecondsAfterDyingTheSameLevelRestartsWithTheMusicStopped
     harness->keyUp(FlxKey::K);
     EXPECT_EQ(stepUntilCounter(p, 1), 60);
     EXPECT_EQ(stepUntilCounter(p, 3), 120);
-    // The counter is compared on the frame after the third tick.
-    EXPECT_TRUE(FlxG::sound.music->playing());
-    harness->step();
-    EXPECT_FALSE(FlxG::sound.music->playing());
-    EXPECT_NE(harness->state<EntityTestState>(), nullptr) << "the switch waits for the next frame";
-    harness->step();
-    ASSERT_NE(harness->state<PlayState>(), nullptr);
-    EXPECT_EQ(PlayState::levelOn, 7);
+    EXPECT_EQ(p->outcome(), Player::Outcome::None);
+    // The counter is compared on the update after the third tick, and again on every one after.
+    for (int i = 0; i < 3; ++i) {
+        harness->step();
+        EXPECT_EQ(p->outcome(), Player::Outcome::Dead) << i;
+    }
+    EXPECT_NE(harness->state<EntityTestState>(), nullptr) << "the play state decides the switch";
 }
 
-TEST_F(PlayerTest, ThreeSecondsAfterWinningTheTitleMenuComesWithTheMusicStopped) {
-    startMusic();
+TEST_F(PlayerTest, ThreeSecondsAfterWinningHeReportsWonOnceWithHisCountReset) {
     Player* p = addPlayer(100, 100);
     // He stands on a floor: three seconds of falling would take him out of the world.
     auto* floor = FlxG::make<flixel::FlxObject>(0, 130, 640, 16);
@@ -296,16 +281,16 @@ TEST_F(PlayerTest, ThreeSecondsAfterWinningTheTitleMenuComesWithTheMusicStopped)
     harness->step();
     p->win();
     EXPECT_EQ(stepUntilCounter(p, 3), 180);
-    EXPECT_TRUE(FlxG::sound.music->playing());
+    EXPECT_EQ(p->outcome(), Player::Outcome::None);
     harness->step();
-    EXPECT_FALSE(FlxG::sound.music->playing());
+    EXPECT_EQ(p->outcome(), Player::Outcome::Won);
     EXPECT_EQ(p->counter, 0);
     harness->step();
-    EXPECT_NE(harness->state<MenuState>(), nullptr);
+    EXPECT_EQ(p->outcome(), Player::Outcome::None);
+    EXPECT_NE(harness->state<EntityTestState>(), nullptr) << "the play state decides the switch";
 }
 
-TEST_F(PlayerTest, DeathAfterAWinRestartsTheLevelAndBothTimersCount) {
-    PlayState::levelOn = 9;
+TEST_F(PlayerTest, DeathAfterAWinReportsDeadAndBothTimersCount) {
     Player* p = addPlayer(100, 100);
     harness->step();
     p->win();
@@ -314,9 +299,8 @@ TEST_F(PlayerTest, DeathAfterAWinRestartsTheLevelAndBothTimersCount) {
     const int frames = stepUntilCounter(p, 3);
     EXPECT_EQ(p->counter, 4) << "two timers, one count each per second";
     EXPECT_EQ(frames, 120);
-    harness->step(2);
-    ASSERT_NE(harness->state<PlayState>(), nullptr);
-    EXPECT_EQ(PlayState::levelOn, 9);
+    harness->step();
+    EXPECT_EQ(p->outcome(), Player::Outcome::Dead);
 }
 
 TEST_F(PlayerTest, TheGreetingIsChosenByMyRandomZeroToFour) {

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProximityCase{580, 740, true, 0.0, 0.6},     // exactly at the radius
                       ProximityCase{1300, 100, true, 0.0, 1.0},    // beyond: silent, hard right
                       ProximityCase{-300, 100, false, 0.5, 0.0}),  // panning off
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& p) { return "case" + std::to_string(p.index); });
 
 TEST(Proximity, UpdateFollowsTheListenerAsItMoves) {
     flixel::FlxObject listener(0, 0);
@@ -529,7 +529,7 @@ TEST(AudioDevice, AStaleVoiceNeverStopsTheSoundThatTookItsChannelOver) {
     AudioDriverScope driver("dummy");
     ASSERT_TRUE(FlxG::sound.openDevice(true));
     std::string why;
-    void* chunk = platform::Audio::loadChunk(fixture("tone_mpeg1.mp3"), &why);
+    Mix_Chunk* chunk = platform::Audio::loadChunk(fixture("tone_mpeg1.mp3"), &why);
     ASSERT_NE(chunk, nullptr) << why;
     const platform::AudioVoice first = platform::Audio::playChunk(chunk, -1, 1.0, 0.0);
     ASSERT_TRUE(first.valid());
@@ -590,7 +590,7 @@ TEST(AudioDevice, MusicCheckedAheadOnAnotherThreadIsNotDecodedAgainWhenPlayed) {
 
     auto decodesToOpen = [](const std::string& path, std::string* why) {
         const long before = platform::Audio::wholeDecodes();
-        void* music = platform::Audio::openMusic(path, why);
+        Mix_Music* music = platform::Audio::openMusic(path, why);
         const long made = platform::Audio::wholeDecodes() - before;
         platform::Audio::freeMusic(music);
         return std::make_pair(music != nullptr, made);

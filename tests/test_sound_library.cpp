@@ -40,8 +40,8 @@ TEST_P(SoundLibrary, IsLoadedOnlyWithTheSoundDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRun, SoundLibrary, testing::ValuesIn(kLoaderCases),
-                         [](const testing::TestParamInfo<LoaderCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<LoaderCase>& p) {
+                             return std::string(p.param.name);
                          });
 
 }  // namespace

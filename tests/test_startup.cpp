@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"map_not_xml", "a.tmx", "\n\nmap {", "line 3: not well-formed XML"},
         // Files of other kinds only need to be non-empty.
         DataCase{"text", "a.txt", "hello", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(StartupCheck, CatalogueOnlyFilesAreTheFourUnusedOnes) {
     int unused = 0;

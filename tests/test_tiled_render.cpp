@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TiledRender,
                                            "external_tileset.tmx", "infinite_csv.tmx",
                                            "infinite_zlib.tmx", "tiled_zstd.tmx",
                                            "tiled_infinite_zlib.tmx"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             std::string name = p.param;
                              return name.substr(0, name.find('.'));
                          });
 

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShotCase{"down_left", 260, 100, -424.26, 424.26, true, false},
                       ShotCase{"up_left", 260, 200, -424.26, -424.26, true, false},
                       ShotCase{"steep_down", 90, 180, 150, 580, false, true}),
-    [](const ::testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShotCase>& p) { return std::string(p.param.name); });
 
 TEST_F(TilemapTest, SeededShotsNeverEndInsideOrBeyondTheTiles) {
     // Many fast small bodies fired at a block and its corners from every side. After every

@@ -47,28 +47,28 @@ INSTANTIATE_TEST_SUITE_P(
         ViewportCase{2560, 1440, SHARP, 320, 0, 1920, 1440, 3.0, 3, false},
         // A little over twice: the whole number still fills the window well.
         ViewportCase{1360, 1020, SHARP, 40, 30, 1280, 960, 2.0, 2, false},
-        // 800 x 600: sharp fills it (1x enlarged smoothly by 1.25); whole stays 1x with bars.
-        ViewportCase{800, 600, SHARP, 0, 0, 800, 600, 1.25, 1, true},
+        // 800 x 600: sharp fills it (2x, then smoothly down to 1.25); whole stays 1x with bars.
+        ViewportCase{800, 600, SHARP, 0, 0, 800, 600, 1.25, 2, true},
         ViewportCase{800, 600, WHOLE, 80, 60, 640, 480, 1.0, 1, false},
         // Wide screens: bars left and right only once the height is filled.
-        ViewportCase{1366, 768, SHARP, 171, 0, 1024, 768, 1.6, 1, true},
+        ViewportCase{1366, 768, SHARP, 171, 0, 1024, 768, 1.6, 2, true},
         ViewportCase{1366, 768, WHOLE, 363, 144, 640, 480, 1.0, 1, false},
-        ViewportCase{1280, 720, SHARP, 160, 0, 960, 720, 1.5, 1, true},
-        // 1080p: twice first, then smoothly to the full height.
-        ViewportCase{1920, 1080, SHARP, 240, 0, 1440, 1080, 2.25, 2, true},
+        ViewportCase{1280, 720, SHARP, 160, 0, 960, 720, 1.5, 2, true},
+        // 1080p: three times first, then smoothly down to the full height.
+        ViewportCase{1920, 1080, SHARP, 240, 0, 1440, 1080, 2.25, 3, true},
         ViewportCase{1920, 1080, WHOLE, 320, 60, 1280, 960, 2.0, 2, false},
-        // 4K: four times, then smoothly on.
-        ViewportCase{3840, 2160, SHARP, 480, 0, 2880, 2160, 4.5, 4, true},
+        // 4K: five times, then smoothly down.
+        ViewportCase{3840, 2160, SHARP, 480, 0, 2880, 2160, 4.5, 5, true},
         ViewportCase{3840, 2160, WHOLE, 640, 120, 2560, 1920, 4.0, 4, false},
         // A portrait screen: bars above and below only.
-        ViewportCase{1080, 1920, SHARP, 0, 555, 1080, 810, 1.6875, 1, true},
+        ViewportCase{1080, 1920, SHARP, 0, 555, 1080, 810, 1.6875, 2, true},
         ViewportCase{1080, 1920, WHOLE, 220, 720, 640, 480, 1.0, 1, false},
         // Smaller than the game: shrunk to fit, smoothly or not.
         ViewportCase{320, 240, SHARP, 0, 0, 320, 240, 0.5, 1, true},
         ViewportCase{320, 240, WHOLE, 0, 0, 320, 240, 0.5, 1, false}),
-    [](const auto& info) {
-        return std::to_string(info.param.windowW) + "x" + std::to_string(info.param.windowH) +
-               (info.param.scaling == SHARP ? "Sharp" : "Whole");
+    [](const auto& p) {
+        return std::to_string(p.param.windowW) + "x" + std::to_string(p.param.windowH) +
+               (p.param.scaling == SHARP ? "Sharp" : "Whole");
     });
 
 struct MappingCase {

@@ -219,8 +219,8 @@ TEST_P(WatchTest, ARestartAfterDyingPlaysTheLastSaveThatLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, WatchTest, ::testing::Values(Save::InPlace, Save::RenameOver),
-                         [](const ::testing::TestParamInfo<Save>& info) {
-                             return std::string(saveName(info.param));
+                         [](const ::testing::TestParamInfo<Save>& p) {
+                             return std::string(saveName(p.param));
                          });
 
 // Without a map there is nothing to watch: a command-line error, like any other.

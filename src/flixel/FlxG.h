@@ -73,10 +73,11 @@ class FlxG {
     // objects that do not exist and anything outside worldBounds. `process` may veto a pair.
     // Returns whether anything overlapped.
     static bool overlap(FlxBasic* a = nullptr, FlxBasic* b = nullptr,
-                        FlxOverlapCallback notify = {}, FlxProcessCallback process = {});
+                        const FlxOverlapCallback& notify = {},
+                        const FlxProcessCallback& process = {});
     // overlap() with separation (FlxObject::separate) as the process step.
     static bool collide(FlxBasic* a = nullptr, FlxBasic* b = nullptr,
-                        FlxOverlapCallback notify = {});
+                        const FlxOverlapCallback& notify = {});
 
     // Makes an object owned by the current state (destroyed when the state ends).
     template <typename T, typename... Args>

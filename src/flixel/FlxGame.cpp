@@ -413,7 +413,8 @@ void FlxGame::saveSettingsIfChanged() {
         return;
     }
     std::string error;
-    if (!now.save(settingsPath_, &error)) {
+    // Only what changed in this run goes over the file, so a second game's choices stay.
+    if (!now.save(settingsPath_, saved_, &error)) {
         platform::logWarning(error);
     }
     platform::playerFilesChanged();

@@ -186,7 +186,7 @@ class FlxGame {
     FlxBitmapText* pauseCaption_ = nullptr;  // made on the first pause in a state, owned by it
     std::string settingsPath_;               // "" = settings are not kept (headless, browser)
     bool savedIntegerScale_ = false;         // the saved choice, while --integer-scale rules
-    FlxSettings saved_;                      // what the settings file holds now
+    FlxSettings saved_;                      // what this run read or last saved
     std::optional<bool> pageToldMuted_;      // what the page's sound button shows
     bool quit_ = false;
     int exitCode_ = 0;

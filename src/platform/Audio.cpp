@@ -58,6 +58,8 @@ namespace {
 // clang-format on
 
 struct MixerCalls {
+// A name pasted into a declaration, not an expression to bracket.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define X(name) decltype(&::Mix_##name) name = nullptr;
     MIXER_CALLS(X)
 #undef X
@@ -375,7 +377,7 @@ bool Audio::isOpen() {
     return deviceOpen;
 }
 
-void* Audio::loadChunk(const std::string& path, std::string* error) {
+Mix_Chunk* Audio::loadChunk(const std::string& path, std::string* error) {
     if (!deviceOpen) {
         if (error) {
             *error = "no audio device";
@@ -385,13 +387,13 @@ void* Audio::loadChunk(const std::string& path, std::string* error) {
     return decodeQuietly(path, error);
 }
 
-void Audio::freeChunk(void* chunk) {
+void Audio::freeChunk(Mix_Chunk* chunk) {
     if (chunk != nullptr && deviceOpen) {
-        MIX(FreeChunk)(static_cast<Mix_Chunk*>(chunk));
+        MIX(FreeChunk)(chunk);
     }
 }
 
-AudioVoice Audio::playChunk(void* chunk, int loops, double volume, double pan) {
+AudioVoice Audio::playChunk(Mix_Chunk* chunk, int loops, double volume, double pan) {
     AudioVoice voice;
     if (!deviceOpen || chunk == nullptr) {
         return voice;
@@ -403,7 +405,7 @@ AudioVoice Audio::playChunk(void* chunk, int loops, double volume, double pan) {
     // Volume and panning stay with a channel, so a reused one is set afresh before it sounds.
     applyVolume(channel, volume, true);
     applyPan(channel, pan, true);
-    if (MIX(PlayChannel)(channel, static_cast<Mix_Chunk*>(chunk), loops) != channel) {
+    if (MIX(PlayChannel)(channel, chunk, loops) != channel) {
         return voice;
     }
     voice.channel = channel;
@@ -448,7 +450,7 @@ int Audio::playingVoices() {
     return deviceOpen ? MIX(Playing)(-1) : 0;
 }
 
-void* Audio::openMusic(const std::string& path, std::string* error) {
+Mix_Music* Audio::openMusic(const std::string& path, std::string* error) {
     if (!deviceOpen) {
         if (error) {
             *error = "no audio device";
@@ -495,18 +497,18 @@ void Audio::checkMusic(const std::string& path) {
 #endif
 }
 
-void Audio::freeMusic(void* music) {
+void Audio::freeMusic(Mix_Music* music) {
     if (music != nullptr && deviceOpen) {
-        MIX(FreeMusic)(static_cast<Mix_Music*>(music));
+        MIX(FreeMusic)(music);
     }
 }
 
-bool Audio::playMusic(void* music, int loops, double volume, double startSeconds) {
+bool Audio::playMusic(Mix_Music* music, int loops, double volume, double startSeconds) {
     if (!deviceOpen || music == nullptr) {
         return false;
     }
     MIX(VolumeMusic)(mixVolume(volume));
-    if (MIX(PlayMusic)(static_cast<Mix_Music*>(music), loops) != 0) {
+    if (MIX(PlayMusic)(music, loops) != 0) {
         return false;
     }
     if (startSeconds > 0) {

@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <string>
 
+struct Mix_Chunk;
+struct _Mix_Music;
+typedef struct _Mix_Music Mix_Music;  // as SDL_mixer names it
+
 namespace platform {
 
 // A playing effect: the mixer channel plus the serial of the play that took it. Channels are
@@ -22,11 +26,11 @@ class Audio {
     static bool isOpen();
 
     // Decodes a whole effect into memory. Returns null and sets *error on failure.
-    static void* loadChunk(const std::string& path, std::string* error);
-    static void freeChunk(void* chunk);
+    static Mix_Chunk* loadChunk(const std::string& path, std::string* error);
+    static void freeChunk(Mix_Chunk* chunk);
     // Plays a decoded effect; loops -1 repeats for ever. volume 0..1, pan -1 (left) .. 1 (right).
     // Returns an invalid voice when the device is closed or every channel is busy.
-    static AudioVoice playChunk(void* chunk, int loops, double volume, double pan);
+    static AudioVoice playChunk(Mix_Chunk* chunk, int loops, double volume, double pan);
     static void setVoice(const AudioVoice& voice, double volume, double pan);
     static void stopVoice(const AudioVoice& voice);
     static void pauseVoice(const AudioVoice& voice);
@@ -48,10 +52,10 @@ class Audio {
     static long wholeDecodes();
 
     // Opens a music file for streaming (decoded as it plays). Null and *error on failure.
-    static void* openMusic(const std::string& path, std::string* error);
-    static void freeMusic(void* music);
+    static Mix_Music* openMusic(const std::string& path, std::string* error);
+    static void freeMusic(Mix_Music* music);
     // Starts a stream from `startSeconds`; loops -1 repeats for ever. Stops any other music.
-    static bool playMusic(void* music, int loops, double volume, double startSeconds);
+    static bool playMusic(Mix_Music* music, int loops, double volume, double startSeconds);
     static void setMusicVolume(double volume);
     static void stopMusic();
     static void pauseMusic();

@@ -158,6 +158,7 @@ std::string pageQuery() {
     return {};
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the browser build keeps the turn it is given
 bool runBrowserLoop(std::function<bool()> /*turn*/) {
     return false;
 }

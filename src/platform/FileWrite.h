@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +40,29 @@ class OutputFile {
 // Writes `data` as the whole content of `path`, every step checked. Returns false and sets
 // *error to the system's reason.
 bool writeWholeFile(const std::string& path, std::string_view data, std::string* error);
+
+// A file the player keeps (settings, records) replaced whole and safely: the new content goes to a
+// temporary file `<name>.XXXXXX` beside it, is flushed to disk and renamed over the old one, so a
+// reader, or a game killed at any moment, only ever sees the old file or the whole new one.
+// - `path` a symbolic link: the file it leads to is replaced and the link stays (at most 32
+//   links deep; a target that exists but is not a regular file is refused).
+// - The folder of `path` is made when missing; an existing file keeps its permission bits.
+// - Saves of two games at once take turns (a lock on the folder), and each save first removes
+//   the temporary files that a killed save left there: only `<name>.` and six letters or
+//   digits, a regular file of this user, a minute old or more, that no live save holds.
+// Returns false and sets *error to the system's reason, without the path.
+bool replaceFile(const std::string& path, std::string_view contents, std::string* error);
+
+// The same, made from what the file holds at the time of the save, while no other game's save of
+// it can come between: `merge` gets its content (nothing when there is no file, or it cannot be
+// read as a regular file of at most `maxBytes`) and returns the new one.
+bool updateFile(const std::string& path, uint64_t maxBytes,
+                const std::function<std::string(const std::optional<std::string>& current)>& merge,
+                std::string* error);
+
+// A write past the file-size limit (ulimit -f) then fails with EFBIG and is reported like a full
+// disk, instead of the process being killed by SIGXFSZ in the middle of a line. Called first
+// thing in main().
+void reportFileSizeLimitAsError();
 
 }  // namespace platform

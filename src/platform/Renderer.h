@@ -5,14 +5,19 @@
 #include <vector>
 
 #include "platform/Image.h"
-#include "platform/PendingClear.h"
+#include "platform/WindowPresent.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
 
 namespace platform {
 
 class Renderer;
 class RotatedFrames;
-struct BlendSupport;
 class DrawBatch;
+class OffscreenImage;
+struct PlacedQuad;
 
 // A decoded image uploaded to a renderer. Owned by whoever created it; must not outlive its
 // renderer.
@@ -27,13 +32,14 @@ class Texture {
   private:
     friend class Renderer;
     friend class DrawBatch;
+    friend class OffscreenImage;
     Texture() = default;
     // The window renderer's batch, which may hold draws of this texture not yet sent.
     std::weak_ptr<DrawBatch> batch_;
     // Kept in the batch's shared page `page_` at (pageX_, pageY_) instead of a handle of its own.
     int page_ = -1;
     int pageX_ = 0, pageY_ = 0;
-    void* handle_ = nullptr;  // SDL_Texture*
+    SDL_Texture* handle_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;  // every pixel has alpha 255
@@ -42,7 +48,7 @@ class Texture {
     int shownX0_ = 0, shownY0_ = 0, shownX1_ = 0, shownY1_ = 0;
     // A large picture that is partly see-through but has a deep run of fully opaque rows (the
     // mountains) keeps a copy of those rows, bandY0_ .. bandY1_, always drawn without blending.
-    void* band_ = nullptr;  // SDL_Texture*
+    SDL_Texture* band_ = nullptr;
     int bandY0_ = 0, bandY1_ = 0;
     // Offscreen renderers keep every texture's pixels: a straight copy without blending is then
     // made by copying rows into the game image, which is what SDL's blit does for it.
@@ -81,37 +87,16 @@ struct DrawQuad {
     bool opaque = false;
 };
 
-// How the game image is fitted into a window.
-//   Sharp: a whole-number scale where it fills the window well (at least WHOLE_FILL of the
-//          largest fit); otherwise the largest whole multiple that fits, nearest-neighbour, then
-//          smoothly (linear) to the largest fit, so pixels stay crisp and the picture fills the
-//          window.
-//   Whole: whole-number scales only (black bars as wide as they come); a window smaller than
-//          the game still gets the largest fractional fit.
-enum class Scaling { Sharp, Whole };
-constexpr double WHOLE_FILL = 0.9;
-
-// Where the game image lands inside a window, centred with black bars where the aspect ratio or
-// a whole-number scale leaves room.
-struct Viewport {
-    int x = 0, y = 0, w = 0, h = 0;
-    double scale = 1.0;
-    // The whole multiple the image is first enlarged to (nearest-neighbour), and whether the
-    // last step to w x h is smooth (linear) rather than nearest-neighbour.
-    int whole = 1;
-    bool smooth = false;
-};
-Viewport computeViewport(int windowW, int windowH, int gameW, int gameH,
-                         Scaling scaling = Scaling::Sharp);
-
 // Draws the game into a gameW x gameH image with nearest-neighbour sampling everywhere. Offscreen
-// renderers use SDL's software renderer on a surface and need no display.
+// renderers use SDL's software renderer on a surface and need no display; the image and the draws
+// they make into it themselves are an OffscreenImage. A window renderer draws into a target that
+// its WindowPresent fits into the window at each present().
 class Renderer {
   public:
     // A software renderer drawing into memory. Returns null and sets *error on failure.
     static std::unique_ptr<Renderer> createOffscreen(int gameW, int gameH, std::string* error);
-    // A renderer for an SDL_Window* (hardware when available and wanted, software otherwise).
-    static std::unique_ptr<Renderer> createForWindow(void* sdlWindow, int gameW, int gameH,
+    // A renderer for a window (hardware when available and wanted, software otherwise).
+    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window, int gameW, int gameH,
                                                      bool preferHardware, std::string* error);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -154,7 +139,7 @@ class Renderer {
     // (one pass instead of two), unless frames must stay readable after present().
     void present();
     // The viewport used by the last present(), for mapping window coordinates to game pixels.
-    Viewport viewport() const { return viewport_; }
+    Viewport viewport() const;
     // How the picture is fitted into the window from the next present() on.
     void setScaling(Scaling scaling) { scaling_ = scaling; }
     Scaling scaling() const { return scaling_; }
@@ -171,74 +156,31 @@ class Renderer {
     static constexpr int BAND_MIN_ROWS = 32;
     void updateBand(Texture& texture, const Image& image, int bandY0, int bandY1);
     void flushBatch();  // sends the draws the batch holds
-    // The picture laid over the clear colour (made on first use); null when it cannot be made.
-    const Image* overClearColor(const Texture& texture);
-    // Offscreen: copies w x h pixels of `from` at (sx, sy) to (dx, dy) in the game image, within
-    // the clip, without blending (the source rectangle lies inside `from`).
-    void copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy);
-    // Offscreen: blends w x h pixels of the texture at (sx, sy) over the game image at (dx, dy),
-    // within the clip, mirrored as asked, with the bytes SDL's blit gives for it. False (nothing
-    // done) where that cannot be promised: the draw is then left to SDL.
-    bool blendInto(const Texture& texture, int sx, int sy, int w, int h, int dx, int dy,
-                   uint32_t mod, bool flipX, bool flipY);
-    // Offscreen: a picture whose every pixel is opaque or fully transparent, scaled (or not) to
-    // a whole size at whole pixels without tint, alpha or turning, wholly inside the clip and the
-    // game image, is laid by copying the opaque pixels SDL's nearest sampling picks, which is
-    // what its scaled blend does for them; mirrored, SDL scales first and then mirrors what it
-    // scaled. False when the draw is not such a one.
-    bool copySolidScaled(const Texture& texture, const DrawQuad& q, const void* dst);
-    // The box (an SDL_FRect, to `out`) holding every pixel a draw to `dst` (an SDL_FRect) turned
-    // by `angle` degrees about `center` (an SDL_FPoint, from the destination's corner) may
-    // change; false when the numbers are too large or not numbers.
-    static bool turnedReach(const void* dst, const void* center, double angle, void* out);
-    // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the game image; false
-    // when nothing is left.
-    bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
-    // Offscreen, the clear is laid only where first needed (PendingClear). Before anything
-    // blends over or SDL draws into part of the image, that part gets it where nothing was
-    // copied yet.
-    void settleRows(int y0, int y1, int x0, int x1) { pendingClear_.settle(x0, y0, x1, y1); }
-    void settleRows(const void* rect);  // an SDL_FRect and a pixel around it; null: everything
-    // Notes that the pixels of `rect` (in game pixels, before the clip) may have changed since
-    // the clear; null: any pixel may have.
-    void touched(const void* rect);
-    // Whether nothing has been drawn inside `rect` (an SDL_FRect, within the clip) since the
-    // clear.
-    bool untouched(const void* rect) const;
-    // The game image enlarged `by` times, nearest-neighbour (the game image itself when the
-    // enlarged copy cannot be made).
-    void* enlarged(int by);  // SDL_Texture*
-    // Rows y0 .. y1 of a straight draw whose source rectangle starts at (srcX, srcY), srcW
-    // wide, and lands at (dstX, dstY), blended.
-    void copyRows(const Texture& texture, int srcX, int srcY, int srcW, float dstX, float dstY,
-                  int y0, int y1);
-    void* renderer_ = nullptr;  // SDL_Renderer*
-    void* surface_ = nullptr;   // SDL_Surface* for offscreen renderers
-    void* target_ = nullptr;    // SDL_Texture* render target for window renderers
-    void* enlarged_ = nullptr;  // SDL_Texture*: the game image at enlargedBy_ times, for Sharp
-    int enlargedBy_ = 0;
+
+    // The draw, one path after another; each takes the quad or leaves it to the next.
+    // Trims and sizes the quad; false when nothing of it shows.
+    bool place(const Texture& texture, const DrawQuad& q, uint32_t mod, PlacedQuad& p) const;
+    // A picture with a band of opaque rows: the band copied, the rest blended.
+    bool drawBanded(const Texture& texture, const PlacedQuad& p);
+    // Rows y0 .. y1 of a straight draw, blended.
+    void drawRows(const Texture& texture, const PlacedQuad& p, int y0, int y1);
+    // Whatever is left: SDL draws it (offscreen, a turned draw seen before from what was kept).
+    void drawThroughSdl(const Texture& texture, const PlacedQuad& p, bool blend);
+
+    SDL_Renderer* renderer_ = nullptr;
+    // Offscreen renderers: the game image and the draws made into it directly.
+    std::unique_ptr<OffscreenImage> image_;
+    // Window renderers: the target the game is drawn into, and its present.
+    std::unique_ptr<WindowPresent> window_;
     // Accelerated window renderers: runs of quads from one texture, sent as one draw.
     std::shared_ptr<DrawBatch> batch_;
-    bool direct_ = false;  // this frame is drawn straight into the window
     bool keepReadable_ = false;
     Scaling scaling_ = Scaling::Sharp;
-    void* window_ = nullptr;  // SDL_Window*
     bool hardware_ = false;
     int gameW_ = 0;
     int gameH_ = 0;
-    Viewport viewport_;
-    // Offscreen: the colour of the last clear, and the box holding every pixel drawn since then
-    // (empty: none), within the clip (clipW_ <= 0: none).
-    bool cleared_ = false;
-    uint32_t clearColor_ = 0;
-    int touchedX0_ = 0, touchedY0_ = 0, touchedX1_ = 0, touchedY1_ = 0;
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
-    PendingClear pendingClear_;
-    // Offscreen: the see-through draws blended here rather than by SDL (blendInto); none when
-    // null.
-    const BlendSupport* blends_ = nullptr;
-    // Offscreen: turned and mirrored draws kept as SDL made them, and the textures' serials.
-    std::unique_ptr<RotatedFrames> rotated_;
+    // The textures' serials (offscreen: what the kept turned frames know a picture by).
     uint64_t serials_ = 0;
 };
 

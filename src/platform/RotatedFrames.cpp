@@ -12,10 +12,6 @@ namespace {
 
 constexpr size_t SEEN = 64;
 
-SDL_Renderer* sdl(void* p) {
-    return static_cast<SDL_Renderer*>(p);
-}
-
 }  // namespace
 
 size_t RotatedFrames::KeyHash::operator()(const Key& k) const {
@@ -34,7 +30,7 @@ size_t RotatedFrames::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-RotatedFrames::RotatedFrames(void* sdlRenderer) : renderer_(sdlRenderer) {
+RotatedFrames::RotatedFrames(SDL_Renderer* renderer) : renderer_(renderer) {
     // Everything is made now: keeping and dropping a draw allocates nothing of ours.
     seen_.reserve(SEEN);
     slots_.resize(MAX_FRAMES);
@@ -49,7 +45,7 @@ RotatedFrames::RotatedFrames(void* sdlRenderer) : renderer_(sdlRenderer) {
 RotatedFrames::~RotatedFrames() {
     for (Slot& slot : slots_) {
         if (slot.inUse && slot.frame.texture != nullptr) {
-            SDL_DestroyTexture(static_cast<SDL_Texture*>(slot.frame.texture));
+            SDL_DestroyTexture(slot.frame.texture);
         }
     }
 }
@@ -92,7 +88,7 @@ void RotatedFrames::erase(int i) {
     }
     *link = slot.next;
     if (slot.frame.texture != nullptr) {
-        SDL_DestroyTexture(static_cast<SDL_Texture*>(slot.frame.texture));
+        SDL_DestroyTexture(slot.frame.texture);
     }
     bytes_ -= static_cast<size_t>(slot.frame.side) * slot.frame.side * 4;
     slot = Slot{};
@@ -128,12 +124,11 @@ void RotatedFrames::evict() {
     }
 }
 
-bool RotatedFrames::make(void* texture, const Key& key, const void* srcRect, const void* centerPt,
-                         Frame& out) {
-    SDL_Renderer* r = sdl(renderer_);
-    auto* tex = static_cast<SDL_Texture*>(texture);
-    const auto& src = *static_cast<const SDL_Rect*>(srcRect);
-    const auto& center = *static_cast<const SDL_FPoint*>(centerPt);
+bool RotatedFrames::make(SDL_Texture* tex, const Key& key, const SDL_Rect* srcRect,
+                         const SDL_FPoint* centerPt, Frame& out) {
+    SDL_Renderer* r = renderer_;
+    const SDL_Rect& src = *srcRect;
+    const SDL_FPoint& center = *centerPt;
     // Every corner of the destination lies within `reach` of the centre, and so does all of the
     // turned picture, give or take SDL's rounding outward: a square twice that wide around the
     // centre, with a margin, holds it whole.
@@ -225,12 +220,12 @@ bool RotatedFrames::make(void* texture, const Key& key, const void* srcRect, con
     return true;
 }
 
-bool RotatedFrames::draw(void* texture, uint64_t serial, const void* srcRect, const void* dstRect,
-                         double angle, const void* centerPt, int flip, uint32_t tint,
-                         uint8_t alpha) {
-    const auto& src = *static_cast<const SDL_Rect*>(srcRect);
-    const auto& dst = *static_cast<const SDL_FRect*>(dstRect);
-    const auto& center = *static_cast<const SDL_FPoint*>(centerPt);
+bool RotatedFrames::draw(SDL_Texture* texture, uint64_t serial, const SDL_Rect* srcRect,
+                         const SDL_FRect* dstRect, double angle, const SDL_FPoint* centerPt,
+                         int flip, uint32_t tint, uint8_t alpha) {
+    const SDL_Rect& src = *srcRect;
+    const SDL_FRect& dst = *dstRect;
+    const SDL_FPoint& center = *centerPt;
     if (!(std::isfinite(dst.x) && std::isfinite(dst.y) && std::isfinite(angle) &&
           std::isfinite(center.x) && std::isfinite(center.y)) ||
         std::fabs(dst.x) > 1e6f || std::fabs(dst.y) > 1e6f || dst.w > MAX_SIDE ||
@@ -287,7 +282,7 @@ bool RotatedFrames::draw(void* texture, uint64_t serial, const void* srcRect, co
     if (f.texture == nullptr) {
         return true;  // nothing of it shows
     }
-    auto* kept = static_cast<SDL_Texture*>(f.texture);
+    SDL_Texture* kept = f.texture;
     const uint32_t mod = (static_cast<uint32_t>(alpha) << 24) | (tint & 0xFFFFFFu);
     if (mod != f.mod) {
         SDL_SetTextureColorMod(kept, static_cast<Uint8>(tint >> 16), static_cast<Uint8>(tint >> 8),
@@ -299,7 +294,7 @@ bool RotatedFrames::draw(void* texture, uint64_t serial, const void* srcRect, co
     const int y = static_cast<int>(dst.y) - f.originY + f.boxY;
     const SDL_Rect from{f.boxX, f.boxY, f.boxW, f.boxH};
     const SDL_Rect to{x, y, f.boxW, f.boxH};
-    SDL_RenderCopy(sdl(renderer_), kept, &from, &to);
+    SDL_RenderCopy(renderer_, kept, &from, &to);
     return true;
 }
 

@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_FPoint;
+struct SDL_FRect;
+struct SDL_Rect;
+struct SDL_Renderer;
+struct SDL_Texture;
+
 namespace platform {
 
 // Offscreen renderers: turned and mirrored draws kept as SDL's software renderer makes them.
@@ -26,18 +32,17 @@ class RotatedFrames {
     // Larger turned pictures (wider than this, around the centre) are drawn by SDL every time.
     static constexpr int MAX_SIDE = 96;
 
-    explicit RotatedFrames(void* sdlRenderer);  // SDL_Renderer*
+    explicit RotatedFrames(SDL_Renderer* renderer);
     ~RotatedFrames();
     RotatedFrames(const RotatedFrames&) = delete;
     RotatedFrames& operator=(const RotatedFrames&) = delete;
 
-    // Draws a turned or mirrored quad of `texture` (SDL_Texture*, a picture with serial number
-    // `serial`, its tint and alpha already set on it) from what is kept, making the kept picture
-    // when the same draw was seen lately. `src`, `dst` and `center` are an SDL_Rect, an SDL_FRect
-    // and an SDL_FPoint, `flip` an SDL_RendererFlip, as for SDL_RenderCopyExF. False when the
-    // caller must draw it through SDL itself.
-    bool draw(void* texture, uint64_t serial, const void* src, const void* dst, double angle,
-              const void* center, int flip, uint32_t tint, uint8_t alpha);
+    // Draws a turned or mirrored quad of `texture` (a picture with serial number `serial`, its
+    // tint and alpha already set on it) from what is kept, making the kept picture when the same
+    // draw was seen lately. The arguments are those of SDL_RenderCopyExF (`flip` an
+    // SDL_RendererFlip). False when the caller must draw it through SDL itself.
+    bool draw(SDL_Texture* texture, uint64_t serial, const SDL_Rect* src, const SDL_FRect* dst,
+              double angle, const SDL_FPoint* center, int flip, uint32_t tint, uint8_t alpha);
     // A new frame begins (the game image is cleared).
     void newFrame() { madeLeft_ = MAX_MADE_PER_FRAME; }
     // Drops everything kept of the picture with this serial number (it changed or is gone).
@@ -61,7 +66,7 @@ class RotatedFrames {
         size_t operator()(const Key& k) const;
     };
     struct Frame {
-        void* texture = nullptr;  // SDL_Texture*, side x side; null: nothing shows
+        SDL_Texture* texture = nullptr;  // side x side; null: nothing shows
         int side = 0;
         // The box of pixels that show, inside the texture, and where the draw's whole-pixel
         // corner lies in the texture.
@@ -71,10 +76,11 @@ class RotatedFrames {
         uint64_t used = 0;
         bool refused = false;  // could not be kept as it is: SDL draws it every time
     };
-    bool make(void* texture, const Key& key, const void* src, const void* center, Frame& out);
+    bool make(SDL_Texture* texture, const Key& key, const SDL_Rect* src, const SDL_FPoint* center,
+              Frame& out);
     void evict();
 
-    void* renderer_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
     // The kept draws: a table of MAX_FRAMES slots made up front, chained in BUCKETS buckets by
     // their key's hash; free slots are chained from free_.
     struct Slot {

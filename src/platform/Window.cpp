@@ -415,9 +415,9 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     sdlStarted_ = true;
     // Without a display SDL quietly falls back to a driver that shows nothing; a window nobody
     // can see is no window. Those drivers still count when asked for by name (tests).
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver != nullptr && SDL_getenv("SDL_VIDEODRIVER") == nullptr &&
-        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    if (const char* shown = SDL_GetCurrentVideoDriver();
+        shown != nullptr && SDL_getenv("SDL_VIDEODRIVER") == nullptr &&
+        (SDL_strcmp(shown, "offscreen") == 0 || SDL_strcmp(shown, "dummy") == 0)) {
         return fail("no screen to show a window on");
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {

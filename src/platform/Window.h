@@ -6,6 +6,10 @@
 #include "platform/Input.h"
 #include "platform/Renderer.h"
 
+struct SDL_Window;
+struct _SDL_GameController;
+typedef struct _SDL_GameController SDL_GameController;  // as SDL names it
+
 namespace platform {
 
 // Window-level happenings the frame loop reacts to (input goes into InputEvents instead).
@@ -50,7 +54,7 @@ class Window {
     // display or the window cannot be created.
     bool open(const WindowConfig& config, std::string* error);
     // The SDL_Window*, for the renderer.
-    void* sdlWindow() const { return window_; }
+    SDL_Window* sdlWindow() const { return window_; }
     // Puts the window's minimum size back after a renderer was made for it (SDL re-creates the
     // window for an OpenGL renderer, and the new one has no limits).
     void rendererMade();
@@ -122,11 +126,11 @@ class Window {
     void removeController(int instanceId, std::vector<InputEvent>& input);
     int padFor(int instanceId) const;
 
-    void* window_ = nullptr;  // SDL_Window*
+    SDL_Window* window_ = nullptr;
     int minWidth_ = 0, minHeight_ = 0;
     bool sdlStarted_ = false;
     // SDL joystick instance id -> (small pad id, SDL_GameController*).
-    std::map<int, std::pair<int, void*>> pads_;
+    std::map<int, std::pair<int, SDL_GameController*>> pads_;
     // Fingers touching now: SDL's finger id -> the small number the game knows it by.
     std::map<long long, int> fingers_;
     // The last value each pad's axes were reported with (pad id, axis) -> -1..1.

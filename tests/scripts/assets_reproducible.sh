@@ -8,10 +8,8 @@ export KORVESSA="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 src="$(git -C "$here" rev-parse --show-toplevel 2>/dev/null || (cd "$here/../.." && pwd))"
 py=/usr/bin/python3
-if ! [ -x "$py" ] || ! "$py" -c 'import PIL, numpy' 2>/dev/null; then
-    echo "assets_reproducible: skipped (python3-pil and python3-numpy are not installed)"
-    exit 0
-fi
+. "$here/support/need.sh"
+need_python PIL numpy
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 for run in one two; do

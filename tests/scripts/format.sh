@@ -3,8 +3,8 @@
 # $1 = the korvessa executable, $2 = the build folder (both unused).
 set -u
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-format=$(command -v clang-format-14 || command -v clang-format) ||
-    { echo "FAIL: clang-format is not installed (make test-deps installs it)" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+format=$(command -v clang-format-14 || command -v clang-format) || need clang-format
 cd "$src"
 mapfile -d '' files < <(find src tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) \
                           -not -path '*/fixtures/*' -print0 | sort -z)

@@ -9,6 +9,8 @@ fixtures=$(cd "$(dirname "$0")/../fixtures/play" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need python3
 
 # png W H FILE: a valid PNG file whose header claims W x H pixels.
 support=$(cd "$(dirname "$0")/../support" && pwd)

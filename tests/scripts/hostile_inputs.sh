@@ -13,6 +13,8 @@ tmp=$(mktemp -d)
 trap 'chmod -R u+w "$tmp" 2> /dev/null; rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need python3 jq /usr/bin/time
 failures=0
 
 # A sanitizer build maps shadow memory far past any real use: its memory is not judged here.

@@ -11,6 +11,8 @@ fixtures=$(cd "$(dirname "$0")/../fixtures/hostile" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need python3
 failures=0
 
 # A sanitizer's own shadow memory is not the game's: the memory guard is for plain builds.
@@ -208,5 +210,35 @@ row many_placed 1 \
 row most_objects 0 "" "play" "big junk 99990 map.tmx"
 row most_placed 0 "" "play" "big torch 19990 map.tmx"
 row most_cells 0 "" "play" "big layers 15 map.tmx"
+
+# --- control bytes from the map or its path reach the terminal escaped, from play and the checker
+# alike: an escape sequence cannot retitle or clear the terminal, a newline cannot forge a line.
+esc=$'\e]0;owned\a\e[2J'
+row sheet_escape 1 \
+    "korvessa: error: DIR/map.tmx: its tile sheet \"x?]0;owned??[2J?korvessa: error: y.png\" not found (looked for DIR/x\\x1b]0;owned\\x07\\x1b[2J\\x0akorvessa: error: y.png)" \
+    "check play" "sed -i 's|source=.tiles.png.|source=\"x$esc\\&#10;korvessa: error: y.png\"|' map.tmx"
+# A map in a folder whose name holds the same: the checker's own lines ("FILE: ok" and its
+# warnings) are one line each, without a control byte.
+d=$tmp/"dir${esc}"$'\nkorvessa: error: forged'
+mkdir -p "$d"
+cp "$fixtures/base.tmx" "$d/map.tmx"
+cp "$fixtures/tiles.png" "$d/tiles.png"
+for variant in ok warned; do
+    [ "$variant" = warned ] && sed -i 's|type="crown"|type="Crown"|' "$d/map.tmx"
+    "$game" --check-map "$d/map.tmx" >"$tmp/check.out" 2>"$tmp/check.err"
+    lines=$(wc -l <"$tmp/check.out")
+    if LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$tmp/check.out" "$tmp/check.err"; then
+        echo "FAIL: check-map $variant: a control byte reached the terminal" >&2
+        failures=$((failures + 1))
+    elif [ "$variant" = ok ] && [ "$(cat "$tmp/check.out")" != "$tmp/dir\\x1b]0;owned\\x07\\x1b[2J\\x0akorvessa: error: forged/map.tmx: ok" ]; then
+        echo "FAIL: check-map ok: printed '$(cat -v "$tmp/check.out")'" >&2
+        failures=$((failures + 1))
+    elif [ "$variant" = warned ] && { [ "$lines" -lt 2 ] || grep -vq '^/.*/map.tmx: ' "$tmp/check.out"; }; then
+        echo "FAIL: check-map warned: printed '$(cat -v "$tmp/check.out")'" >&2
+        failures=$((failures + 1))
+    else
+        echo "escaped path ($variant): $lines line(s): $(head -1 "$tmp/check.out")"
+    fi
+done
 
 [ "$failures" -eq 0 ] || fail "$failures case(s) failed"

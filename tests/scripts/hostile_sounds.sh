@@ -11,6 +11,8 @@ build=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need python3
 
 . "$(dirname "$0")/support/build_tree.sh"
 copy_build_tree "$game" "$build" "$tmp/install"

@@ -10,6 +10,8 @@ db="$build/compile_commands.json"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need jq
 [ -f "$db" ] || fail "no $db"
 
 # The compile command of one source file of a layer, with that file swapped for a probe.

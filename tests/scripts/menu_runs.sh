@@ -10,7 +10,8 @@ runs="$(cd "$(dirname "$0")/../runs" && pwd)"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-command -v jq > /dev/null || fail "jq is needed to read the trace"
+. "$(dirname "$0")/support/need.sh"
+need jq
 
 # play NAME: runs tests/runs/NAME.txt headless into $tmp/NAME.jsonl.
 play() {

@@ -5,12 +5,8 @@
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 build=$2
-for tool in cpack dpkg-deb; do
-    if ! command -v "$tool" > /dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
+. "$(dirname "$0")/support/need.sh"
+need cpack dpkg-deb
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -10,6 +10,8 @@ runs=$here/runs/faults
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need jq
 
 # play NAME [ARGS...]: replays runs/faults/NAME.txt with the referee; the trace is $tmp/NAME.jsonl.
 play() {

@@ -10,12 +10,8 @@
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 game=$1
-for tool in Xvfb xdotool xwininfo xprop import compare convert openbox; do
-    if ! command -v "$tool" > /dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
+. "$(dirname "$0")/support/need.sh"
+need Xvfb xdotool xwininfo xprop import compare convert openbox python3
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     # Xvfb picks a free display itself (-displayfd), so runs in parallel never race for one
     # (xvfb-run -a can hand two of them the same number).
@@ -186,8 +182,9 @@ xdotool mousemove --window "$win" 562 762
 wait_for pointer_at 281 381 || fail "pointer at window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
 
 # Fullscreen and back, by F11 and by ALT+ENTER. On the 1600 x 1200 screen the picture is
-# enlarged twice, sharp, then smoothly to 1600 x 1200: the headless picture scaled the same way.
-convert "$tmp/headless.png" -filter point -resize 200% -filter triangle -resize 1600x1200! \
+# enlarged three times, sharp, then smoothly down to 1600 x 1200: the headless picture scaled
+# the same way.
+convert "$tmp/headless.png" -filter point -resize 300% -filter triangle -resize 1600x1200! \
     "$tmp/headless-full.png"
 focus() {
     if [ -n "${KORVESSA_WM:-}" ]; then

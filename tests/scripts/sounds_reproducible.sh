@@ -10,16 +10,9 @@ set -u
 root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel 2>/dev/null ||
     (cd "$(dirname "$0")/../.." && pwd))
 py=/usr/bin/python3
-for tool in lame espeak-ng; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
-if ! [ -x "$py" ] || ! "$py" -c "import numpy" 2>/dev/null; then
-    echo "skipped: $py with numpy is not available"
-    exit 0
-fi
+. "$(dirname "$0")/support/need.sh"
+need lame espeak-ng
+need_python numpy
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

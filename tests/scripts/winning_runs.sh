@@ -8,6 +8,8 @@ runs=$(cd "$(dirname "$0")/../runs" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need jq
 
 # play LEVEL SCRIPT TRACE: replays a run to its own quit event, with the referee checking the
 # world after every update (exit code 3 and one line if anything is wrong).

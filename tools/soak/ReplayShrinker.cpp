@@ -86,7 +86,7 @@ bool ReplayShrinker::shrink(const std::string& path, long* kept, long* total,
     std::vector<std::string> header;
     std::vector<std::string> events;
     for (std::string line; std::getline(in, line);) {
-        (line.rfind("#", 0) == 0 ? header : events).push_back(line);
+        (line.rfind('#', 0) == 0 ? header : events).push_back(line);
     }
     in.close();
     *total = static_cast<long>(events.size());

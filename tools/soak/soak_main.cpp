@@ -9,6 +9,7 @@
 #include "game/run/InitState.h"
 #include "game/run/StartupCheck.h"
 #include "platform/AppInfo.h"
+#include "platform/FileWrite.h"
 
 // korvessa_soak [--frames N] [--seed N] [--draw-every N] [--max-growth-mb X] [--routes DIR]
 //               [--replay FILE] [--every-level] [--no-shrink]
@@ -19,6 +20,7 @@
 // drawbridge that was never played).
 int main(int argc, char** argv) {
     platform::setAppInfo(InitState::appInfo());
+    platform::reportFileSizeLimitAsError();
     long frames = 50000;
     uint64_t seed = 1;
     int drawEvery = 1;

@@ -29,7 +29,7 @@ class FlxTypedGroup : public FlxGroupBase {
 
   public:
     // maxSize 0 means unlimited.
-    explicit FlxTypedGroup(int maxSize = 0) : maxSize(maxSize) {}
+    explicit FlxTypedGroup(int limit = 0) : maxSize(limit) {}
 
     std::vector<T*> members;
     int maxSize = 0;

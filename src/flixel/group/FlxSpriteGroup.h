@@ -9,8 +9,8 @@ namespace flixel {
 template <typename T = FlxSprite>
 class FlxTypedSpriteGroup : public FlxSprite {
   public:
-    FlxTypedSpriteGroup(double x = 0, double y = 0, int maxSize = 0)
-        : FlxSprite(x, y), group(maxSize) {
+    FlxTypedSpriteGroup(double atX = 0, double atY = 0, int maxSize = 0)
+        : FlxSprite(atX, atY), group(maxSize) {
         flixelType = FlxType::SPRITEGROUP;
     }
 

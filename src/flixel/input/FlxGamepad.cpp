@@ -136,15 +136,15 @@ std::string gamepadAxisName(FlxGamepadAnalogAxis axis) {
 
 // --- FlxGamepad ---
 
-bool FlxGamepad::checkStatus(FlxGamepadInputID id, FlxInputState status) const {
-    id = alias(id);
-    if (id == FlxGamepadInputID::ANY) {
+bool FlxGamepad::checkStatus(FlxGamepadInputID button, FlxInputState status) const {
+    button = alias(button);
+    if (button == FlxGamepadInputID::ANY) {
         return anyButton(status);
     }
-    if (!isButton(id)) {
+    if (!isButton(button)) {
         return false;
     }
-    return matches(states_[slot(id)], status);
+    return matches(states_[slot(button)], status);
 }
 
 bool FlxGamepad::anyButton(FlxInputState status) const {
@@ -187,12 +187,12 @@ FlxPoint FlxGamepad::getAnalogAxes(FlxGamepadInputID stick) const {
     return FlxPoint(std::fabs(x) > deadZone ? x : 0.0, std::fabs(y) > deadZone ? y : 0.0);
 }
 
-void FlxGamepad::setButton(FlxGamepadInputID id, bool down) {
-    id = alias(id);
-    if (!isButton(id)) {
+void FlxGamepad::setButton(FlxGamepadInputID button, bool down) {
+    button = alias(button);
+    if (!isButton(button)) {
         return;
     }
-    rawButton_[slot(id)] = down;
+    rawButton_[slot(button)] = down;
     refreshDerived();
 }
 

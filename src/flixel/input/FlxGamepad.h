@@ -26,7 +26,7 @@ std::string gamepadAxisName(FlxGamepadAnalogAxis axis);
 // One connected pad.
 class FlxGamepad {
   public:
-    explicit FlxGamepad(int id) : id(id) {}
+    explicit FlxGamepad(int padId) : id(padId) {}
     const int id;
     bool connected = true;
     double deadZone = 0.15;
@@ -34,14 +34,16 @@ class FlxGamepad {
     // Threshold past which the left stick counts as a digital direction, and triggers as pressed.
     double digitalThreshold = 0.5;
 
-    bool pressed(FlxGamepadInputID id) const { return checkStatus(id, FlxInputState::PRESSED); }
-    bool justPressed(FlxGamepadInputID id) const {
-        return checkStatus(id, FlxInputState::JUST_PRESSED);
+    bool pressed(FlxGamepadInputID button) const {
+        return checkStatus(button, FlxInputState::PRESSED);
     }
-    bool justReleased(FlxGamepadInputID id) const {
-        return checkStatus(id, FlxInputState::JUST_RELEASED);
+    bool justPressed(FlxGamepadInputID button) const {
+        return checkStatus(button, FlxInputState::JUST_PRESSED);
     }
-    bool checkStatus(FlxGamepadInputID id, FlxInputState status) const;
+    bool justReleased(FlxGamepadInputID button) const {
+        return checkStatus(button, FlxInputState::JUST_RELEASED);
+    }
+    bool checkStatus(FlxGamepadInputID button, FlxInputState status) const;
     // True if any button has the state.
     bool anyButton(FlxInputState status = FlxInputState::PRESSED) const;
 
@@ -52,7 +54,7 @@ class FlxGamepad {
     double getAxis(FlxGamepadAnalogAxis axis) const;
 
     // Called by the manager.
-    void setButton(FlxGamepadInputID id, bool down);
+    void setButton(FlxGamepadInputID button, bool down);
     void setAxis(FlxGamepadAnalogAxis axis, double value);
     void advance();
     // Releases everything (unplugged).

@@ -270,7 +270,7 @@ void FlxSound::startDevice() {
         }
         return;
     }
-    void* chunk = FlxG::sound.chunkFor(path_);
+    Mix_Chunk* chunk = FlxG::sound.chunkFor(path_);
     const platform::AudioVoice v =
         platform::Audio::playChunk(chunk, loops, getActualVolume(), pan_);
     channel_ = v.channel;
@@ -522,7 +522,7 @@ FlxSoundFrontEnd::CachedFile& FlxSoundFrontEnd::lookup(const std::string& path) 
     return cache_.emplace(path, file).first->second;
 }
 
-void* FlxSoundFrontEnd::chunkFor(const std::string& path) {
+Mix_Chunk* FlxSoundFrontEnd::chunkFor(const std::string& path) {
     if (!platform::Audio::isOpen()) {
         return nullptr;
     }

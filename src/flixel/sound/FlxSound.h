@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flixel/FlxBasic.h"
+#include "platform/Audio.h"
 
 namespace flixel {
 
@@ -94,7 +95,7 @@ class FlxSound : public FlxBasic {
     bool streamed_ = false;  // music: read from the file as it plays, never decoded whole
     int channel_ = -1;       // the device voice of an effect
     uint64_t voiceSerial_ = 0;
-    void* stream_ = nullptr;  // the device stream of a music track
+    Mix_Music* stream_ = nullptr;  // the device stream of a music track
 };
 
 // A sound that started this update, as the trace reports it.
@@ -167,13 +168,13 @@ class FlxSoundFrontEnd {
     friend class FlxSound;
     struct CachedFile {
         double length = 0;
-        void* chunk = nullptr;  // decoded effect, when a device is open
+        Mix_Chunk* chunk = nullptr;  // decoded effect, when a device is open
         bool decodeFailed = false;
     };
     // The file's entry, read on first use. Throws AssetError when it is unusable.
     CachedFile& lookup(const std::string& path);
     // The decoded effect for a path (decoding it once), or null without a device.
-    void* chunkFor(const std::string& path);
+    Mix_Chunk* chunkFor(const std::string& path);
     void applyMasterVolume();
 
     std::vector<std::unique_ptr<FlxSound>> owned_;

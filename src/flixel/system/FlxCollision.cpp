@@ -332,12 +332,12 @@ bool overlapPairs(FlxBasic* a, FlxBasic* b, const FlxOverlapCallback& notify,
 
 }  // namespace
 
-bool FlxG::overlap(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify,
-                   FlxProcessCallback process) {
+bool FlxG::overlap(FlxBasic* a, FlxBasic* b, const FlxOverlapCallback& notify,
+                   const FlxProcessCallback& process) {
     return overlapPairs(a, b, notify, process, false);
 }
 
-bool FlxG::collide(FlxBasic* a, FlxBasic* b, FlxOverlapCallback notify) {
+bool FlxG::collide(FlxBasic* a, FlxBasic* b, const FlxOverlapCallback& notify) {
     return overlapPairs(a, b, notify, {}, true);
 }
 

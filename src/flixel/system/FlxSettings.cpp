@@ -1,7 +1,5 @@
 #include "flixel/system/FlxSettings.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 #include "platform/Log.h"
 
 namespace flixel {
@@ -40,22 +39,6 @@ bool readBool(const std::string& v, bool* out) {
     return false;
 }
 
-// Writes all of `text` to `fd`; the temporary file is flushed to disk before it is renamed.
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string FlxSettings::defaultPath(const std::string& appName) {
@@ -71,14 +54,60 @@ std::string FlxSettings::defaultPath(const std::string& appName) {
     return folder + "/" + appName + "/settings.txt";
 }
 
+std::vector<std::pair<std::string, std::string>> FlxSettings::entries() const {
+    std::ostringstream level;
+    level << std::lround(volume * 10) / 10.0;
+    auto word = [](bool b) { return std::string(b ? "true" : "false"); };
+    return {{"volume", level.str()},
+            {"muted", word(muted)},
+            {"fullscreen", word(fullscreen)},
+            {"integer_scale", word(integerScale)}};
+}
+
 std::string FlxSettings::text() const {
-    std::ostringstream out;
-    out << "# The game writes this file whenever one of these changes.\n";
-    out << "volume = " << std::lround(volume * 10) / 10.0 << "\n";
-    out << "muted = " << (muted ? "true" : "false") << "\n";
-    out << "fullscreen = " << (fullscreen ? "true" : "false") << "\n";
-    out << "integer_scale = " << (integerScale ? "true" : "false") << "\n";
-    return out.str();
+    std::string out = "# The game writes this file whenever one of these changes.\n";
+    for (const auto& [key, value] : entries()) {
+        out += key + " = " + value + "\n";
+    }
+    return out;
+}
+
+std::string FlxSettings::merged(const std::string& text,
+                                const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string out;
+    std::vector<bool> found(changes.size(), false);
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, next - at);
+        const std::string bare = trim(line.substr(0, line.find('\n')));
+        const size_t eq = bare.find('=');
+        bool replaced = false;
+        if (!bare.empty() && bare[0] != '#' && eq != std::string::npos) {
+            const std::string key = trim(bare.substr(0, eq));
+            for (size_t i = 0; i < changes.size(); ++i) {
+                if (changes[i].first == key) {
+                    out += key + " = " + changes[i].second + "\n";
+                    found[i] = replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) {
+            out += line;
+            if (next == text.size() && end == std::string::npos) {
+                out += "\n";
+            }
+        }
+        at = next;
+    }
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (!found[i]) {
+            out += changes[i].first + " = " + changes[i].second + "\n";
+        }
+    }
+    return out;
 }
 
 std::optional<FlxSettings> FlxSettings::parse(const std::string& text, std::string* error) {
@@ -146,40 +175,38 @@ FlxSettings FlxSettings::load(const std::string& path) {
     return *s;
 }
 
+bool FlxSettings::save(const std::string& path, const FlxSettings& since,
+                       std::string* error) const {
+    std::vector<std::pair<std::string, std::string>> changes;
+    const auto mine = entries();
+    const auto before = since.entries();
+    for (size_t i = 0; i < mine.size(); ++i) {
+        if (mine[i].second != before[i].second) {
+            changes.push_back(mine[i]);
+        }
+    }
+    return write(path, changes, error);
+}
+
 bool FlxSettings::save(const std::string& path, std::string* error) const {
-    auto fail = [&](const std::string& why) {
-        if (error != nullptr) {
-            *error = path + ": cannot save the settings (" + why + ")";
-        }
-        return false;
-    };
-    const std::filesystem::path file(path);
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-        if (ec) {
-            return fail(ec.message());
-        }
+    return write(path, entries(), error);
+}
+
+bool FlxSettings::write(const std::string& path,
+                        const std::vector<std::pair<std::string, std::string>>& changes,
+                        std::string* error) const {
+    std::string why;
+    const bool saved = platform::updateFile(
+        path, MAX_BYTES,
+        [&](const std::optional<std::string>& current) {
+            // What another game (or the player) wrote meanwhile stays, unless it makes no sense.
+            return current && parse(*current, nullptr) ? merged(*current, changes) : text();
+        },
+        &why);
+    if (!saved && error != nullptr) {
+        *error = path + ": cannot save the settings (" + why + ")";
     }
-    // The temporary file beside the real one, so that the rename stays on one file system and
-    // a reader only ever sees the old file or the whole new one.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return fail(std::strerror(errno));
-    }
-    const bool written = writeAll(fd, text()) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return fail(std::strerror(written ? errno : writeErrno));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameErrno = errno;
-        ::unlink(temp.c_str());
-        return fail(std::strerror(renameErrno));
-    }
-    return true;
+    return saved;
 }
 
 }  // namespace flixel

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace flixel {
 
@@ -21,14 +23,30 @@ struct FlxSettings {
     // Reads the file at `path`. None there yet: the defaults, quietly. One that cannot be read
     // or makes no sense: the defaults and one warning naming the file and the problem.
     static FlxSettings load(const std::string& path);
-    // Writes the file atomically (a temporary file in the same folder, then renamed over it),
-    // making the folder when needed. Returns false and sets *error to one line on failure.
+    // Writes the file safely (platform::updateFile: a temporary file renamed over it, a link
+    // kept a link, the folder made when needed). Only the keys that differ from `since` (what
+    // this run read or last saved) are written, over what the file holds at the time of the
+    // save, so another game's changes meanwhile stay; a file that is missing or makes no sense
+    // is written whole. Returns false and sets *error to one line on failure.
+    bool save(const std::string& path, const FlxSettings& since, std::string* error) const;
+    // Every key written, over whatever else the file holds.
     bool save(const std::string& path, std::string* error) const;
 
+    // The file's lines as `key` and `value`, in the file's order.
+    std::vector<std::pair<std::string, std::string>> entries() const;
     // The file's text, and back. parse() gives nothing and one line in *error for a line it
     // cannot read or a value out of range; keys it does not know are passed over.
     std::string text() const;
     static std::optional<FlxSettings> parse(const std::string& text, std::string* error);
+    // `text` with each of `changes` put in: every line of that key gets the new value, and a key
+    // it lacks is added at the end. Comments, other keys and the order are kept.
+    static std::string merged(const std::string& text,
+                              const std::vector<std::pair<std::string, std::string>>& changes);
+
+  private:
+    bool write(const std::string& path,
+               const std::vector<std::pair<std::string, std::string>>& changes,
+               std::string* error) const;
 };
 
 }  // namespace flixel

@@ -58,8 +58,8 @@ void FlxTileChunks::refreshFrames(FlxGraphic& sheet, const FlxTileLayout& layout
     frameOpaque_.assign(static_cast<size_t>(std::max(layout.sheetFrames, 0)), 0);
     const platform::Image& image = sheet.bitmap();
     for (int f = 0; f < layout.sheetFrames; ++f) {
-        const int fx = (f % layout.sheetColumns) * layout.tileWidth;
-        const int fy = (f / layout.sheetColumns) * layout.tileHeight;
+        const int fx = layout.frameX(f);
+        const int fy = layout.frameY(f);
         bool opaque =
             fx + layout.tileWidth <= image.width() && fy + layout.tileHeight <= image.height();
         for (int y = 0; opaque && y < layout.tileHeight; ++y) {
@@ -138,11 +138,37 @@ void coverWithBlocks(const Looks& looks, int columns, int rows, L look, std::vec
               out.end());
 }
 
+// A frame copied as Tiled shows a flipped cell: swapped across its diagonal first, then mirrored
+// left to right, then top to bottom. A frame that is not square is only mirrored (Tiled turns
+// such a tile outside its cell; the game keeps every tile inside its own).
+void copyFlipped(platform::Image& to, const platform::Image& sheet, const FlxTileLayout& layout,
+                 int frame, uint8_t flip, int dx, int dy) {
+    const int w = layout.tileWidth;
+    const int h = layout.tileHeight;
+    const int fx = layout.frameX(frame);
+    const int fy = layout.frameY(frame);
+    const bool diagonal = (flip & FlxTileLayout::FLIP_DIAGONAL) != 0 && w == h;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Undo the flips in the opposite order to find the sheet's pixel.
+            int sx = (flip & FlxTileLayout::FLIP_HORIZONTAL) != 0 ? w - 1 - x : x;
+            int sy = (flip & FlxTileLayout::FLIP_VERTICAL) != 0 ? h - 1 - y : y;
+            if (diagonal) {
+                std::swap(sx, sy);
+            }
+            if (fx + sx < sheet.width() && fy + sy < sheet.height()) {
+                to.setPixel(dx + x, dy + y, sheet.getPixel(fx + sx, fy + sy));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void FlxTileChunks::compose(Chunk& chunk, int chunkColumn, int chunkRow,
                             platform::Renderer& renderer, FlxGraphic& sheet,
-                            const std::vector<int>& data, const FlxTileLayout& layout) {
+                            const std::vector<int>& data, const std::vector<uint8_t>& flips,
+                            const FlxTileLayout& layout) {
     const int col0 = chunkColumn * CHUNK;
     const int row0 = chunkRow * CHUNK;
     const int columns = std::min(CHUNK, layout.widthInTiles - col0);
@@ -156,13 +182,14 @@ void FlxTileChunks::compose(Chunk& chunk, int chunkColumn, int chunkRow,
     chunk.composed = true;
     coverWithBlocks(looks_, columns, rows, OPAQUE, chunk.opaque.blocks);
     coverWithBlocks(looks_, columns, rows, BLENDED, chunk.blended.blocks);
-    composePart(chunk.opaque, OPAQUE, columns, col0, row0, renderer, sheet, data, layout);
-    composePart(chunk.blended, BLENDED, columns, col0, row0, renderer, sheet, data, layout);
+    composePart(chunk.opaque, OPAQUE, columns, col0, row0, renderer, sheet, data, flips, layout);
+    composePart(chunk.blended, BLENDED, columns, col0, row0, renderer, sheet, data, flips, layout);
 }
 
 void FlxTileChunks::composePart(Part& part, Look look, int columns, int col0, int row0,
                                 platform::Renderer& renderer, FlxGraphic& sheet,
-                                const std::vector<int>& data, const FlxTileLayout& layout) {
+                                const std::vector<int>& data, const std::vector<uint8_t>& flips,
+                                const FlxTileLayout& layout) {
     if (part.blocks.empty()) {
         part.texture.reset();
         return;
@@ -190,14 +217,19 @@ void FlxTileChunks::composePart(Part& part, Look look, int columns, int col0, in
             if (looks_[static_cast<size_t>(r * columns + c)] != look) {
                 continue;
             }
-            const int frame =
-                data[static_cast<size_t>(row0 + r) * static_cast<size_t>(layout.widthInTiles) +
-                     static_cast<size_t>(col0 + c)] -
-                layout.startingIndex;
-            scratch_.copyPixels(tiles, (frame % layout.sheetColumns) * layout.tileWidth,
-                                (frame / layout.sheetColumns) * layout.tileHeight, layout.tileWidth,
-                                layout.tileHeight, (c - c0) * layout.tileWidth,
-                                (r - r0) * layout.tileHeight);
+            const size_t cell =
+                static_cast<size_t>(row0 + r) * static_cast<size_t>(layout.widthInTiles) +
+                static_cast<size_t>(col0 + c);
+            const int frame = data[cell] - layout.startingIndex;
+            const uint8_t flip = flips.empty() ? 0 : flips[cell];
+            const int dx = (c - c0) * layout.tileWidth;
+            const int dy = (r - r0) * layout.tileHeight;
+            if (flip == 0) {
+                scratch_.copyPixels(tiles, layout.frameX(frame), layout.frameY(frame),
+                                    layout.tileWidth, layout.tileHeight, dx, dy);
+            } else {
+                copyFlipped(scratch_, tiles, layout, frame, flip, dx, dy);
+            }
         }
     }
     if (part.texture && part.texture->width() == w && part.texture->height() == h) {
@@ -208,8 +240,9 @@ void FlxTileChunks::composePart(Part& part, Look look, int columns, int col0, in
 }
 
 void FlxTileChunks::draw(platform::Renderer& renderer, FlxGraphic& sheet,
-                         const std::vector<int>& data, const FlxTileLayout& layout, double ox,
-                         double oy, int c0, int r0, int c1, int r1) {
+                         const std::vector<int>& data, const std::vector<uint8_t>& flips,
+                         const FlxTileLayout& layout, double ox, double oy, int c0, int r0, int c1,
+                         int r1, float alpha) {
     if (layout.widthInTiles <= 0 || layout.heightInTiles <= 0 || layout.tileWidth <= 0 ||
         layout.tileHeight <= 0 || layout.sheetFrames <= 0 ||
         data.size() !=
@@ -256,6 +289,7 @@ void FlxTileChunks::draw(platform::Renderer& renderer, FlxGraphic& sheet,
             q.dstW = static_cast<float>(q.srcW);
             q.dstH = static_cast<float>(q.srcH);
             q.opaque = opaque;
+            q.alpha = alpha;
             renderer.draw(*part.texture, q);
         }
     };
@@ -269,7 +303,7 @@ void FlxTileChunks::draw(platform::Renderer& renderer, FlxGraphic& sheet,
                     chunks_[static_cast<size_t>(cr) * static_cast<size_t>(chunkColumns_) +
                             static_cast<size_t>(cc)];
                 if (!chunk.composed) {
-                    compose(chunk, cc, cr, renderer, sheet, data, layout);
+                    compose(chunk, cc, cr, renderer, sheet, data, flips, layout);
                 }
                 drawPart(opaque ? chunk.opaque : chunk.blended, cc * CHUNK, cr * CHUNK, opaque);
             }

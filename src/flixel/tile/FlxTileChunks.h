@@ -16,6 +16,12 @@ class FlxGraphic;
 
 // What a tile layer looks like, for FlxTileChunks.
 struct FlxTileLayout {
+    // A cell's flips, as Tiled keeps them: the diagonal flip (x and y swapped) comes first, then
+    // the horizontal and the vertical one.
+    static constexpr uint8_t FLIP_HORIZONTAL = 0x8;
+    static constexpr uint8_t FLIP_VERTICAL = 0x4;
+    static constexpr uint8_t FLIP_DIAGONAL = 0x2;
+
     int widthInTiles = 0;
     int heightInTiles = 0;
     int tileWidth = 0;
@@ -24,6 +30,15 @@ struct FlxTileLayout {
     int drawIndex = 1;      // values below it show nothing
     int sheetColumns = 1;
     int sheetFrames = 0;
+    int sheetMargin = 0;   // pixels before the first frame, left and top
+    int sheetSpacing = 0;  // pixels between frames
+    // The top-left corner of a sheet frame.
+    int frameX(int frame) const {
+        return sheetMargin + (frame % sheetColumns) * (tileWidth + sheetSpacing);
+    }
+    int frameY(int frame) const {
+        return sheetMargin + (frame / sheetColumns) * (tileHeight + sheetSpacing);
+    }
     bool operator==(const FlxTileLayout&) const = default;
 };
 
@@ -48,9 +63,11 @@ class FlxTileChunks {
     // The cell's chunk is composed again before it is next drawn.
     void invalidate(int column, int row);
     // Draws the cells c0..c1 x r0..r1 (clipped to the map) with the map's top-left corner at
-    // (ox, oy) in game pixels.
+    // (ox, oy) in game pixels. `flips` holds each cell's FLIP_* bits, or nothing when no cell is
+    // flipped; `alpha` fades the whole layer.
     void draw(platform::Renderer& renderer, FlxGraphic& sheet, const std::vector<int>& data,
-              const FlxTileLayout& layout, double ox, double oy, int c0, int r0, int c1, int r1);
+              const std::vector<uint8_t>& flips, const FlxTileLayout& layout, double ox, double oy,
+              int c0, int r0, int c1, int r1, float alpha = 1.0f);
     // Works out which sheet frames are fully opaque, when the sheet is new or its pixels
     // changed; opaqueCell() relies on it having run since.
     void prepare(FlxGraphic& sheet, const FlxTileLayout& layout) { refreshFrames(sheet, layout); }
@@ -84,10 +101,11 @@ class FlxTileChunks {
                 int row) const;
     void refreshFrames(FlxGraphic& sheet, const FlxTileLayout& layout);
     void compose(Chunk& chunk, int chunkColumn, int chunkRow, platform::Renderer& renderer,
-                 FlxGraphic& sheet, const std::vector<int>& data, const FlxTileLayout& layout);
+                 FlxGraphic& sheet, const std::vector<int>& data, const std::vector<uint8_t>& flips,
+                 const FlxTileLayout& layout);
     void composePart(Part& part, Look look, int columns, int col0, int row0,
                      platform::Renderer& renderer, FlxGraphic& sheet, const std::vector<int>& data,
-                     const FlxTileLayout& layout);
+                     const std::vector<uint8_t>& flips, const FlxTileLayout& layout);
     void dropTextures();
 
     std::vector<Chunk> chunks_;

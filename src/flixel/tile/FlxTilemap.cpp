@@ -61,8 +61,11 @@ FlxTilemap& FlxTilemap::loadMapFromArray(const std::vector<int>& values, int w, 
     startingIndex_ = startingIndex;
     drawIndex_ = drawIndex;
     collideIndex_ = collideIndex;
+    sheetMargin_ = 0;
+    sheetSpacing_ = 0;
     sheetColumns_ = std::max(1, sheet_->width() / tw);
     sheetFrames_ = (sheet_->width() / tw) * (sheet_->height() / th);
+    flips_.clear();
 
     const long long cells = static_cast<long long>(w) * static_cast<long long>(h);
     if (w <= 0 || h <= 0 || cells != static_cast<long long>(values.size())) {
@@ -80,6 +83,34 @@ FlxTilemap& FlxTilemap::loadMapFromArray(const std::vector<int>& values, int w, 
     chunks_.reset();
     tilesRevision_ = nextTilesRevision();
     return *this;
+}
+
+void FlxTilemap::setFlips(std::vector<uint8_t> flips) {
+    const bool any = std::any_of(flips.begin(), flips.end(), [](uint8_t f) { return f != 0; });
+    if (any && flips.size() == data_.size()) {
+        flips_ = std::move(flips);
+    } else {
+        flips_.clear();
+    }
+    chunks_.reset();
+    tilesRevision_ = nextTilesRevision();
+}
+
+void FlxTilemap::setSheetSpacing(int margin, int spacing) {
+    if (sheet_ == nullptr || tileWidth <= 0 || tileHeight <= 0 || margin < 0 || spacing < 0) {
+        return;
+    }
+    sheetMargin_ = margin;
+    sheetSpacing_ = spacing;
+    // As Tiled counts a sheet's frames: the margin on the far side may be missing.
+    const long long columns =
+        (static_cast<long long>(sheet_->width()) - margin + spacing) / (tileWidth + spacing);
+    const long long rows =
+        (static_cast<long long>(sheet_->height()) - margin + spacing) / (tileHeight + spacing);
+    sheetColumns_ = static_cast<int>(std::max(1LL, columns));
+    sheetFrames_ = static_cast<int>(std::max(0LL, columns) * std::max(0LL, rows));
+    chunks_.reset();
+    tilesRevision_ = nextTilesRevision();
 }
 
 void FlxTilemap::follow(FlxCamera* camera, int border, bool updateWorld) {
@@ -397,11 +428,11 @@ void FlxTilemap::separateCorner(FlxObject* o, bool& hitX, bool& hitY) {
     }
     // A slide along the face ends where the face does: the stop was against this tile, and a
     // body carried wholly past its corner would be left stopped against nothing.
-    auto keepOnFace = [](double& pos, double size, double delta, double start, double length) {
-        if (delta > 0 && pos > start + length) {
-            pos = start + length;
-        } else if (delta < 0 && pos + size < start) {
-            pos = start - size;
+    auto keepOnFace = [](double& pos, double size, double delta, double faceStart, double length) {
+        if (delta > 0 && pos > faceStart + length) {
+            pos = faceStart + length;
+        } else if (delta < 0 && pos + size < faceStart) {
+            pos = faceStart - size;
         }
     };
     if (bestAxis == StopAxis::X) {
@@ -546,6 +577,8 @@ FlxTileLayout FlxTilemap::layout() const {
     l.drawIndex = drawIndex_;
     l.sheetColumns = sheetColumns_;
     l.sheetFrames = sheetFrames_;
+    l.sheetMargin = sheetMargin_;
+    l.sheetSpacing = sheetSpacing_;
     return l;
 }
 
@@ -573,6 +606,14 @@ void FlxTilemap::screenPlacement(double& ox, double& oy, double& vx, double& vy,
 }
 
 void FlxTilemap::draw() {
+    if (!shownBy.empty()) {
+        if (visible) {
+            for (FlxTilemap* look : shownBy) {
+                look->draw();
+            }
+        }
+        return;
+    }
     platform::Renderer* renderer = FlxG::renderer;
     if (renderer == nullptr || sheet_ == nullptr || data_.empty() || !visible ||
         sheetFrames_ <= 0) {
@@ -587,7 +628,8 @@ void FlxTilemap::draw() {
     if (!any) {
         return;
     }
-    chunks_.draw(*renderer, *sheet_, data_, layout(), ox, oy, c0, r0, c1, r1);
+    chunks_.draw(*renderer, *sheet_, data_, flips_, layout(), ox, oy, c0, r0, c1, r1,
+                 static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
 }
 
 void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const FlxRect& rect,
@@ -605,8 +647,12 @@ void FlxTilemap::seeThroughBands(const std::vector<FlxTilemap*>& layers, const F
     double ox = 0, oy = 0;
     for (FlxTilemap* layer : layers) {
         if (layer == nullptr || layer->sheet_ == nullptr || layer->data_.empty() ||
-            !layer->visible || !layer->exists || layer->sheetFrames_ <= 0) {
+            !layer->visible || !layer->exists || layer->sheetFrames_ <= 0 || !(layer->alpha >= 1)) {
             continue;
+        }
+        if (!layer->shownBy.empty()) {
+            bands.push_back(rect);  // drawn by others, maybe elsewhere: nothing is known hidden
+            return;
         }
         double lx, ly, vx, vy, vw, vh;
         layer->screenPlacement(lx, ly, vx, vy, vw, vh);

@@ -52,6 +52,18 @@ class FlxTilemap : public FlxObject {
                                  FlxTilemapAutoTiling autoTile = FlxTilemapAutoTiling::OFF,
                                  int startingIndex = 0, int drawIndex = 1, int collideIndex = 1);
 
+    // Each cell's flips (FlxTileLayout::FLIP_* bits, as Tiled stores them), one per cell; none
+    // (empty) when no cell is flipped. A flip changes the picture only, never what is solid.
+    void setFlips(std::vector<uint8_t> flips);
+    // The sheet's frames start `margin` pixels from its left and top edges and lie `spacing`
+    // pixels apart, as Tiled cuts a tileset image.
+    void setSheetSpacing(int margin, int spacing);
+    // The whole layer's opacity (Tiled's layer opacity): 0 draws nothing, 1 is solid.
+    double alpha = 1;
+    // When not empty the layer's picture is these tilemaps' (drawn in order, each from its own
+    // sheet and at its own place) instead of its own tiles; the layer itself still collides.
+    std::vector<FlxTilemap*> shownBy;
+
     // Limits the camera's scroll to the map's rectangle, inset by border tiles; with updateWorld,
     // FlxG::worldBounds becomes the same rectangle. camera null = FlxG::camera.
     void follow(FlxCamera* camera = nullptr, int border = 0, bool updateWorld = true);
@@ -108,6 +120,9 @@ class FlxTilemap : public FlxObject {
     FlxTileLayout layout() const;
 
     std::vector<int> data_;
+    std::vector<uint8_t> flips_;
+    int sheetMargin_ = 0;
+    int sheetSpacing_ = 0;
     uint64_t tilesRevision_ = 0;  // new whenever the tiles change, unique among all maps
     FlxTileChunks chunks_;        // the picture, composed once per chunk of cells
     FlxGraphic* sheet_ = nullptr;

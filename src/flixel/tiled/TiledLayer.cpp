@@ -13,4 +13,12 @@ bool TiledLayer::isVisibleInMap() const {
     return true;
 }
 
+double TiledLayer::opacityInMap() const {
+    double total = 1;
+    for (const TiledLayer* layer = this; layer != nullptr; layer = layer->parent) {
+        total *= layer->opacity;
+    }
+    return total;
+}
+
 }  // namespace flixel

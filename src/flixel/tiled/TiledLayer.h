@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "flixel/tiled/TiledPropertySet.h"
@@ -23,12 +24,20 @@ class TiledLayer {
     double opacity = 1;
     double offsetX = 0;  // pixel offset as written (not including the group's)
     double offsetY = 0;
+    // Tiled 1.5 and later: how fast the layer scrolls against the camera (1 = with the map).
+    double parallaxX = 1;
+    double parallaxY = 1;
+    // Tiled 1.9 and later: a colour multiplied into the layer's pixels (ARGB), when hasTint.
+    bool hasTint = false;
+    uint32_t tintColor = 0xFFFFFFFFu;
     TiledPropertySet properties;
     // The group layer this layer sits in, or null at the top of the map.
     TiledLayer* parent = nullptr;
 
     // Visible itself and in every enclosing group.
     bool isVisibleInMap() const;
+    // Its opacity times that of every enclosing group, as Tiled draws it.
+    double opacityInMap() const;
 };
 
 }  // namespace flixel

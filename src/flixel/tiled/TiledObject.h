@@ -28,7 +28,13 @@ class TiledObject {
     TiledObjectShape shape = TiledObjectShape::RECTANGLE;
     std::vector<FlxPoint> points;  // polygon and polyline vertices, relative to (x, y)
     std::string text;              // text objects
-    std::string templatePath;      // the "template" attribute, recorded, not read
+    // The "template" attribute as written. When the map was read from a file the template (.tx)
+    // is read too: its class, size, shape and properties stand wherever the object has none of
+    // its own. templateLookedFor is the file read ("" when it was not looked for).
+    std::string templatePath;
+    std::string templateLookedFor;
+    bool typeFromTemplate = false;
+    bool sizeFromTemplate = false;
     TiledPropertySet properties;
 };
 

@@ -375,6 +375,16 @@ void TiledReader::readTilesetBody(const pugi::xml_node& node, TiledTileset& tile
         tileset.imageWidth = sizeAttr(image, "width");
         tileset.imageHeight = sizeAttr(image, "height");
     }
+    if (const pugi::xml_node offset = node.child("tileoffset")) {
+        constexpr long long MAX_OFFSET = 1 << 20;
+        tileset.tileOffsetX = static_cast<int>(intAttr(offset, "x", 0, -MAX_OFFSET, MAX_OFFSET));
+        tileset.tileOffsetY = static_cast<int>(intAttr(offset, "y", 0, -MAX_OFFSET, MAX_OFFSET));
+    }
+    for (const pugi::xml_node& tile : node.children("tile")) {
+        tileset.imageCollection =
+            tileset.imageCollection || (!node.child("image") && tile.child("image"));
+        tileset.animated = tileset.animated || static_cast<bool>(tile.child("animation"));
+    }
     readProperties(node.child("properties"), tileset.properties);
 }
 
@@ -384,6 +394,14 @@ void TiledReader::readCommon(const pugi::xml_node& node, TiledLayer& layer) cons
     layer.opacity = doubleAttr(node, "opacity", 1.0, false);
     layer.offsetX = doubleAttr(node, "offsetx", 0.0, true);
     layer.offsetY = doubleAttr(node, "offsety", 0.0, true);
+    layer.parallaxX = doubleAttr(node, "parallaxx", 1.0, true);
+    layer.parallaxY = doubleAttr(node, "parallaxy", 1.0, true);
+    if (const pugi::xml_attribute tint = node.attribute("tintcolor")) {
+        if (!TiledMap::parseColor(tint.value(), &layer.tintColor)) {
+            fail("tintcolor " + inQuotes(tint.value()) + " is not a colour (#RRGGBB or #AARRGGBB)");
+        }
+        layer.hasTint = true;
+    }
     readProperties(node.child("properties"), layer.properties);
 }
 
@@ -693,22 +711,89 @@ void TiledReader::readObjectLayer(const pugi::xml_node& node, TiledObjectLayer& 
 }
 
 void TiledReader::readObject(const pugi::xml_node& node, TiledObject& object) {
-    object.name = node.attribute("name").value();
-    object.type = node.attribute("type").value();
-    if (object.type.empty()) {
-        object.type = node.attribute("class").value();
-    }
-    object.x = doubleAttr(node, "x", 0, true);
-    object.y = doubleAttr(node, "y", 0, true);
-    object.width = doubleAttr(node, "width", 0, false);
-    object.height = doubleAttr(node, "height", 0, false);
-    object.rotation = doubleAttr(node, "rotation", 0, true);
-    object.visible = boolAttr(node, "visible", true);
     object.templatePath = node.attribute("template").value();
-    const uint32_t gid = gidAttr(node);
-    object.gid = static_cast<int>(gid & ~TiledTileLayer::FLAG_BITS);
-    object.flipFlags = static_cast<uint8_t>(gid >> 28);
+    if (!object.templatePath.empty() && !baseDir_.empty()) {
+        // The template's object first; whatever the object says itself is then read over it.
+        const std::string context = context_;
+        context_ += "template " + inQuotes(object.templatePath) + ": ";
+        const pugi::xml_node templated = templateObject(object.templatePath, object);
+        readObjectFields(templated, object);
+        object.typeFromTemplate = !object.type.empty();
+        object.sizeFromTemplate = templated.attribute("width") || templated.attribute("height");
+        context_ = context;
+    }
+    readObjectFields(node, object);
+}
+
+pugi::xml_node TiledReader::templateObject(const std::string& source, TiledObject& object) {
+    namespace fs = std::filesystem;
+    fs::path tx(source);
+    if (tx.is_relative()) {
+        tx = fs::path(baseDir_) / tx;
+    }
+    object.templateLookedFor = tx.string();
+    auto cached = templates_.find(tx.string());
+    if (cached == templates_.end()) {
+        count(templateFiles_, TiledMap::MAX_TILESETS, "template files");
+        std::error_code ec;
+        const fs::file_status status = fs::status(tx, ec);
+        if (!fs::is_regular_file(status)) {
+            fail(std::string(fs::is_directory(status) ? "is a directory"
+                             : fs::exists(status)     ? "is not a regular file"
+                                                      : "not found") +
+                 " (looked for " + tx.string() + ")");
+        }
+        std::string text;
+        try {
+            text = readFile(tx.string(), file_, MAX_TILESET_BYTES, "template");
+        } catch (const TiledError& e) {
+            fail(e.problem());
+        }
+        countElements(text);
+        auto doc = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result result = doc->load_buffer(text.data(), text.size());
+        if (!result) {
+            fail(std::string("malformed XML: ") + result.description());
+        }
+        const pugi::xml_node root = doc->document_element();
+        if (std::strcmp(root.name(), "template") != 0) {
+            fail("not a TX template (the root element is <" + TiledError::printable(root.name()) +
+                 ">)");
+        }
+        if (!root.child("object")) {
+            fail("holds no <object>");
+        }
+        cached = templates_.emplace(tx.string(), std::move(doc)).first;
+    }
+    return cached->second->document_element().child("object");
+}
+
+void TiledReader::readObjectFields(const pugi::xml_node& node, TiledObject& object) {
+    if (const pugi::xml_attribute name = node.attribute("name")) {
+        object.name = name.value();
+    }
+    // Tiled 1.9 and later write "class"; an empty one is no class of its own.
+    const char* type = node.attribute("type").value();
+    if (*type == '\0') {
+        type = node.attribute("class").value();
+    }
+    if (*type != '\0') {
+        object.type = type;
+        object.typeFromTemplate = false;
+    }
+    object.x = doubleAttr(node, "x", object.x, true);
+    object.y = doubleAttr(node, "y", object.y, true);
+    if (node.attribute("width") || node.attribute("height")) {
+        object.sizeFromTemplate = false;
+    }
+    object.width = doubleAttr(node, "width", object.width, false);
+    object.height = doubleAttr(node, "height", object.height, false);
+    object.rotation = doubleAttr(node, "rotation", object.rotation, true);
+    object.visible = boolAttr(node, "visible", object.visible);
     if (node.attribute("gid")) {
+        const uint32_t gid = gidAttr(node);
+        object.gid = static_cast<int>(gid & ~TiledTileLayer::FLAG_BITS);
+        object.flipFlags = static_cast<uint8_t>(gid >> 28);
         object.shape = TiledObjectShape::TILE;
     }
     if (node.child("ellipse")) {
@@ -718,7 +803,7 @@ void TiledReader::readObject(const pugi::xml_node& node, TiledObject& object) {
     } else if (const pugi::xml_node text = node.child("text")) {
         object.shape = TiledObjectShape::TEXT;
         object.text = gatherText(text);
-    } else {
+    } else if (node.child("polygon") || node.child("polyline")) {
         pugi::xml_node poly = node.child("polygon");
         object.shape = poly ? TiledObjectShape::POLYGON : object.shape;
         if (!poly) {
@@ -726,6 +811,7 @@ void TiledReader::readObject(const pugi::xml_node& node, TiledObject& object) {
             object.shape = poly ? TiledObjectShape::POLYLINE : object.shape;
         }
         if (poly) {
+            object.points.clear();
             const std::string_view points = poly.attribute("points").value();
             size_t i = 0;
             while (i < points.size()) {

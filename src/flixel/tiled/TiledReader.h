@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,10 @@ class TiledReader {
     void readTileLayer(const pugi::xml_node& node, TiledTileLayer& layer);
     void readObjectLayer(const pugi::xml_node& node, TiledObjectLayer& layer);
     void readObject(const pugi::xml_node& node, TiledObject& object);
+    // Reads what the element says over what the object holds already (its template's values).
+    void readObjectFields(const pugi::xml_node& node, TiledObject& object);
+    // The <object> of a template file (.tx), read once per file; fails naming the file.
+    pugi::xml_node templateObject(const std::string& source, TiledObject& object);
     void readImageLayer(const pugi::xml_node& node, TiledImageLayer& layer) const;
 
     // Exactly width x height raw GIDs (flip bits still on) from a <data> or <chunk> element.
@@ -81,6 +86,9 @@ class TiledReader {
     long long tilesets_ = 0;
     // External tilesets already read, by file: a map naming one file many times reads it once.
     std::map<std::string, TiledTileset> tsxCache_;
+    // Template files already read, by file, and how many.
+    std::map<std::string, std::unique_ptr<pugi::xml_document>> templates_;
+    long long templateFiles_ = 0;
     mutable long long objects_ = 0;
     mutable long long properties_ = 0;
 };

@@ -30,6 +30,13 @@ class TiledTileset {
     int columns = 0;
     int spacing = 0;
     int margin = 0;
+    // <tileoffset>: where every tile of the set is drawn from its cell, in pixels.
+    int tileOffsetX = 0;
+    int tileOffsetY = 0;
+    // Tiles that each name their own image (a collection of images) instead of one sheet.
+    bool imageCollection = false;
+    // Tiles with an <animation>; the game shows their first frame only.
+    bool animated = false;
     TiledPropertySet properties;
 
     bool isExternal() const { return !source.empty(); }

@@ -11,8 +11,8 @@ namespace velmoor {
 
 using flixel::FlxG;
 
-Arrow::Arrow(flixel::FlxObject* parent) : FlxSprite(0, 0, "assets/images/arrow.png") {
-    this->parent = parent;
+Arrow::Arrow(flixel::FlxObject* owner) : FlxSprite(0, 0, "assets/images/arrow.png") {
+    parent = owner;
     // Trim the box to the shaft: the feathers and the tip's shine should not catch on walls.
     offset.y = 1;
     height = height - 2;
@@ -21,11 +21,11 @@ Arrow::Arrow(flixel::FlxObject* parent) : FlxSprite(0, 0, "assets/images/arrow.p
     setSolid(true);
 }
 
-void Arrow::fire(double x, double y, double angle, double power, double weight) {
-    setPosition(x, y);
-    this->angle = angle;
+void Arrow::fire(double fromX, double fromY, double aim, double power, double weight) {
+    setPosition(fromX, fromY);
+    angle = aim;
     mass = weight;
-    const double a = (angle + 90) * std::numbers::pi / 180;
+    const double a = (aim + 90) * std::numbers::pi / 180;
     velocity.x = -std::cos(a) * power;
     velocity.y = -std::sin(a) * power;
     dead = false;
@@ -37,7 +37,7 @@ void Arrow::fire(double x, double y, double angle, double power, double weight) 
     if (velocity.y == 0) {
         velocity.y = 0.01;
     }
-    playPositional("assets/sounds/bow_release.mp3", x, y, 400);
+    playPositional("assets/sounds/bow_release.mp3", fromX, fromY, 400);
 }
 
 void Arrow::update(double elapsed) {

@@ -20,6 +20,15 @@ Background::Background(int width) : FlxTypedGroup<flixel::FlxSprite>() {
     }
 }
 
+void Background::standOn(double floorY) {
+    for (flixel::FlxSprite* mountains : members) {
+        if (mountains != nullptr) {
+            mountains->y = floorY - mountains->height;
+            mountains->last.y = mountains->y;
+        }
+    }
+}
+
 void Background::draw() {
     flixel::FlxRect view(0, 0, FlxG::width, FlxG::height);
     if (FlxG::camera != nullptr) {

@@ -14,10 +14,11 @@ namespace velmoor {
 
 using flixel::FlxG;
 
-Bow::Bow(double maxPower, double chargeTime, double minPower) : Arm("assets/images/bow_arm.png") {
-    this->maxPower = maxPower;
-    this->chargeTime = chargeTime;
-    this->minPower = minPower;
+Bow::Bow(double fullPower, double secondsToFull, double leastPower)
+    : Arm("assets/images/bow_arm.png") {
+    maxPower = fullPower;
+    chargeTime = secondsToFull;
+    minPower = leastPower;
     power = 0;
     charging = false;
     arrowContainer = FlxG::make<flixel::FlxTypedGroup<Arrow>>(MAX_ARROWS);

@@ -8,7 +8,7 @@ namespace velmoor {
 
 using flixel::FlxG;
 
-Character::Character(double x, double y) : FlxSprite(x, y) {
+Character::Character(double atX, double atY) : FlxSprite(atX, atY) {
     jumping = false;
     ignoreGravity = false;
     acceleration.y = GRAVITY;

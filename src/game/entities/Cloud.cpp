@@ -9,8 +9,8 @@ using flixel::FlxG;
 
 Cloud::Cloud(double X, double Y) : FlxSprite(X, Y, "assets/images/cloud.png") {}
 
-void Cloud::spawn(double x, double y) {
-    setPosition(x, y);
+void Cloud::spawn(double atX, double atY) {
+    setPosition(atX, atY);
     velocity.x = Tools::myRandom(5, 20);
     // Stretch drawn separately from the speed: 0.5 to 2.0 in tenths.
     scale.x = Tools::myRandom(5, 20) / 10.0;

@@ -24,10 +24,16 @@ void Door::update(double elapsed) {
     scale.x = std::sin(doorPosition) + 0.2;
 }
 
-void Door::hitDoor(double velocity) {
+void Door::hitDoor(double speed) {
     if (-0.6 < scale.x && scale.x < 0.6) {
-        doorSpeed = velocity / 1000;
+        doorSpeed = speed / 1000;
     }
+}
+
+bool Door::isShut() const {
+    // The stretch a door rests at when shut, counted to either side.
+    constexpr double SHUT_SCALE = 0.2;
+    return scale.x >= -SHUT_SCALE && scale.x <= SHUT_SCALE;
 }
 
 void Door::writeTrace(flixel::JsonWriter& out) const {

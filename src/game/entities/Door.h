@@ -20,6 +20,8 @@ class Door : public flixel::FlxSprite {
     void update(double elapsed) override;
     // A push from something moving at `velocity` px/s; ignored while the door is swung far open.
     void hitDoor(double velocity);
+    // Shut, or nearly so: stretched no more than a fifth of its width to either side.
+    bool isShut() const;
 
     // Writes its own fields of the trace line, into an object the caller has opened.
     void writeTrace(flixel::JsonWriter& out) const;

@@ -23,13 +23,13 @@ constexpr int SHOUT_MARK_SCALE = 2;
 constexpr double SHOUT_MARK_GAP = 3;
 }  // namespace
 
-Enemy::Enemy(Player* tobbPointer, double x, double y) : Character(x, y - MAP_LIFT) {
+Enemy::Enemy(Player* player, double atX, double atY) : Character(atX, atY - MAP_LIFT) {
     detected = false;
     loadGraphic("assets/images/enemy.png", true, FRAME_WIDTH, FRAME_HEIGHT);
     animation.add("walk", {0, 1, 2, 3}, 10, true);
     animation.add("idle", {4, 5, 6, 7}, 5, true);
     animation.play("idle");
-    this->tobbPointer = tobbPointer;
+    tobbPointer = player;
     health = 10;
     heySound = FlxG::make<flixel::FlxSound>();
     heySound->loadEmbedded("assets/sounds/enemy_hey.mp3", false);

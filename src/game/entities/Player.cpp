@@ -16,8 +16,6 @@
 #include "game/entities/Ladder.h"
 #include "game/run/Controls.h"
 #include "game/run/Tools.h"
-#include "game/screens/MenuState.h"
-#include "game/screens/PlayState.h"
 
 namespace velmoor {
 
@@ -46,7 +44,7 @@ int firstOpaqueRow(const flixel::BitmapData& image, int left, int top, int width
 }
 }  // namespace
 
-Player::Player(double x, double y) : Character(x, y) {
+Player::Player(double atX, double atY) : Character(atX, atY) {
     counter = 0;
     isOnLadder = false;
     ladderX = 0;
@@ -106,24 +104,23 @@ void Player::makeCarriedCrown() {
     // last frame (the crown gone) begins.
     const Crown& crown = *carriedCrown;
     const flixel::BitmapData& sheet = crown.graphic()->bitmap();
-    const int width = crown.frameWidth;
-    const int height = crown.frameHeight;
-    const int perRow = std::max(sheet.width() / std::max(width, 1), 1);
+    const int w = crown.frameWidth;
+    const int h = crown.frameHeight;
+    const int perRow = std::max(sheet.width() / std::max(w, 1), 1);
     const int gone = crown.numFrames() - 1;
-    int top = firstOpaqueRow(sheet, 0, 0, width, height);
-    int bottom = height;
+    int top = firstOpaqueRow(sheet, 0, 0, w, h);
+    int bottom = h;
     if (gone > 0) {
-        bottom =
-            firstOpaqueRow(sheet, (gone % perRow) * width, (gone / perRow) * height, width, height);
+        bottom = firstOpaqueRow(sheet, (gone % perRow) * w, (gone / perRow) * h, w, h);
     }
-    if (top >= height) {
+    if (top >= h) {
         top = 0;
     }
     if (bottom <= top) {
-        bottom = height;
+        bottom = h;
     }
-    flixel::BitmapData picture(width, bottom - top);
-    picture.copyPixels(sheet, 0, top, width, bottom - top, 0, 0);
+    flixel::BitmapData picture(w, bottom - top);
+    picture.copyPixels(sheet, 0, top, w, bottom - top, 0, 0);
     carriedCrownPicture_ = FlxG::make<flixel::FlxSprite>();
     carriedCrownPicture_->loadGraphic(FlxG::bitmap.add(std::move(picture), true));
 
@@ -136,18 +133,18 @@ void Player::makeCarriedCrown() {
         const int left = (f % framesPerRow_) * frameWidth;
         const int frameTop = (f / framesPerRow_) * frameHeight;
         const int head = firstOpaqueRow(body, left, frameTop, frameWidth, frameHeight);
-        int first = frameWidth;
-        int last = -1;
+        int firstCol = frameWidth;
+        int lastCol = -1;
         for (int row = head; row < std::min(head + HEAD_ROWS, frameHeight); ++row) {
             for (int col = 0; col < frameWidth; ++col) {
                 if (opaque(body, left + col, frameTop + row)) {
-                    first = std::min(first, col);
-                    last = std::max(last, col);
+                    firstCol = std::min(firstCol, col);
+                    lastCol = std::max(lastCol, col);
                 }
             }
         }
         headTop_[f] = head < frameHeight ? head : 0;
-        headCentre2_[f] = last >= first ? first + last + 1 : frameWidth;
+        headCentre2_[f] = lastCol >= firstCol ? firstCol + lastCol + 1 : frameWidth;
     }
 }
 
@@ -171,17 +168,16 @@ void Player::placeCarriedCrown() {
 
 void Player::move(double elapsed) {
     ignoreGravity = isOnLadder;
+    outcome_ = Outcome::None;
     if (!dead) {
         steer();
         if (hasWon && counter >= DEATH_TIMER) {
-            FlxG::sound.stopMusic();
             counter = 0;
-            FlxG::switchTo<MenuState>();
+            outcome_ = Outcome::Won;
         }
     } else if (counter >= DEATH_TIMER) {
-        // Not reset: the request repeats until the switch happens, which is harmless.
-        FlxG::sound.stopMusic();
-        FlxG::switchTo<PlayState>(PlayState::levelOn);
+        // Not reset: the report repeats until the play state's switch happens, which is harmless.
+        outcome_ = Outcome::Dead;
     }
     Character::move(elapsed);
 }

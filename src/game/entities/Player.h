@@ -18,7 +18,7 @@ class Crown;
 class Ladder;
 
 // The archer: runs, jumps, climbs, carries the bow, and after dying or winning counts three
-// seconds before asking for a restart or the title menu.
+// seconds before reporting that the level is over (the play state then restarts it or leaves).
 class Player : public Character {
   public:
     static constexpr double JUMP_VELOCITY = 250;
@@ -31,6 +31,11 @@ class Player : public Character {
     static constexpr double TOP_LIP = 1;
 
     Player(double x = 0, double y = 0);
+
+    // How his three seconds after a death or a win ended, reported by the update in which they
+    // ran out; the play state decides what comes next.
+    enum class Outcome { None, Dead, Won };
+    Outcome outcome() const { return outcome_; }
 
     int32_t counter = 0;  // whole seconds counted since death or victory
     bool isOnLadder = false;
@@ -62,6 +67,7 @@ class Player : public Character {
     void writeTrace(flixel::JsonWriter& out) const;
 
   private:
+    Outcome outcome_ = Outcome::None;
     void steer();
     // At the top of a ladder he stands level with the floor it leads to.
     void standAtLadderTop();

@@ -10,9 +10,9 @@
 
 namespace velmoor {
 
-WinPointer::WinPointer(Spawn* spawn, Character* player) : FlxSprite(0, 0) {
-    this->spawn = spawn;
-    this->player = player;
+WinPointer::WinPointer(Spawn* home, Character* archer) : FlxSprite(0, 0) {
+    spawn = home;
+    player = archer;
     loadGraphic("assets/images/win_arrow.png", true, FRAME_WIDTH, FRAME_HEIGHT);
     animation.add("go", {5, 4, 3, 2, 1, 0}, 8, true);
     animation.play("go");

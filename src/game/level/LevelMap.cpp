@@ -8,6 +8,7 @@
 
 #include "flixel/system/FlxAssets.h"
 #include "flixel/util/FlxStringUtil.h"
+#include "game/level/LevelLayers.h"
 #include "game/level/MapRules.h"
 
 namespace {
@@ -71,6 +72,7 @@ std::shared_ptr<const LevelMap> LevelMap::load(const std::string& mapPath,
                            ? std::move(decodedSheet)
                            : platform::Image::load(flixel::FlxAssets::resolve(level->sheetPath_),
                                                    &level->sheetError_));
+    level->findOtherSheets();
     return level;
 }
 
@@ -84,6 +86,7 @@ std::shared_ptr<const LevelMap> LevelMap::fromMemory(const std::string& xml,
     level->findSheet("");
     level->decodeSheet(
         platform::Image::decode(sheetBytes.data(), sheetBytes.size(), &level->sheetError_));
+    // Nothing more is read from disk: only the first tileset's tiles are drawn.
     return level;
 }
 
@@ -97,8 +100,114 @@ void LevelMap::decodeSheet(std::optional<platform::Image> image) {
         }
         throw AssetError(sheetPath_, sheetError_);
     }
-    sheet_ = std::move(*image);
+    sheets_.assign(1, Sheet{sheetPath_, std::move(*image)});
+    sheetOfTileset_.assign(map_.tilesets.size(), -1);
+    if (!sheetOfTileset_.empty()) {
+        sheetOfTileset_[0] = 0;
+    }
     sheetError_.clear();
+}
+
+const LevelMap::Sheet* LevelMap::sheetOf(size_t tileset) const {
+    return tileset < sheetOfTileset_.size() && sheetOfTileset_[tileset] >= 0
+               ? &sheets_[static_cast<size_t>(sheetOfTileset_[tileset])]
+               : nullptr;
+}
+
+const LevelMap::Sheet* LevelMap::pictureOf(size_t layer) const {
+    return layer < pictureOfLayer_.size() && pictureOfLayer_[layer] >= 0
+               ? &sheets_[static_cast<size_t>(pictureOfLayer_[layer])]
+               : nullptr;
+}
+
+size_t LevelMap::addPicture(const std::string& named, const std::string& what, long long& pixels) {
+    std::string path =
+        (std::filesystem::path(mapPath_).parent_path() / named).lexically_normal().string();
+    if (askedSheet_.empty()) {
+        path = flixel::FlxAssets::playerPath(path);
+    }
+    // Tilesets cut from one image share its sheet.
+    const auto same = std::find_if(sheets_.begin(), sheets_.end(),
+                                   [&path](const Sheet& sheet) { return sheet.path == path; });
+    if (same != sheets_.end()) {
+        return static_cast<size_t>(same - sheets_.begin());
+    }
+    sheetStamps_.push_back(flixel::FlxBitmapFrontEnd::stampOf(path));
+    std::string error;
+    std::optional<platform::Image> image =
+        platform::Image::load(flixel::FlxAssets::resolve(path), &error);
+    if (!image) {
+        if (error == "file not found") {
+            throw AssetError(mapPath_, "its " + what + " " + inQuotes(named) +
+                                           " not found (looked for " + path + ")");
+        }
+        throw AssetError(path, error);
+    }
+    pixels += static_cast<long long>(image->width()) * image->height();
+    if (pixels > MAX_SHEET_PIXELS) {
+        throw AssetError(mapPath_, "its tile sheets and pictures together hold more than " +
+                                       std::to_string(MAX_SHEET_PIXELS) + " pixels (8192 x 8192)");
+    }
+    sheets_.push_back(Sheet{path, std::move(*image)});
+    return sheets_.size() - 1;
+}
+
+void LevelMap::findOtherSheets() {
+    long long pixels =
+        static_cast<long long>(sheets_.front().image.width()) * sheets_.front().image.height();
+    // The image layers' pictures, as the map names them.
+    pictureOfLayer_.assign(map_.layers.size(), -1);
+    for (size_t i = 0; i < map_.layers.size(); ++i) {
+        const TiledLayer& layer = *map_.layers[i];
+        if (layer.type != TiledLayerType::IMAGE || !layer.isVisibleInMap()) {
+            continue;
+        }
+        const auto& image = static_cast<const flixel::TiledImageLayer&>(layer);
+        if (!image.imagePath.empty()) {
+            pictureOfLayer_[i] = static_cast<int>(addPicture(image.imagePath, "picture", pixels));
+        }
+    }
+    if (map_.tilesets.size() < 2) {
+        return;
+    }
+    // Which tilesets the four layers draw from.
+    std::vector<bool> used(map_.tilesets.size(), false);
+    const GidOwners owners(map_);
+    for (const TiledLayer* layer : map_.layers) {
+        if (!usedByTheGame(*layer)) {
+            continue;
+        }
+        int last = 0;  // runs of one tile are common: look each value up once
+        for (const int gid : static_cast<const TiledTileLayer&>(*layer).tileArray) {
+            if (gid == 0 || gid == last) {
+                continue;
+            }
+            last = gid;
+            if (const int owner = owners.of(gid); owner >= 0) {
+                used[static_cast<size_t>(owner)] = true;
+            }
+        }
+    }
+    for (size_t i = 1; i < map_.tilesets.size(); ++i) {
+        const flixel::TiledTileset& tileset = map_.tilesets[i];
+        if (!used[i] || tileset.imageCollection) {
+            continue;
+        }
+        const std::string named = inQuotes(tileset.isExternal() ? tileset.source : tileset.name);
+        if (!tileset.loaded) {
+            throw AssetError(mapPath_,
+                             "its tileset file " + named + " " +
+                                 (tileset.unreadWhy.empty() ? "not found" : tileset.unreadWhy) +
+                                 (tileset.sourceLookedFor.empty()
+                                      ? std::string()
+                                      : " (looked for " + tileset.sourceLookedFor + ")"));
+        }
+        if (tileset.imagePathFromMap.empty()) {
+            throw AssetError(mapPath_, "its tileset " + named + " names no tile-sheet image");
+        }
+        sheetOfTileset_[i] =
+            static_cast<int>(addPicture(tileset.imagePathFromMap, "tile sheet", pixels));
+    }
 }
 
 std::shared_ptr<const LevelMap> LevelMap::reuse(const std::shared_ptr<const LevelMap>& kept,
@@ -112,20 +221,36 @@ std::shared_ptr<const LevelMap> LevelMap::reuse(const std::shared_ptr<const Leve
 }
 
 void LevelMap::stampTilesets() {
+    auto watch = [this](const std::string& file) {
+        if (!file.empty() &&
+            std::find(tilesetFiles_.begin(), tilesetFiles_.end(), file) == tilesetFiles_.end()) {
+            tilesetFiles_.push_back(file);
+            tilesetStamps_.push_back(flixel::FlxBitmapFrontEnd::stampOf(file));
+        }
+    };
     for (const flixel::TiledTileset& tileset : map_.tilesets) {
-        if (tileset.isExternal() && !tileset.sourceLookedFor.empty() &&
-            std::find(tilesetFiles_.begin(), tilesetFiles_.end(), tileset.sourceLookedFor) ==
-                tilesetFiles_.end()) {
-            tilesetFiles_.push_back(tileset.sourceLookedFor);
-            tilesetStamps_.push_back(flixel::FlxBitmapFrontEnd::stampOf(tileset.sourceLookedFor));
+        if (tileset.isExternal()) {
+            watch(tileset.sourceLookedFor);
+        }
+    }
+    for (const TiledLayer* layer : map_.layers) {
+        if (layer->type == TiledLayerType::OBJECT) {
+            for (const TiledObject& object :
+                 static_cast<const flixel::TiledObjectLayer&>(*layer).objects) {
+                watch(object.templateLookedFor);
+            }
         }
     }
 }
 
 bool LevelMap::unchanged() const {
-    if (mapStamp_ != flixel::FlxBitmapFrontEnd::stampOf(mapPath_) ||
-        sheetStamp_ != flixel::FlxBitmapFrontEnd::stampOf(sheetPath_)) {
+    if (mapStamp_ != flixel::FlxBitmapFrontEnd::stampOf(mapPath_)) {
         return false;
+    }
+    for (size_t i = 0; i < sheets_.size() && i < sheetStamps_.size(); ++i) {
+        if (sheetStamps_[i] != flixel::FlxBitmapFrontEnd::stampOf(sheets_[i].path)) {
+            return false;
+        }
     }
     for (size_t i = 0; i < tilesetFiles_.size(); ++i) {
         if (tilesetStamps_[i] != flixel::FlxBitmapFrontEnd::stampOf(tilesetFiles_[i])) {
@@ -164,7 +289,7 @@ void LevelMap::findSheet(const std::string& sheetPath) {
                 .lexically_normal()
                 .string());
     }
-    sheetStamp_ = flixel::FlxBitmapFrontEnd::stampOf(sheetPath_);
+    sheetStamps_.assign(1, flixel::FlxBitmapFrontEnd::stampOf(sheetPath_));
 }
 
 void LevelMap::placeLayers() {
@@ -235,6 +360,11 @@ void LevelMap::placeLayers() {
                 object.x -= static_cast<double>(left) * TILE;
                 object.y -= static_cast<double>(top) * TILE;
             }
+            continue;
+        }
+        if (layer->type == TiledLayerType::IMAGE) {
+            layer->offsetX -= static_cast<double>(left) * TILE;
+            layer->offsetY -= static_cast<double>(top) * TILE;
             continue;
         }
         if (!usedByTheGame(*layer)) {

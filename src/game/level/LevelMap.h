@@ -48,12 +48,29 @@ class LevelMap {
                                                  const std::string& mapPath,
                                                  const std::string& sheetPath);
 
+    // All tile sheets of a level together may hold at most this many pixels (one largest image's
+    // worth), however many tilesets share them out.
+    static constexpr long long MAX_SHEET_PIXELS = 8192LL * 8192LL;
+
     const flixel::TiledMap& map() const { return map_; }
-    // The tile sheet as the game names it (for the bitmap cache), and its pixels.
-    const std::string& sheetPath() const { return sheetPath_; }
-    const platform::Image& sheet() const { return sheet_; }
-    // The external tileset files (.tsx) the map names, as looked for: an edit to one of them is
-    // an edit to the level.
+    // A tileset's picture: the sheet as the game names it (for the bitmap cache) and its pixels.
+    struct Sheet {
+        std::string path;
+        platform::Image image;
+    };
+    // The first tileset's sheet, as the game names it, and its pixels.
+    const std::string& sheetPath() const { return sheets_.front().path; }
+    const platform::Image& sheet() const { return sheets_.front().image; }
+    // Every sheet the level draws from: the first tileset's first, then those of the other
+    // tilesets the four tile layers use, each once.
+    const std::vector<Sheet>& sheets() const { return sheets_; }
+    // The sheet a tileset (its index in map().tilesets) is drawn from, or null when the level
+    // draws none of its tiles (not used, or a collection of images).
+    const Sheet* sheetOf(size_t tileset) const;
+    // The picture an image layer (its index in map().layers) shows, or null when it shows none.
+    const Sheet* pictureOf(size_t layer) const;
+    // The other files the map names (external tilesets, templates), as looked for: an edit to one
+    // of them is an edit to the level.
     const std::vector<std::string>& tilesetFiles() const { return tilesetFiles_; }
 
   private:
@@ -63,6 +80,13 @@ class LevelMap {
     LevelMap(flixel::TiledMap map, std::string mapPath);
     void findSheet(const std::string& sheetPath);
     void decodeSheet(std::optional<platform::Image> image);
+    // The sheets of the tilesets other than the first that the four tile layers use, and the
+    // pictures of the image layers.
+    void findOtherSheets();
+    // Decodes one more picture of the level (a sheet or an image layer's), or finds it among
+    // those already decoded; `named` is the file as the map names it and `what` what it is, for
+    // messages. Its index in sheets_.
+    size_t addPicture(const std::string& named, const std::string& what, long long& pixels);
     void placeLayers();
     void checkObjects() const;
     void stampTilesets();
@@ -73,10 +97,12 @@ class LevelMap {
     std::string askedSheet_;  // the sheetPath given to load()
     std::string sheetPath_;
     std::string sheetNamed_;  // a player's map: the image as its tileset names it
-    platform::Image sheet_;
+    std::vector<Sheet> sheets_;
+    std::vector<int> sheetOfTileset_;  // per tileset: its index in sheets_, or -1
+    std::vector<int> pictureOfLayer_;  // per layer: its picture's index in sheets_, or -1
     std::string sheetError_;
     Stamp mapStamp_;
-    Stamp sheetStamp_;
+    std::vector<Stamp> sheetStamps_;
     std::vector<std::string> tilesetFiles_;
     std::vector<Stamp> tilesetStamps_;
 };

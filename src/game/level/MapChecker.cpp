@@ -9,8 +9,10 @@
 
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxStringUtil.h"
+#include "game/level/LevelLayers.h"
 #include "game/level/LevelMap.h"
 #include "game/level/MapRules.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -66,8 +68,19 @@ std::string point(double x, double y) {
     return "(" + number(x) + ", " + number(y) + ")";
 }
 
+// An object as the level maker finds it in Tiled, with the template it was made from when what
+// is said of it may come from there.
 std::string describe(const TiledObject& o) {
-    return "object " + std::to_string(o.id) + " (" + quoted(o.type) + ") at " + point(o.x, o.y);
+    std::string line =
+        "object " + std::to_string(o.id) + " (" + quoted(o.type) + ") at " + point(o.x, o.y);
+    if (!o.templatePath.empty() && (o.typeFromTemplate || o.sizeFromTemplate)) {
+        line += " (from template " + quoted(o.templatePath) + ")";
+    }
+    return line;
+}
+
+bool solidAt(const TiledTileLayer& layer, int column, int row) {
+    return layer.tileAt(column, row) != 0;
 }
 
 // Whether a rectangle in map pixels touches a non-empty cell of the layer.
@@ -95,12 +108,13 @@ bool touchesSolid(const TiledTileLayer& layer, double x, double y, double w, dou
 
 class Checker {
   public:
-    explicit Checker(const TiledMap& map) : map_(map) {}
+    explicit Checker(const TiledMap& map) : map_(map), owners_(map) {}
 
     std::vector<std::string> run() {
         checkTileSize();
         checkTilesets();
         checkLayers();
+        checkLooks();
         checkObjects();
         checkObjectCounts();
         return std::move(problems_);
@@ -116,26 +130,24 @@ class Checker {
         }
     }
 
+    // A tileset as the level maker knows it: by its name, and by its file when it has one.
+    static std::string tilesetName(const flixel::TiledTileset& tileset) {
+        return "tileset " + quoted(tileset.name) +
+               (tileset.isExternal() ? " (" + quoted(tileset.source) + ")" : std::string());
+    }
+
     void checkTilesets() {
         if (map_.tilesets.empty()) {
             say("no tileset; the tile layers have no tile sheet to show");
             return;
         }
-        const flixel::TiledTileset& first = map_.tilesets.front();
-        if (first.firstGID != 1) {
-            say("tileset " + quoted(first.name) + " starts at GID " +
-                std::to_string(first.firstGID) +
-                "; the first tileset must start at 1 so that tile values match the sheet's frames");
-        }
-        if (first.loaded && first.tileWidth > 0 &&
-            (first.tileWidth != TILE_SIZE || first.tileHeight != TILE_SIZE)) {
-            say("tileset " + quoted(first.name) + " has " + std::to_string(first.tileWidth) +
-                " x " + std::to_string(first.tileHeight) +
-                " tiles; the game cuts its sheet into 16 x 16 frames");
-        }
-        if (map_.tilesets.size() > 1) {
-            say(std::to_string(map_.tilesets.size()) +
-                " tilesets; every tile is drawn from the first tileset's sheet");
+        for (const flixel::TiledTileset& tileset : map_.tilesets) {
+            if (tileset.loaded && tileset.tileWidth > 0 &&
+                (tileset.tileWidth != TILE_SIZE || tileset.tileHeight != TILE_SIZE)) {
+                say(tilesetName(tileset) + " has " + std::to_string(tileset.tileWidth) + " x " +
+                    std::to_string(tileset.tileHeight) +
+                    " tiles; the game cuts its sheet into 16 x 16 frames");
+            }
         }
     }
 
@@ -183,25 +195,35 @@ class Checker {
         }
     }
 
-    // Tile values past the sheet's last frame draw nothing, yet in "collide" they still block.
+    // Tile values that no tileset holds draw nothing, yet in "collide" they still block.
     void checkTileRange(const TiledTileLayer& tiles) {
-        if (map_.tilesets.empty()) {
+        int highest = 0;
+        int last = 0;
+        for (const int gid : tiles.tileArray) {
+            if (gid == 0 || gid == last || gid <= highest) {
+                continue;
+            }
+            last = gid;
+            const int index = owners_.of(gid);
+            const flixel::TiledTileset* owner =
+                index < 0 ? nullptr : &map_.tilesets[static_cast<size_t>(index)];
+            if (owner == nullptr ||
+                (owner->loaded && owner->tileCount > 0 && !owner->hasGid(gid))) {
+                highest = gid;
+            }
+        }
+        if (highest == 0) {
             return;
         }
-        const flixel::TiledTileset& first = map_.tilesets.front();
-        if (!first.loaded || first.tileCount <= 0) {
-            return;
-        }
-        const int last = first.firstGID + first.tileCount - 1;
-        const int highest = tiles.tileArray.empty()
-                                ? 0
-                                : *std::max_element(tiles.tileArray.begin(), tiles.tileArray.end());
-        if (highest > last) {
-            say("layer " + quoted(tiles.name) + " uses tile " + std::to_string(highest) +
-                " but tileset " + quoted(first.name) + " ends at " + std::to_string(last) +
-                "; tiles past it show nothing" +
-                (tiles.name == "collide" ? " and still block" : ""));
-        }
+        const int index = owners_.of(highest);
+        const flixel::TiledTileset* owner =
+            index < 0 ? nullptr : &map_.tilesets[static_cast<size_t>(index)];
+        say("layer " + quoted(tiles.name) + " uses tile " + std::to_string(highest) +
+            (owner == nullptr ? std::string(", which no tileset holds")
+                              : " but " + tilesetName(*owner) + " ends at " +
+                                    std::to_string(owner->firstGID + owner->tileCount - 1)) +
+            (owner == nullptr ? "; it shows nothing" : "; tiles past it show nothing") +
+            (tiles.name == "collide" ? " and still blocks" : ""));
     }
 
     void checkObjects() {
@@ -220,6 +242,9 @@ class Checker {
                 ids_[o.type].push_back(o.id);
                 checkStart(o, *rule);
                 checkInside(o, *rule, mapW, mapH);
+                checkSize(o, *rule);
+                checkLadderTop(o, *rule);
+                checkGuardDrawnStanding(o, *rule);
             }
         }
     }
@@ -239,6 +264,109 @@ class Checker {
         if (!(x >= 0 && y >= 0 && x + w <= mapW && y + h <= mapH)) {
             say(describe(o) + " lies outside the map, which is " + number(mapW) + " x " +
                 number(mapH) + " pixels");
+        }
+    }
+
+    // A ladder or a drawbridge of no size does nothing in play.
+    void checkSize(const TiledObject& o, const MapObjectRule& rule) {
+        if ((rule.spawns != MapSpawn::Ladder && rule.spawns != MapSpawn::Drawbridge) ||
+            (o.width > 0 && o.height > 0)) {
+            return;
+        }
+        say(describe(o) + " has no size (" + number(o.width) + " x " + number(o.height) +
+            " pixels); " +
+            (rule.spawns == MapSpawn::Ladder ? "there is nothing to climb"
+                                             : "the bridge has nothing to fall with"));
+    }
+
+    // At a ladder's top the archer steps off onto the floor beside it: its top edge belongs at a
+    // floor's top (flush with it, or a few pixels above).
+    void checkLadderTop(const TiledObject& o, const MapObjectRule& rule) {
+        constexpr double LIP = 4;
+        if (rule.spawns != MapSpawn::Ladder || collide_ == nullptr || !(o.width > 0) ||
+            !(o.height > 0) || !std::isfinite(o.x) || !std::isfinite(o.y) || std::abs(o.x) > 1e7 ||
+            std::abs(o.y) > 1e7) {
+            return;
+        }
+        const int firstColumn = static_cast<int>(std::floor(o.x / TILE_SIZE)) - 1;
+        const int lastColumn = static_cast<int>(std::ceil((o.x + o.width) / TILE_SIZE));
+        const int firstRow = static_cast<int>(std::ceil(o.y / TILE_SIZE));
+        const int lastRow = static_cast<int>(std::floor((o.y + LIP) / TILE_SIZE));
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                if (solidAt(*collide_, column, row) && !solidAt(*collide_, column, row - 1)) {
+                    return;
+                }
+            }
+        }
+        say(describe(o) + ": its top is not at a floor (no floor's top from y = " + number(o.y) +
+            " to " + number(o.y + LIP) +
+            " beside it); the archer cannot step off at the top; start it at the floor's top or "
+            "a few pixels above");
+    }
+
+    // A guard appears 40 pixels above his object: a rectangle drawn where he should stand
+    // (its bottom on a floor) leaves him in the air, and he drops.
+    void checkGuardDrawnStanding(const TiledObject& o, const MapObjectRule& rule) {
+        if (!rule.placedByBody || rule.lift <= 0 || collide_ == nullptr || !std::isfinite(o.x) ||
+            !std::isfinite(o.y) || std::abs(o.x) > 1e7 || std::abs(o.y) > 1e7) {
+            return;
+        }
+        const double drawnBottom = o.y + (o.height > 0 ? o.height : rule.bodyHeight);
+        const double bodyBottom = o.y - rule.lift + rule.bodyHeight;
+        auto floorAt = [this, &o, &rule](double y) {
+            if (std::fmod(y, TILE_SIZE) != 0) {
+                return false;
+            }
+            const int row = static_cast<int>(y / TILE_SIZE);
+            const int c0 = static_cast<int>(std::floor(o.x / TILE_SIZE));
+            const int c1 = static_cast<int>(std::ceil((o.x + rule.bodyWidth) / TILE_SIZE)) - 1;
+            for (int column = c0; column <= c1; ++column) {
+                if (solidAt(*collide_, column, row)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const double floorTop = std::floor(drawnBottom / TILE_SIZE) * TILE_SIZE;
+        if (drawnBottom - floorTop <= 2 && floorAt(floorTop) && !floorAt(bodyBottom) &&
+            bodyBottom < floorTop) {
+            say(describe(o) + ": drawn where the guard stands, but he appears " +
+                number(rule.lift) + " pixels above his object, at " + point(o.x, o.y - rule.lift) +
+                ", and drops; draw its top " + number(rule.lift - rule.bodyHeight) +
+                " pixels below the floor's top");
+        }
+    }
+
+    // Layer looks the game does not draw as Tiled does, and a hidden "collide".
+    void checkLooks() {
+        for (const TiledLayer* layer : map_.layers) {
+            const std::string name = "layer " + quoted(layer->name);
+            if (layer->hasTint) {
+                say(name + " has a tint colour; the game draws it untinted");
+            }
+            if (layer->parallaxX != 1 || layer->parallaxY != 1) {
+                say(name + " has a parallax factor; the game scrolls it with the map");
+            }
+            if (layer->type == TiledLayerType::IMAGE) {
+                const auto& image = static_cast<const flixel::TiledImageLayer&>(*layer);
+                if (image.repeatX || image.repeatY) {
+                    say("image " + name + " repeats; the game draws its picture once");
+                }
+            }
+        }
+        if (collide_ != nullptr && !collide_->isVisibleInMap()) {
+            say("tile layer \"collide\" is hidden: it is not drawn, but it still blocks");
+        }
+        for (const flixel::TiledTileset& tileset : map_.tilesets) {
+            if (tileset.imageCollection) {
+                say(tilesetName(tileset) +
+                    " is a collection of images; the game draws none of its tiles");
+            }
+            if (tileset.animated) {
+                say(tilesetName(tileset) +
+                    " has animated tiles; the game shows each one's own picture, unmoving");
+            }
         }
     }
 
@@ -310,6 +438,7 @@ class Checker {
     }
 
     const TiledMap& map_;
+    const GidOwners owners_;
     const TiledTileLayer* collide_ = nullptr;      // the "collide" layer the loader ends up with
     const TiledTileLayer* bounds_ = nullptr;       // the named layer that sets the world's limits
     std::map<std::string, std::vector<int>> ids_;  // ids of the objects of each known type
@@ -330,15 +459,17 @@ int MapChecker::run(const std::string& file, std::ostream& out, std::ostream& er
         problems = check(LevelMap::load(file, "")->map());
     } catch (const std::exception& e) {
         // The reader's messages already read "<file>: <problem>".
-        err << "korvessa: error: " << e.what() << "\n";
+        err << "korvessa: error: " << platform::printable(e.what()) << "\n";
         return 1;
     }
+    // Through the same escaping as every message of play: a name in the map (or the file's own
+    // name) cannot move the terminal's cursor or start a line of its own.
     if (problems.empty()) {
-        out << file << ": ok\n";
+        out << platform::printable(file + ": ok") << "\n";
         return 0;
     }
     for (const std::string& line : problems) {
-        out << file << ": " << line << "\n";
+        out << platform::printable(file + ": " + line) << "\n";
     }
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "game/run/StartupCheck.h"
 #include "platform/AppInfo.h"
 #include "platform/Browser.h"
+#include "platform/FileWrite.h"
 #include "platform/Log.h"
 
 namespace {
@@ -37,6 +38,7 @@ int reportFailure(const std::string& what) {
 int main(int argc, char** argv) {
     // Messages from here on start with the game's name, before the game object exists.
     platform::setAppInfo(InitState::appInfo());
+    platform::reportFileSizeLimitAsError();
     try {
         // A web page has no command line; its address stands in for the options that mean
         // something there.

@@ -230,7 +230,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         }
         const Option* option = findOption(opt);
         if (option == nullptr) {
-            return fail(opt.rfind("-", 0) == 0 ? "unknown option '" + opt + "'"
+            return fail(opt.rfind('-', 0) == 0 ? "unknown option '" + opt + "'"
                                                : "unexpected argument '" + opt + "'");
         }
         std::string value;

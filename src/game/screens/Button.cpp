@@ -10,21 +10,21 @@ namespace velmoor {
 
 using flixel::FlxG;
 
-Button::Button(double x, double y, const std::string& label, std::function<void()> onClick)
-    : FlxTypedButton(x, y, std::move(onClick)) {
+Button::Button(double atX, double atY, const std::string& caption, std::function<void()> onClick)
+    : FlxTypedButton(atX, atY, std::move(onClick)) {
     focused = false;
     loadGraphic(getGraphic(), true, WIDTH, HEIGHT);
     labelAlphas = {1.0, 1.0, 1.0, 1.0};
 
-    flixel::FlxBitmapText* text = PixelText::create(label);
+    flixel::FlxBitmapText* text = PixelText::create(caption);
     text->autoSize = false;
     text->fieldWidth = static_cast<int>(width);
     text->alignment = flixel::FlxTextAlign::CENTER;
 
     // Centre vertically; the pressed look keeps its extra pixel of drop.
     const int d = static_cast<int>(std::floor((height - text->height) * 0.5));
-    for (auto& offset : labelOffsets) {
-        offset.y += d + 1;
+    for (auto& labelOffset : labelOffsets) {
+        labelOffset.y += d + 1;
     }
     this->label = text;
     updateLabelColor();

@@ -1,5 +1,6 @@
 #include "game/screens/PlayState.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -37,9 +38,11 @@
 #include "game/entities/Torch.h"
 #include "game/entities/Tree.h"
 #include "game/entities/WinPointer.h"
+#include "game/level/LevelLayers.h"
 #include "game/level/LevelMap.h"
 #include "game/level/MapRules.h"
 #include "game/level/MapWatch.h"
+#include "game/rules/PlayRules.h"
 #include "game/run/Controls.h"
 #include "game/run/GameOptions.h"
 #include "game/run/StartupCheck.h"
@@ -57,8 +60,6 @@ using namespace velmoor;
 
 namespace {
 
-// A door counts as shut while its horizontal stretch is within this of zero.
-constexpr double SHUT_DOOR_SCALE = 0.2;
 constexpr double CROSSHAIR_DISTANCE = 120;
 constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
@@ -118,7 +119,7 @@ void PlayState::create() {
     gameSpawn = FlxG::make<Spawn>(-100, -100, 0, 0);
 
     loadMap(levelOn);
-    gameDrawbridge->onFlat = [this] { settleOnBridge(); };
+    gameDrawbridge->onFlat = [this] { PlayRules::settleOnBridge(rulesLevel()); };
 
     powerText = PixelText::create("");
     add(powerText);
@@ -138,6 +139,7 @@ void PlayState::create() {
     for (int i = 0; i < CLOUDS_MADE_AHEAD; ++i) {
         clouds->add(FlxG::make<Cloud>())->kill();
     }
+    clouds->visible = cloudsShown_;
 
     FlxG::camera->follow(tobb, flixel::FlxCameraFollowStyle::PLATFORMER, 1);
 
@@ -154,10 +156,6 @@ void PlayState::loadMap(int level) {
     levelMid = FlxG::make<FlxTilemap>();
     levelBack = FlxG::make<FlxTilemap>();
     levelCollide = FlxG::make<FlxTilemap>();
-    add(levelBack);
-    add(levelMid);
-    add(levelFront);
-    add(levelCollide);
     // Inside the castle its back wall hides the mountains: no need to draw them there.
     if (sceneBackground != nullptr) {
         sceneBackground->drawnInFront = {levelBack, levelMid, levelFront, levelCollide};
@@ -172,6 +170,10 @@ void PlayState::loadMap(int level) {
         mapPath = std::move(files.map);
         sheetPath = std::move(files.sheet);
     } else {
+        add(levelBack);
+        add(levelMid);
+        add(levelFront);
+        add(levelCollide);
         return;
     }
 
@@ -185,12 +187,29 @@ void PlayState::loadMap(int level) {
         std::shared_ptr<const LevelMap> kept = StartupCheck::checkedLevel(mapPath);
         loadedLevel = LevelMap::reuse(kept != nullptr ? kept : loadedLevel, mapPath, sheetPath);
         ready = loadedLevel;
-        FlxG::bitmap.keepDecoded(ready->sheetPath(), ready->sheet());
+        for (const LevelMap::Sheet& sheet : ready->sheets()) {
+            FlxG::bitmap.keepDecoded(sheet.path, sheet.image);
+        }
     }
     const flixel::TiledMap& map = ready->map();
-    sheetPath = ready->sheetPath();
     bgColor = map.backgroundColor;
+    // The four layers in their order, each followed by the map's image layers drawn over it.
+    const LevelPictures pictures = LevelPictures::of(*ready);
+    for (flixel::FlxSprite* picture : pictures.slots[0]) {
+        add(picture);
+    }
+    size_t slot = 1;
+    for (FlxTilemap* layer : {levelBack, levelMid, levelFront, levelCollide}) {
+        add(layer);
+        for (flixel::FlxSprite* picture : pictures.slots[slot]) {
+            add(picture);
+        }
+        ++slot;
+    }
 
+    // The world's floor, as the last named layer leaves the world's limits.
+    double top = 0;
+    double floor = Background::HEIGHT;
     for (const flixel::TiledLayer* layer : map.layers) {
         if (layer->type == flixel::TiledLayerType::TILE) {
             const auto& tiles = static_cast<const flixel::TiledTileLayer&>(*layer);
@@ -198,13 +217,24 @@ void PlayState::loadMap(int level) {
             if (target == nullptr) {
                 continue;
             }
-            target->loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, sheetPath,
-                                     MapRules::TILE_SIZE, MapRules::TILE_SIZE,
-                                     flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
+            LevelLayers::fill(*target, *ready, tiles);
             target->follow();
+            top = target->y;
+            floor = target->y + target->height;
         } else if (layer->type == flixel::TiledLayerType::OBJECT) {
             spawnObjects(static_cast<const flixel::TiledObjectLayer&>(*layer));
         }
+    }
+    // The backdrop stands on the world's floor, whatever the map's height, and the map may do
+    // without the mountains or the clouds.
+    const LevelBackdrop backdrop = LevelBackdrop::of(map);
+    cloudsShown_ = backdrop.clouds;
+    // Clouds drift in the band of sky over the mountains, or at the top of a world lower than
+    // them.
+    skyTop_ = std::max(top, floor - Background::HEIGHT);
+    if (sceneBackground != nullptr) {
+        sceneBackground->standOn(floor);
+        sceneBackground->visible = backdrop.mountains;
     }
 }
 
@@ -297,53 +327,16 @@ void PlayState::spawnObject(const flixel::TiledObject& object) {
     }
 }
 
+PlayRules::Level PlayState::rulesLevel() const {
+    return {tobb,           characters, ladders,   doors,      gameCrank,
+            gameDrawbridge, gameCrown,  gameSpawn, winPointer, levelCollide};
+}
+
 void PlayState::update(double elapsed) {
-    // Without a bow (no player in the map) there are no arrows, and every arrow test finds nothing.
-    auto arrows = [this]() -> flixel::FlxBasic* { return tobb->getArrows(); };
-
-    FlxG::collide(characters, levelCollide);
-    FlxG::collide(tobb, levelCollide);
-    if (arrows() != nullptr) {
-        FlxG::collide(arrows(), levelCollide);
-        FlxG::overlap(arrows(), doors, [this](FlxObject* a, FlxObject* b) {
-            hitDoorArrow(static_cast<Arrow*>(a), static_cast<Door*>(b));
-        });
-        FlxG::overlap(arrows(), characters, [this](FlxObject* a, FlxObject* b) {
-            hitEnemy(static_cast<Arrow*>(a), static_cast<Enemy*>(b));
-        });
-    }
-    tobb->onLadder(FlxG::overlap(tobb, ladders, [this](FlxObject* a, FlxObject* b) {
-        tobb->ladderPosition(static_cast<Player*>(a), static_cast<Ladder*>(b));
-    }));
-    const auto doorPush = [this](FlxObject* a, FlxObject* b) {
-        collideDoor(static_cast<Character*>(a), static_cast<Door*>(b));
-    };
-    FlxG::overlap(tobb, doors, doorPush);
-    FlxG::overlap(characters, doors, doorPush);
-    FlxG::collide(tobb, gameDrawbridge);
-    FlxG::collide(characters, gameDrawbridge);
-    if (arrows() != nullptr) {
-        FlxG::collide(arrows(), gameDrawbridge);
-    }
-
-    if (FlxG::overlap(tobb, gameSpawn) && gameCrown->isTaken()) {
-        tobb->win();
-    }
-    if (arrows() != nullptr && FlxG::overlap(gameCrank, arrows()) && !gameCrank->getActivated()) {
-        gameDrawbridge->fall();
-        gameCrank->spin();
-    }
-    if (FlxG::overlap(gameCrown, tobb)) {
-        gameCrown->takeCrown();
-        winPointer->enable();
-    }
-    if (FlxG::overlap(tobb, characters)) {
-        tobb->die();
-        FlxG::sound.stopMusic();
-    }
+    PlayRules::apply(rulesLevel());
     if (Tools::myRandom(0, 1000) == 1) {
         Cloud* cloud = clouds->recycle([] { return FlxG::make<Cloud>(); });
-        cloud->spawn(-100, Tools::myRandom(0, 200));
+        cloud->spawn(-100, skyTop_ + Tools::myRandom(0, 200));
     }
     if (Controls::menu()) {
         FlxG::switchTo<MenuState>();
@@ -352,9 +345,25 @@ void PlayState::update(double elapsed) {
 
     FlxState::update(elapsed);
 
+    endWhenOver();
     updateAim();
     updateFeedback();
     reloadWhenSaved();
+}
+
+void PlayState::endWhenOver() {
+    switch (tobb->outcome()) {
+        case Player::Outcome::None:
+            return;
+        case Player::Outcome::Dead:
+            FlxG::sound.stopMusic();
+            FlxG::switchTo<PlayState>(levelOn);
+            return;
+        case Player::Outcome::Won:
+            FlxG::sound.stopMusic();
+            FlxG::switchTo<MenuState>();
+            return;
+    }
 }
 
 void PlayState::updateFeedback() {
@@ -421,7 +430,9 @@ namespace {
 // The files of a level besides its map: its tile sheet and its external tilesets.
 void watchFilesOf(const LevelMap& level, std::vector<std::string>& files,
                   std::vector<MapWatch::Stamp>& stamps) {
-    files.push_back(level.sheetPath());
+    for (const LevelMap::Sheet& sheet : level.sheets()) {
+        files.push_back(sheet.path);
+    }
     files.insert(files.end(), level.tilesetFiles().begin(), level.tilesetFiles().end());
     for (size_t i = stamps.size(); i < files.size(); ++i) {
         stamps.push_back(MapWatch::stampOf(files[i]));
@@ -455,13 +466,14 @@ void PlayState::loadWatched(const std::string& mapPath) {
 }
 
 void PlayState::installWatchedSheet() {
-    const std::string& key = mapWatch.level->sheetPath();
-    if (!mapWatch.sheetFresh && FlxG::bitmap.checkCache(key)) {
-        return;
+    for (const LevelMap::Sheet& sheet : mapWatch.level->sheets()) {
+        if (!mapWatch.sheetFresh && FlxG::bitmap.checkCache(sheet.path)) {
+            continue;
+        }
+        // The level that drew the old picture is gone by now: nothing still shows it.
+        FlxG::bitmap.remove(sheet.path);
+        FlxG::bitmap.add(sheet.image, false, sheet.path)->persist = true;
     }
-    // The level that drew the old picture is gone by now: nothing still shows it.
-    FlxG::bitmap.remove(key);
-    FlxG::bitmap.add(mapWatch.level->sheet(), false, key)->persist = true;
     mapWatch.sheetFresh = false;
 }
 
@@ -504,52 +516,11 @@ void PlayState::placeAfterReload() {
     const bool inside = box.x >= world.x && box.y >= world.y &&
                         box.x + box.width <= world.x + world.width &&
                         box.y + box.height <= world.y + world.height;
-    if (!inside || solidAt(box)) {
+    if (!inside || PlayRules::solidAt(rulesLevel(), box)) {
         return;  // walled in or off the new map: he starts at the start
     }
     tobb->setPosition(x, y);
     FlxG::camera->snapToTarget();
-}
-
-void PlayState::settleOnBridge() {
-    const flixel::FlxRect bridge = gameDrawbridge->getHitbox();
-    auto standOnBridge = [&](Character* figure) {
-        if (figure == nullptr || !figure->exists || !figure->getHitbox().overlaps(bridge)) {
-            return;
-        }
-        // Lifted onto the deck if there is room above it; otherwise left where it stood.
-        const flixel::FlxRect lifted(figure->x, bridge.y - figure->height, figure->width,
-                                     figure->height);
-        if (levelCollide->overlapsRect(lifted)) {
-            return;
-        }
-        figure->setPosition(figure->x, lifted.y);
-        figure->velocity.y = 0;
-    };
-    standOnBridge(tobb);
-    for (flixel::FlxBasic* member : characters->members) {
-        standOnBridge(dynamic_cast<Character*>(member));
-    }
-    if (auto* arrows = tobb->getArrows()) {
-        for (Arrow* arrow : arrows->members) {
-            if (arrow == nullptr || !arrow->exists || !arrow->dead) {
-                continue;
-            }
-            // An arrow stuck in the bridge's face now hangs in the air: it drops.
-            const flixel::FlxRect box = arrow->getHitbox();
-            const flixel::FlxRect around(box.x - 1, box.y - 1, box.width + 2, box.height + 2);
-            if (!solidAt(around)) {
-                arrow->loosen();
-            }
-        }
-    }
-}
-
-bool PlayState::solidAt(const flixel::FlxRect& box) const {
-    if (levelCollide->overlapsRect(box)) {
-        return true;
-    }
-    return gameDrawbridge->exists && gameDrawbridge->getHitbox().overlaps(box);
 }
 
 void PlayState::updateAim() {
@@ -577,34 +548,15 @@ void PlayState::updateAim() {
 }
 
 void PlayState::hitEnemy(Arrow* arrow, Enemy* enemy) {
-    if (arrow->hasHit) {
-        return;
-    }
-    if (arrow->velocity.x == 0 || arrow->velocity.y == 0) {
-        return;
-    }
-    arrow->hasHit = true;
-    enemy->getHit(
-        std::sqrt(arrow->velocity.x * arrow->velocity.x + arrow->velocity.y * arrow->velocity.y));
-    arrow->velocity.x = arrow->velocity.x * -0.1;
-    if (enemy->health <= 0) {
-        characters->remove(enemy, true);
-    }
+    PlayRules::arrowMeetsGuard(*arrow, *enemy, *characters);
 }
 
 void PlayState::hitDoorArrow(Arrow* arrow, Door* door) {
-    if (arrow->dead) {
-        return;
-    }
-    if (door->scale.x >= -SHUT_DOOR_SCALE && door->scale.x <= SHUT_DOOR_SCALE) {
-        arrow->velocity.x /= 1.2;
-        arrow->velocity.y /= 1.2;
-        door->hitDoor(arrow->velocity.x);
-    }
+    PlayRules::arrowMeetsDoor(*arrow, *door);
 }
 
 void PlayState::collideDoor(Character* character, Door* door) {
-    door->hitDoor(character->velocity.x);
+    PlayRules::walkerPushesDoor(*character, *door);
 }
 
 void PlayState::writeTrace(flixel::JsonWriter& out) const {

@@ -6,6 +6,7 @@
 
 #include "flixel/FlxState.h"
 #include "flixel/group/FlxGroup.h"
+#include "game/rules/PlayRules.h"
 
 namespace flixel {
 struct FlxRect;
@@ -37,8 +38,8 @@ class Spawn;
 class WinPointer;
 }  // namespace velmoor
 
-// The state in which a level is played: builds the level from its map and applies the rules
-// between the entities once per frame.
+// The state in which a level is played: builds the level from its map, runs the rules between
+// its pieces once per frame (PlayRules), and ends it when the archer reports he is done.
 class PlayState : public flixel::FlxState {
   public:
     explicit PlayState(int level);
@@ -101,13 +102,17 @@ class PlayState : public flixel::FlxState {
     std::string caption() const;
 
   private:
+    // The map's backdrop: whether its clouds show, and the top of the sky they drift in (where
+    // the mountains' picture, standing on the world's floor, begins).
+    bool cloudsShown_ = true;
+    double skyTop_ = 0;
     flixel::FlxTilemap* tilemapFor(const std::string& layerName) const;
+    // The pieces of this level, as the rules see them.
+    PlayRules::Level rulesLevel() const;
+    // Once the archer reports his three seconds over: a restart after a death, the title menu
+    // after a win, the music stopped first.
+    void endWhenOver();
     void updateAim();
-    // Once, as the bridge lands: figures it landed on stand on it, and arrows that were stuck in
-    // the upright bridge fall.
-    void settleOnBridge();
-    // Whether a box shares area with a solid tile of the collision layer or the drawbridge.
-    bool solidAt(const flixel::FlxRect& box) const;
     // Every guard of the map in map order, beaten ones included (for the trace).
     std::vector<velmoor::Enemy*> enemies_;
 
