@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "name=\"mid\" width=\"8\" height=\"6\" tintcolor=\"#ff0000\" parallaxx=\"0.5\"",
                     {"layer \"mid\" has a tint colour; the game draws it untinted",
                      "layer \"mid\" has a parallax factor; the game scrolls it with the map"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MapChecker, ShippedLevelsAreClean) {
     for (int level = 1; level <= 3; ++level) {
