@@ -70,8 +70,8 @@ bool inBrowser() {
     return true;
 }
 
-void onPageVisibility(std::function<void(bool hidden, bool focused)> handler) {
-    visibilityHandler() = std::move(handler);
+void onPageVisibility(const std::function<void(bool hidden, bool focused)>& handler) {
+    visibilityHandler() = handler;
 }
 
 PageRequests takePageRequests() {
@@ -163,7 +163,7 @@ bool runBrowserLoop(std::function<bool()> /*turn*/) {
     return false;
 }
 
-void onPageVisibility(std::function<void(bool hidden, bool focused)> /*handler*/) {}
+void onPageVisibility(const std::function<void(bool hidden, bool focused)>& /*handler*/) {}
 
 PageRequests takePageRequests() {
     return {};

@@ -23,7 +23,7 @@ bool runBrowserLoop(std::function<bool()> turn);
 // Called at once from the page's own event when the tab is hidden (hidden true) or shown again,
 // with whether the page has the keyboard's focus then. The browser stops calling the frame loop
 // while the tab is hidden, so whatever must happen then cannot wait for the next frame.
-void onPageVisibility(std::function<void(bool hidden, bool focused)> handler);
+void onPageVisibility(const std::function<void(bool hidden, bool focused)>& handler);
 
 // What the page's own buttons asked for since the last call.
 struct PageRequests {
