@@ -324,13 +324,50 @@ TEST_F(ControlsTest, HoldingAAndDTogetherGivesBoth) {
     EXPECT_TRUE(Controls::right());
 }
 
-TEST_F(ControlsTest, ArrowKeysAreNotBound) {
-    frame([] {
-        for (FlxKey k : {FlxKey::LEFT, FlxKey::RIGHT, FlxKey::UP, FlxKey::DOWN}) {
-            FlxG::keys.onKeyDown(k);
+// The arrow keys walk and climb as A, D, W and S do, each only its own way.
+TEST_F(ControlsTest, ArrowKeysWalkAndClimb) {
+    const std::pair<FlxKey, bool (*)()> arrows[] = {{FlxKey::LEFT, Controls::left},
+                                                    {FlxKey::RIGHT, Controls::right},
+                                                    {FlxKey::UP, Controls::up},
+                                                    {FlxKey::DOWN, Controls::down}};
+    for (const auto& [arrow, action] : arrows) {
+        const FlxKey key = arrow;
+        frame([key] { FlxG::keys.onKeyDown(key); });
+        int held = 0;
+        for (const auto& [other, query] : arrows) {
+            held += query() ? 1 : 0;
         }
-    });
-    EXPECT_FALSE(Controls::left() || Controls::right() || Controls::up() || Controls::down());
+        EXPECT_TRUE(action()) << flixel::flxKeyName(key);
+        EXPECT_EQ(held, 1) << flixel::flxKeyName(key);
+        frame([key] { FlxG::keys.onKeyUp(key); });
+        EXPECT_FALSE(action()) << flixel::flxKeyName(key);
+    }
+}
+
+// Movement is read by the key's place: on a French keyboard the key with A printed on it sits
+// where a US keyboard has Q, and W A S D's places still move; the letter alone does not.
+TEST_F(ControlsTest, MovementIsReadByPlaceNotLetter) {
+    frame([] { FlxG::keys.onKeyDown(FlxKey::Q, FlxKey::A); });  // AZERTY's Q, at A's place
+    EXPECT_TRUE(Controls::left());
+    frame([] { FlxG::keys.onKeyUp(FlxKey::Q, FlxKey::A); });
+    EXPECT_FALSE(Controls::left());
+    frame([] { FlxG::keys.onKeyDown(FlxKey::A, FlxKey::Q); });  // AZERTY's A, at Q's place
+    EXPECT_FALSE(Controls::left());
+    frame([] { FlxG::keys.onKeyUp(FlxKey::A, FlxKey::Q); });
+    // The give-up key is a letter: K where K is printed.
+    frame([] { FlxG::keys.onKeyDown(FlxKey::K, FlxKey::SEMICOLON); });
+    EXPECT_TRUE(Controls::suicide());
+}
+
+// A key changed for this run moves instead of the default one; a key the settings name that is
+// no key keeps the default.
+TEST_F(ControlsTest, ABoundKeyReplacesTheDefault) {
+    Controls::bind(Controls::Action::Left, FlxKey::J);
+    frame([] { FlxG::keys.onKeyDown(FlxKey::A); });
+    EXPECT_FALSE(Controls::left());
+    frame([] { FlxG::keys.onKeyDown(FlxKey::J); });
+    EXPECT_TRUE(Controls::left());
+    EXPECT_EQ(Controls::boundKey(Controls::Action::Right), FlxKey::D);
 }
 
 TEST_F(ControlsTest, FireByMouseOrRightTrigger) {

@@ -402,8 +402,9 @@ TEST_F(Settings, ASecondGamesChangesStay) {
     frame();
     EXPECT_EQ(folder_.read(),
               "# mine\nvolume = 0.3\nshader = crt\nfullscreen = true\nmuted = true\n");
+    // The key this game does not know is kept for the program, as it was.
     EXPECT_EQ(flixel::FlxSettings::load(folder_.file()),
-              (flixel::FlxSettings{0.3, true, true, false}));
+              (flixel::FlxSettings{0.3, true, true, false, {{"shader", "crt"}}}));
 }
 
 // A save killed half-way left its temporary file; the next save clears it away (see

@@ -771,7 +771,7 @@ TEST(MenuTrace, ListsTheButtonsInNavigatorOrderWithTheirLook) {
     none.endObject();
     EXPECT_EQ(none.str(), "{\"buttons\":[]}");
 
-    // The help screen adds whether its controller panel is shown.
+    // The help screen adds whether its controller panel is shown, and the keys it lists.
     FlxG::switchTo<HelpState>();
     m.h.step();
     flixel::JsonWriter help;
@@ -780,5 +780,6 @@ TEST(MenuTrace, ListsTheButtonsInNavigatorOrderWithTheirLook) {
     help.endObject();
     EXPECT_EQ(help.str(),
               "{\"buttons\":[{\"label\":\"Back\",\"x\":105,\"y\":15,\"status\":1,"
-              "\"focused\":true}],\"gamepadHelpVisible\":false}");
+              "\"focused\":true}],\"gamepadHelpVisible\":false,\"keys\":[\"More keys:\",\"\","
+              "\"Arrows  Move\",\"P  Pause\",\"C  Clock\",\"G  Ghost\"]}");
 }

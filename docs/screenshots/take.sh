@@ -22,3 +22,17 @@ printf '40 pad connect\n41 pad down X\n42 pad up X\n' >> "$tmp/help_gamepad.txt"
 for n in 1 2 3; do
     "$game" --headless --level "$n" --frames 30 --screenshot 30:"$out/level$n.png"
 done
+
+# With records: the first level won by its recorded run, then the level select showing its best
+# time, the next attempt with the clock on and the ghost of that run ahead, and the pause.
+runs="$(cd "$out/../../tests/runs" && pwd)"
+"$game" --headless --seed 1 --level 1 --input "$runs/level1_win.txt" --frames 1800 \
+    --records "$tmp/records.txt"
+"$game" --headless --input "$tmp/level_select.txt" --frames 40 --records "$tmp/records.txt" \
+    --screenshot 40:"$out/level_select_best.png"
+printf '1 mouse move 600 60\n5 key down C\n6 key up C\n70 key down D\n' > "$tmp/ghost.txt"
+"$game" --headless --level 1 --input "$tmp/ghost.txt" --frames 160 --records "$tmp/records.txt" \
+    --screenshot 160:"$out/clock_ghost.png"
+printf '161 key down P\n162 key up P\n' >> "$tmp/ghost.txt"
+"$game" --headless --level 1 --input "$tmp/ghost.txt" --frames 170 --records "$tmp/records.txt" \
+    --screenshot 170:"$out/paused.png"

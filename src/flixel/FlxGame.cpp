@@ -160,6 +160,7 @@ void FlxGame::switchTo(const FlxStateFactory& factory) {
     FlxG::bitmap.clearNonPersistent();
     FlxG::sound.destroySounds(false);
     FlxG::timers.clear();
+    FlxG::timers.active = true;  // a state paused by its game does not pass the pause on
     resetCamera();
 
     std::unique_ptr<FlxState> next = factory ? factory() : nullptr;
@@ -208,10 +209,10 @@ void FlxGame::applyEvent(const FlxInputEvent& e) {
     using Type = FlxInputEvent::Type;
     switch (e.type) {
         case Type::KeyDown:
-            FlxG::keys.onKeyDown(static_cast<FlxKey>(e.code));
+            FlxG::keys.onKeyDown(static_cast<FlxKey>(e.code), static_cast<FlxKey>(e.place));
             break;
         case Type::KeyUp:
-            FlxG::keys.onKeyUp(static_cast<FlxKey>(e.code));
+            FlxG::keys.onKeyUp(static_cast<FlxKey>(e.code), static_cast<FlxKey>(e.place));
             break;
         case Type::MouseMove:
             FlxG::mouse.onMove(e.x, e.y);
@@ -385,6 +386,7 @@ void FlxGame::applySettings() {
         return;
     }
     saved_ = FlxSettings::load(settingsPath_);
+    extra_.extra = saved_.extra;
     FlxG::sound.volume = saved_.volume;
     FlxG::sound.muted = saved_.muted;
     savedIntegerScale_ = saved_.integerScale;
@@ -409,6 +411,7 @@ void FlxGame::saveSettingsIfChanged() {
     now.fullscreen = window_ && window_->isFullscreen();
     // Forced by the command line for this run, the saved choice stays; F10 changes it.
     now.integerScale = savedIntegerScale_;
+    now.extra = extra_.extra;
     if (now == saved_) {
         return;
     }

@@ -105,6 +105,14 @@ class FlxGame {
     void requestSwitch(FlxStateFactory factory);
     bool switchPending() const { return static_cast<bool>(pending_); }
 
+    // The program's own settings (FlxSettings::extra): read from the settings file in windowed
+    // runs, kept in memory only otherwise (headless, browser). A change is saved with the
+    // framework's own settings, on the next loop turn.
+    std::optional<std::string> setting(const std::string& key) const { return extra_.get(key); }
+    void setSetting(const std::string& key, const std::string& value) { extra_.set(key, value); }
+    // The settings file of this run ("" when settings are not kept), for messages.
+    const std::string& settingsPath() const { return settingsPath_; }
+
     // Whether losing focus or minimising pauses the game. init() turns it off for headless runs,
     // which never pause.
     bool pauseOnFocusLost = true;
@@ -188,6 +196,7 @@ class FlxGame {
     bool savedIntegerScale_ = false;         // the saved choice, while --integer-scale rules
     FlxSettings saved_;                      // what this run read or last saved
     std::optional<bool> pageToldMuted_;      // what the page's sound button shows
+    FlxSettings extra_;                      // only its `extra`: the program's own settings
     bool quit_ = false;
     int exitCode_ = 0;
     long long frame_ = 0;

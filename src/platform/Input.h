@@ -165,6 +165,9 @@ struct InputEvent {
     Type type = Type::Quit;
     int code = 0;
     int pad = 0;
+    // Keys: where on the keyboard the key sits, as the Key a US keyboard has there (-1: the
+    // same as code). The window reports it from the key's scancode.
+    int place = -1;
     double x = 0;
     double y = 0;
 };

@@ -343,6 +343,21 @@ int flxKeyCodeForSdlKey(int sdlKeycode) {
     return sdlKeycode == SDLK_UNKNOWN ? -1 : key(Key::OTHER);
 }
 
+int flxPlaceForSdlScancode(int scancode) {
+    // SDL names a scancode after the key a US keyboard has in that place.
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        return key(Key::A) + (scancode - SDL_SCANCODE_A);
+    }
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+        return key(Key::ONE) + (scancode - SDL_SCANCODE_1);
+    }
+    if (scancode == SDL_SCANCODE_0) {
+        return key(Key::ZERO);
+    }
+    // The other keys (space, arrows, ESCAPE ...) sit in the same place on every layout.
+    return -1;
+}
+
 GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
                        int gameH) {
     // Each axis by the picture's own size on it, so a smooth scale's rounding is followed too.
@@ -840,6 +855,10 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
                 }
                 InputEvent e = event(ev.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp);
                 e.code = code;
+                e.place = flxPlaceForSdlScancode(ev.key.keysym.scancode);
+                if (e.place == e.code) {
+                    e.place = -1;
+                }
                 input.push_back(e);
                 break;
             }

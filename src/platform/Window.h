@@ -160,6 +160,9 @@ void windowToGameUnclamped(const Viewport& viewport, double windowX, double wind
 
 // The game's key code (Key value) for an SDL key code, or -1 for keys the game does not know.
 int flxKeyCodeForSdlKey(int sdlKeycode);
+// The place of a key on the keyboard, from SDL's scancode: the letter or digit a US keyboard has
+// there; -1 for other keys, which sit in the same place on every layout.
+int flxPlaceForSdlScancode(int scancode);
 // The SDL key code that gives a game key code (the first, where several do), or -1.
 int sdlKeyCodeForFlxKey(int flxKey);
 // Whether a key going down toggles fullscreen: F11, or ENTER while ALT is held.

@@ -61,29 +61,53 @@ bool FlxKeyboard::anyJustReleased(std::span<const FlxKey> keys) const {
     return false;
 }
 
-void FlxKeyboard::onKeyDown(FlxKey key) {
-    if (!inRange(key)) {
-        return;
-    }
-    // Auto-repeat (a second down while held) must not look like a fresh press.
-    FlxInputStatus::setDown(states_[static_cast<size_t>(key)], true);
+bool FlxKeyboard::placePressed(FlxKey place) const {
+    return enabled && inRange(place) &&
+           matches(places_[static_cast<size_t>(place)], FlxInputState::PRESSED);
 }
 
-void FlxKeyboard::onKeyUp(FlxKey key) {
-    if (!inRange(key)) {
-        return;
+bool FlxKeyboard::placeJustPressed(FlxKey place) const {
+    return enabled && inRange(place) &&
+           matches(places_[static_cast<size_t>(place)], FlxInputState::JUST_PRESSED);
+}
+
+void FlxKeyboard::onKeyDown(FlxKey key, FlxKey place) {
+    if (place == FlxKey::NONE) {
+        place = key;
     }
-    FlxInputStatus::setDown(states_[static_cast<size_t>(key)], false);
+    // Auto-repeat (a second down while held) must not look like a fresh press.
+    if (inRange(key)) {
+        FlxInputStatus::setDown(states_[static_cast<size_t>(key)], true);
+    }
+    if (inRange(place)) {
+        FlxInputStatus::setDown(places_[static_cast<size_t>(place)], true);
+    }
+}
+
+void FlxKeyboard::onKeyUp(FlxKey key, FlxKey place) {
+    if (place == FlxKey::NONE) {
+        place = key;
+    }
+    if (inRange(key)) {
+        FlxInputStatus::setDown(states_[static_cast<size_t>(key)], false);
+    }
+    if (inRange(place)) {
+        FlxInputStatus::setDown(places_[static_cast<size_t>(place)], false);
+    }
 }
 
 void FlxKeyboard::advance() {
     for (FlxInputState& s : states_) {
         FlxInputStatus::advance(s);
     }
+    for (FlxInputState& s : places_) {
+        FlxInputStatus::advance(s);
+    }
 }
 
 void FlxKeyboard::reset() {
     states_.fill(FlxInputState::RELEASED);
+    places_.fill(FlxInputState::RELEASED);
 }
 
 }  // namespace flixel

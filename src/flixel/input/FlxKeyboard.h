@@ -31,9 +31,15 @@ class FlxKeyboard {
     bool checkStatus(FlxKey key, FlxInputState status) const;
     FlxInputState status(FlxKey key) const;
 
-    // Called by the frame loop: a key went down / up (from the device or a script).
-    void onKeyDown(FlxKey key);
-    void onKeyUp(FlxKey key);
+    // By the key's place on the keyboard rather than the letter on it: the place is named by the
+    // key that sits there on a US keyboard, so W A S D are under the same fingers on any layout.
+    bool placePressed(FlxKey place) const;
+    bool placeJustPressed(FlxKey place) const;
+
+    // Called by the frame loop: a key went down / up (from the device or a script), at a place
+    // on the keyboard (NONE: where a US keyboard has that key).
+    void onKeyDown(FlxKey key, FlxKey place = FlxKey::NONE);
+    void onKeyUp(FlxKey key, FlxKey place = FlxKey::NONE);
     // Called once per update before events are applied: JUST_ states become steady.
     void advance();
     // Releases every key (focus lost).
@@ -44,6 +50,7 @@ class FlxKeyboard {
         return {keys.begin(), keys.size()};
     }
     std::array<FlxInputState, 256> states_{};
+    std::array<FlxInputState, 256> places_{};
 };
 
 }  // namespace flixel

@@ -58,10 +58,12 @@ std::vector<std::pair<std::string, std::string>> FlxSettings::entries() const {
     std::ostringstream level;
     level << std::lround(volume * 10) / 10.0;
     auto word = [](bool b) { return std::string(b ? "true" : "false"); };
-    return {{"volume", level.str()},
-            {"muted", word(muted)},
-            {"fullscreen", word(fullscreen)},
-            {"integer_scale", word(integerScale)}};
+    std::vector<std::pair<std::string, std::string>> out = {{"volume", level.str()},
+                                                            {"muted", word(muted)},
+                                                            {"fullscreen", word(fullscreen)},
+                                                            {"integer_scale", word(integerScale)}};
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
 }
 
 std::string FlxSettings::text() const {
@@ -146,10 +148,31 @@ std::optional<FlxSettings> FlxSettings::parse(const std::string& text, std::stri
                 return fail(key + " '" + value + "' is not true or false");
             }
             (key == "muted" ? s.muted : key == "fullscreen" ? s.fullscreen : s.integerScale) = b;
+        } else if (!key.empty()) {
+            // The program's own keys, kept for it to read and written back as they were.
+            s.set(key, value);
         }
-        // Other keys (a later version's) are passed over.
     }
     return s;
+}
+
+std::optional<std::string> FlxSettings::get(const std::string& key) const {
+    for (const auto& [k, v] : extra) {
+        if (k == key) {
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+void FlxSettings::set(const std::string& key, const std::string& value) {
+    for (auto& [k, v] : extra) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    extra.emplace_back(key, value);
 }
 
 FlxSettings FlxSettings::load(const std::string& path) {
@@ -180,8 +203,13 @@ bool FlxSettings::save(const std::string& path, const FlxSettings& since,
     std::vector<std::pair<std::string, std::string>> changes;
     const auto mine = entries();
     const auto before = since.entries();
+    // The framework's keys come first, in the same order on both sides; the program's own are
+    // matched by name (a new one is a change).
+    const size_t framework = mine.size() - extra.size();
     for (size_t i = 0; i < mine.size(); ++i) {
-        if (mine[i].second != before[i].second) {
+        const std::optional<std::string> was =
+            i < framework ? std::optional<std::string>(before[i].second) : since.get(mine[i].first);
+        if (was != mine[i].second) {
             changes.push_back(mine[i]);
         }
     }

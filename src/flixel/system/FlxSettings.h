@@ -14,6 +14,9 @@ struct FlxSettings {
     bool muted = false;
     bool fullscreen = false;
     bool integerScale = false;
+    // The program's own settings (`key = value` lines the framework does not read itself), in
+    // the order they were read or first set; the program checks their values.
+    std::vector<std::pair<std::string, std::string>> extra;
 
     bool operator==(const FlxSettings&) const = default;
 
@@ -35,9 +38,14 @@ struct FlxSettings {
     // The file's lines as `key` and `value`, in the file's order.
     std::vector<std::pair<std::string, std::string>> entries() const;
     // The file's text, and back. parse() gives nothing and one line in *error for a line it
-    // cannot read or a value out of range; keys it does not know are passed over.
+    // cannot read or a value out of range; keys it does not know are kept in `extra`.
     std::string text() const;
     static std::optional<FlxSettings> parse(const std::string& text, std::string* error);
+
+    // One of `extra`: its value, or nothing when it is not there.
+    std::optional<std::string> get(const std::string& key) const;
+    // Sets one of `extra`, adding it at the end when it is new.
+    void set(const std::string& key, const std::string& value);
     // `text` with each of `changes` put in: every line of that key gets the new value, and a key
     // it lacks is added at the end. Comments, other keys and the order are kept.
     static std::string merged(const std::string& text,

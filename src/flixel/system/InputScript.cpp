@@ -142,6 +142,18 @@ class EventParser {
             return "unknown key " + quoted(w_[3]);
         }
         ev_.code = static_cast<int>(*key);
+        // An optional "place=KEY": where on the keyboard it was (a recording from another
+        // layout); without it, where a US keyboard has the key.
+        if (w_.size() > used_ && w_[used_].substr(0, 6) == "place=") {
+            auto place = flxKeyFromName(w_[used_].substr(6));
+            if (!place || *place == FlxKey::ANY || *place == FlxKey::NONE) {
+                return "key: unknown place " + quoted(w_[used_]);
+            }
+            if (*place != *key) {
+                ev_.place = static_cast<int>(*place);
+            }
+            ++used_;
+        }
         return std::nullopt;
     }
 
@@ -374,6 +386,9 @@ std::string InputScript::formatLine(long long frame, const FlxInputEvent& ev) {
         case Type::KeyUp:
             line += ev.type == Type::KeyDown ? "key down " : "key up ";
             line += flxKeyName(static_cast<FlxKey>(ev.code));
+            if (ev.place >= 0 && ev.place != ev.code) {
+                line += " place=" + flxKeyName(static_cast<FlxKey>(ev.place));
+            }
             break;
         case Type::MouseMove:
             line += "mouse move " + formatNumber(ev.x) + " " + formatNumber(ev.y);

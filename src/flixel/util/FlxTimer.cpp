@@ -26,6 +26,9 @@ FlxTimerManager::~FlxTimerManager() {
 }
 
 void FlxTimerManager::update(double elapsed) {
+    if (!active) {
+        return;
+    }
     const bool outer = !updating_;
     updating_ = true;
     const size_t count = timers_.size();

@@ -22,6 +22,8 @@ class FlxTimerManager {
     // the next update. Callbacks may cancel, start or destroy any timer.
     void update(double elapsed);
     void add(FlxTimer* timer);
+    // While false, update() advances nothing: the timers stand still (a game's own pause).
+    bool active = true;
     void remove(FlxTimer* timer);
     // Cancels every timer (they stay owned by whoever made them).
     void clear();

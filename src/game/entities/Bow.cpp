@@ -30,6 +30,9 @@ Bow::Bow(double fullPower, double secondsToFull, double leastPower)
 void Bow::update(double elapsed) {
     Arm::update(elapsed);
     aim();
+    if (misfire > 0) {
+        --misfire;
+    }
     // The press only arms the charge; it starts growing on the next frame.
     if (charging) {
         charge(elapsed);
@@ -58,6 +61,9 @@ void Bow::loose() {
         if (a != nullptr) {
             a->fire(x + width * 0.5, y + height * 0.5, angle, power, 8);
         }
+        misfire = 0;
+    } else if (charging) {
+        misfire = MISFIRE_UPDATES;
     }
     power = 0;
     charging = false;
@@ -86,6 +92,7 @@ void Bow::writeTrace(flixel::JsonWriter& out) const {
     out.field("x", x).field("y", y).field("angle", angle);
     out.field("power", getPower()).field("charging", charging);
     out.field("active", active).field("visible", visible);
+    out.field("misfire", misfire);
 }
 
 }  // namespace velmoor

@@ -24,6 +24,10 @@ class Bow : public Arm {
     flixel::FlxTypedGroup<Arrow>* arrowContainer = nullptr;
     bool charging = false;
     double power = 0;
+    // Updates left of the sign that a release was too short to fire (the read-out flashes), so
+    // that a click is never met with nothing.
+    static constexpr int MISFIRE_UPDATES = 40;
+    int misfire = 0;
 
     void update(double elapsed) override;
     // The charge as a whole percentage of maxPower, rounded half up.

@@ -133,6 +133,11 @@ constexpr Option OPTIONS[] = {
          cl.game.refereeFile = v;
          return std::nullopt;
      }},
+    {"--records", "--records needs a file name", true,
+     [](CommandLine& cl, const std::string& v) -> Error {
+         cl.game.recordsFile = v;
+         return std::nullopt;
+     }},
     {"--screenshot", "--screenshot needs N:FILE.png", false, screenshot},
     {"--level", "--level needs a level number (1 to 3)", false, level},
 };
@@ -266,7 +271,8 @@ std::string CommandLine::usage() {
     return "usage: korvessa [--headless] [--frames N] [--seed N] [--input FILE] [--record FILE]\n"
            "                [--trace FILE] [--screenshot N:FILE.png]... [--level N] "
            "[--map FILE.tmx [--watch]]\n"
-           "                [--referee FILE] [--debug] [--integer-scale] [--help]\n"
+           "                [--referee FILE] [--records FILE] [--debug] [--integer-scale] "
+           "[--help]\n"
            "       korvessa --check-map FILE.tmx\n"
            "\n"
            "  --headless               no window, no audio, no waiting: run as fast as possible\n"
@@ -282,6 +288,8 @@ std::string CommandLine::usage() {
            "                           tile sheet or its .tsx tileset is saved\n"
            "  --referee FILE           check the world after every update; on the first fault\n"
            "                           write a script replaying it to FILE and exit with 3\n"
+           "  --records FILE           keep the best times and their ghosts in FILE (headless\n"
+           "                           runs keep none without it)\n"
            "  --debug                  show hitboxes, ladders, the spawn zone, world bounds,\n"
            "                           the camera's dead zone and a frame-time graph (F3)\n"
            "  --integer-scale          scale the window's picture by whole numbers only (F10)\n"

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
 
 #include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
 #include "game/run/TouchInput.h"
+#include "platform/Log.h"
 
 namespace velmoor {
 
@@ -18,26 +22,48 @@ using flixel::FlxKey;
 
 namespace {
 
-// The bindings, fixed for the whole game.
-constexpr FlxKey kLeftKeys[] = {FlxKey::A};
-constexpr FlxGamepadInputID kLeftButtons[] = {FlxGamepadInputID::DPAD_LEFT,
-                                              FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT};
-constexpr FlxKey kRightKeys[] = {FlxKey::D};
-constexpr FlxGamepadInputID kRightButtons[] = {FlxGamepadInputID::DPAD_RIGHT,
-                                               FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT};
-constexpr FlxKey kUpKeys[] = {FlxKey::W};
-constexpr FlxGamepadInputID kUpButtons[] = {FlxGamepadInputID::DPAD_UP,
-                                            FlxGamepadInputID::LEFT_STICK_DIGITAL_UP};
-constexpr FlxKey kDownKeys[] = {FlxKey::S};
-constexpr FlxGamepadInputID kDownButtons[] = {FlxGamepadInputID::DPAD_DOWN,
-                                              FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN};
-constexpr FlxKey kJumpKeys[] = {FlxKey::SPACE};
-constexpr FlxGamepadInputID kJumpButtons[] = {FlxGamepadInputID::A,
-                                              FlxGamepadInputID::LEFT_TRIGGER};
-constexpr FlxKey kMenuKeys[] = {FlxKey::ESCAPE};
-constexpr FlxGamepadInputID kMenuButtons[] = {FlxGamepadInputID::START};
-constexpr FlxKey kSuicideKeys[] = {FlxKey::K};
-constexpr FlxGamepadInputID kSuicideButtons[] = {FlxGamepadInputID::BACK};
+// The fixed part of each binding: the pad's inputs and the keys beside the changeable one (the
+// arrow keys move and climb as W A S D do).
+struct Binding {
+    const char* name;
+    FlxKey key;  // the default of the changeable key
+    bool byPlace;
+    std::initializer_list<FlxKey> alsoKeys;
+    std::initializer_list<FlxGamepadInputID> buttons;
+};
+const Binding kBindings[Controls::ACTIONS] = {
+    {"left",
+     FlxKey::A,
+     true,
+     {FlxKey::LEFT},
+     {FlxGamepadInputID::DPAD_LEFT, FlxGamepadInputID::LEFT_STICK_DIGITAL_LEFT}},
+    {"right",
+     FlxKey::D,
+     true,
+     {FlxKey::RIGHT},
+     {FlxGamepadInputID::DPAD_RIGHT, FlxGamepadInputID::LEFT_STICK_DIGITAL_RIGHT}},
+    {"up",
+     FlxKey::W,
+     true,
+     {FlxKey::UP},
+     {FlxGamepadInputID::DPAD_UP, FlxGamepadInputID::LEFT_STICK_DIGITAL_UP}},
+    {"down",
+     FlxKey::S,
+     true,
+     {FlxKey::DOWN},
+     {FlxGamepadInputID::DPAD_DOWN, FlxGamepadInputID::LEFT_STICK_DIGITAL_DOWN}},
+    {"jump", FlxKey::SPACE, true, {}, {FlxGamepadInputID::A, FlxGamepadInputID::LEFT_TRIGGER}},
+    {"menu", FlxKey::ESCAPE, false, {}, {FlxGamepadInputID::START}},
+    {"suicide", FlxKey::K, false, {}, {FlxGamepadInputID::BACK}},
+    {"pause", FlxKey::P, false, {FlxKey::PAUSE}, {FlxGamepadInputID::Y}},
+    {"clock", FlxKey::C, false, {}, {}},
+    {"ghost", FlxKey::G, false, {}, {}},
+};
+
+const Binding& binding(Controls::Action action) {
+    return kBindings[static_cast<int>(action)];
+}
+
 constexpr FlxGamepadInputID kFireButtons[] = {FlxGamepadInputID::RIGHT_TRIGGER};
 
 bool anyPadHas(Controls::Buttons buttons, FlxInputState state) {
@@ -96,32 +122,118 @@ bool Controls::ignored(FlxGamepadInputID button) {
     return std::find(ignoredButtons.begin(), ignoredButtons.end(), button) != ignoredButtons.end();
 }
 
+const char* Controls::actionName(Action action) {
+    return binding(action).name;
+}
+
+FlxKey Controls::defaultKey(Action action) {
+    return binding(action).key;
+}
+
+bool Controls::byPlace(Action action) {
+    return binding(action).byPlace;
+}
+
+FlxKey Controls::boundKey(Action action) {
+    if (boundKeys.empty()) {
+        readBindings();
+    }
+    return boundKeys[static_cast<size_t>(action)];
+}
+
+void Controls::bind(Action action, FlxKey key) {
+    if (boundKeys.empty()) {
+        readBindings();
+    }
+    boundKeys[static_cast<size_t>(action)] = key;
+}
+
+void Controls::readBindings() {
+    boundKeys.clear();
+    for (const Binding& b : kBindings) {
+        boundKeys.push_back(b.key);
+    }
+    if (FlxG::game == nullptr) {
+        return;
+    }
+    for (int i = 0; i < ACTIONS; ++i) {
+        const std::string name = std::string("key.") + kBindings[i].name;
+        const std::optional<std::string> value = FlxG::game->setting(name);
+        if (!value) {
+            continue;
+        }
+        const std::optional<FlxKey> key = flixel::flxKeyFromName(*value);
+        if (!key || *key == FlxKey::ANY || *key == FlxKey::NONE) {
+            const std::string& file = FlxG::game->settingsPath();
+            platform::logWarning((file.empty() ? std::string("settings") : file) + ": " + name +
+                                 " '" + *value + "' is not a key name; using " +
+                                 flixel::flxKeyName(kBindings[i].key));
+            continue;
+        }
+        boundKeys[static_cast<size_t>(i)] = *key;
+    }
+}
+
+bool Controls::held(Action action) {
+    const Binding& b = binding(action);
+    const FlxKey key = boundKey(action);
+    const bool keyHeld = b.byPlace ? FlxG::keys.placePressed(key) : FlxG::keys.pressed(key);
+    if (keyHeld && !ignored(key)) {
+        return true;
+    }
+    return pressed(Keys(b.alsoKeys.begin(), b.alsoKeys.size()),
+                   Buttons(b.buttons.begin(), b.buttons.size()));
+}
+
+bool Controls::hit(Action action) {
+    const Binding& b = binding(action);
+    const FlxKey key = boundKey(action);
+    const bool keyHit = b.byPlace ? FlxG::keys.placeJustPressed(key) : FlxG::keys.justPressed(key);
+    if (keyHit && !ignored(key)) {
+        return true;
+    }
+    return justPressed(Keys(b.alsoKeys.begin(), b.alsoKeys.size()),
+                       Buttons(b.buttons.begin(), b.buttons.size()));
+}
+
 bool Controls::left() {
-    return pressed(kLeftKeys, kLeftButtons) || TouchInput::left();
+    return held(Action::Left) || TouchInput::left();
 }
 
 bool Controls::right() {
-    return pressed(kRightKeys, kRightButtons) || TouchInput::right();
+    return held(Action::Right) || TouchInput::right();
 }
 
 bool Controls::up() {
-    return pressed(kUpKeys, kUpButtons) || TouchInput::up();
+    return held(Action::Up) || TouchInput::up();
 }
 
 bool Controls::down() {
-    return pressed(kDownKeys, kDownButtons) || TouchInput::down();
+    return held(Action::Down) || TouchInput::down();
 }
 
 bool Controls::jump() {
-    return pressed(kJumpKeys, kJumpButtons) || TouchInput::jump();
+    return held(Action::Jump) || TouchInput::jump();
 }
 
 bool Controls::menu() {
-    return pressed(kMenuKeys, kMenuButtons);
+    return held(Action::Menu);
 }
 
 bool Controls::suicide() {
-    return pressed(kSuicideKeys, kSuicideButtons);
+    return held(Action::Suicide);
+}
+
+bool Controls::pause() {
+    return hit(Action::Pause);
+}
+
+bool Controls::toggleClock() {
+    return hit(Action::Clock);
+}
+
+bool Controls::toggleGhost() {
+    return hit(Action::Ghost);
 }
 
 bool Controls::fireJustPressed() {

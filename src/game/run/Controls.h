@@ -49,6 +49,26 @@ class Controls {
                            Buttons(buttons.begin(), buttons.size()));
     }
 
+    // The actions whose key the settings file may change (`key.left = Q`). Movement and jump
+    // are read by the key's place on the keyboard (named as on a US keyboard), so W A S D sit
+    // under the same fingers on any layout; the others by the letter on the key.
+    enum class Action { Left, Right, Up, Down, Jump, Menu, Suicide, Pause, Clock, Ghost };
+    static constexpr int ACTIONS = 10;
+    // Its name after `key.` in the settings file ("left", ...).
+    static const char* actionName(Action action);
+    static flixel::FlxKey defaultKey(Action action);
+    // The key in use for it (the settings file's, or the default).
+    static flixel::FlxKey boundKey(Action action);
+    static bool byPlace(Action action);
+    // Reads the `key.*` settings (on the first use of a binding): a bad one is one warning and
+    // keeps its default.
+    static void readBindings();
+    // Sets the key for an action for this run (tests; the settings file is not written).
+    static void bind(Action action, flixel::FlxKey key);
+    // The action's key (or an arrow key, PAUSE, or its pad inputs) held / went down this frame.
+    static bool held(Action action);
+    static bool hit(Action action);
+
     static bool left();
     static bool right();
     static bool up();
@@ -56,6 +76,10 @@ class Controls {
     static bool jump();
     static bool menu();
     static bool suicide();
+    // Went down this frame: P, PAUSE or the pad's Y; the clock's and the ghost's keys.
+    static bool pause();
+    static bool toggleClock();
+    static bool toggleGhost();
 
     // The left mouse button or the right trigger went down / up this frame.
     static bool fireJustPressed();
@@ -83,6 +107,7 @@ class Controls {
     static bool ignored(flixel::FlxGamepadInputID button);
 
   private:
+    static std::vector<flixel::FlxKey>& boundKeys;
     static std::vector<flixel::FlxKey>& ignoredKeys;
     static std::vector<flixel::FlxGamepadInputID>& ignoredButtons;
 };

@@ -9,6 +9,9 @@ struct GameOptions {
     // --referee FILE: check the world after every update; the first fault ends the run (exit 3)
     // and FILE receives an input script that replays it ("" = off).
     std::string refereeFile;
+    // --records FILE: read and write the best times there ("" = the player's data folder in a
+    // window, none headless).
+    std::string recordsFile;
 
     // The options of this run (in the game run), set by InitState before the first state is built.
     static GameOptions& current;

@@ -18,6 +18,7 @@ double& velmoor::Controls::stickAngle = gRun.stickAngle;
 double& velmoor::Controls::lastAimLength = gRun.lastAimLength;
 double& velmoor::Controls::aimHeldFor = gRun.aimHeldFor;
 bool& velmoor::Controls::usingGamepad = gRun.usingGamepad;
+std::vector<flixel::FlxKey>& velmoor::Controls::boundKeys = gRun.boundKeys;
 std::vector<flixel::FlxKey>& velmoor::Controls::ignoredKeys = gRun.ignoredKeys;
 std::vector<flixel::FlxGamepadInputID>& velmoor::Controls::ignoredButtons = gRun.ignoredButtons;
 velmoor::TouchState& velmoor::TouchInput::state = gRun.touch;
@@ -28,6 +29,9 @@ std::string& PlayState::mapFile = gRun.mapFile;
 MapWatch& PlayState::mapWatch = gRun.mapWatch;
 std::shared_ptr<const LevelMap>& PlayState::loadedLevel = gRun.loadedLevel;
 GameOptions& GameOptions::current = gRun.options;
+Records& Records::current = gRun.records;
+std::string& Records::file = gRun.recordsFile;
+int& Records::deathsThisVisit = gRun.deathsThisVisit;
 
 void GameRun::restart() {
     std::destroy_at(&gRun);

@@ -8,6 +8,7 @@
 #include "flixel/input/FlxKey.h"
 #include "game/level/MapWatch.h"
 #include "game/run/GameOptions.h"
+#include "game/run/Records.h"
 #include "game/run/TouchInput.h"
 
 class LevelMap;
@@ -23,6 +24,8 @@ struct GameRun {
     double lastAimLength = 0;
     double aimHeldFor = 0;
     bool usingGamepad = false;
+    // The key of each Controls::Action, read from the settings on first use (empty until then).
+    std::vector<flixel::FlxKey> boundKeys;
     // Inputs held when a screen began, read as not pressed until they are let go.
     std::vector<flixel::FlxKey> ignoredKeys;
     std::vector<flixel::FlxGamepadInputID> ignoredButtons;
@@ -35,6 +38,12 @@ struct GameRun {
     // --watch: the player's map files as last seen, and the last version of them that loaded.
     MapWatch mapWatch;
     std::shared_ptr<const LevelMap> loadedLevel;
+
+    // The best times and their ghosts, and the file they are kept in ("" = not kept).
+    Records records;
+    std::string recordsFile;
+    // Deaths since the level was entered from the menus, for the fewest deaths before a win.
+    int deathsThisVisit = 0;
 
     // The command line's choices for this run.
     GameOptions options;

@@ -4,6 +4,7 @@
 #include "flixel/math/FlxRandom.h"
 #include "game/run/GameOptions.h"
 #include "game/run/InitState.h"
+#include "game/run/Records.h"
 #include "game/run/Referee.h"
 #include "game/run/StartupCheck.h"
 #include "platform/Browser.h"
@@ -41,6 +42,14 @@ bool Main::prepare(int* exitCode) {
             return false;
         }
     }
+    // The best times: the named file, or in a window the player's own; a headless run keeps
+    // none unless asked, so a script gives the same run on any machine. Read before the first
+    // state, which may be a level with a ghost.
+    std::string records = GameOptions::current.recordsFile;
+    if (records.empty() && !options_.headless && !platform::inBrowser()) {
+        records = Records::defaultPath(options_.app.name);
+    }
+    Records::open(records);
     if (!game_->init(options_, &error)) {
         if (!options_.headless && error.find("--headless") == std::string::npos) {
             error += " (run with --headless, or from a session with a display)";

@@ -1,17 +1,81 @@
 #include "game/screens/LevelSelect.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "flixel/FlxG.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
+#include "flixel/text/FlxBitmapText.h"
+#include "flixel/util/FlxJson.h"
+#include "game/run/Records.h"
 #include "game/screens/Button.h"
+#include "game/screens/LevelClock.h"
 #include "game/screens/MenuNav.h"
 #include "game/screens/MenuState.h"
 #include "game/screens/MenuTrace.h"
+#include "game/screens/PixelText.h"
 #include "game/screens/PlayState.h"
 
 using flixel::FlxG;
 using velmoor::Button;
+
+namespace {
+
+// Where each level's records sit: centred under its picture, above its button.
+struct RecordPlace {
+    double centreX;
+    double y;
+};
+constexpr RecordPlace RECORD_PLACES[Records::LEVELS] = {{215, 227}, {440, 227}, {325, 433}};
+constexpr uint32_t RECORD_COLOR = 0xFFF6EED8;  // parchment white, as the play captions
+constexpr double CROWN_GAP = 4;
+
+}  // namespace
+
+flixel::FlxSprite* LevelSelect::makeCrownMark(double x, double y) {
+    // Gold with a dark rim, three points and a band.
+    static constexpr const char* ROWS[] = {
+        "#...#...#..", "#o#.#o#.#o#", "#oo#ooo#oo#", "#ooooooooo#",
+        "#oxoooxoox#", "#ooooooooo#", "###########", "...........",
+    };
+    constexpr int W = 11;
+    constexpr int H = 8;
+    flixel::BitmapData picture(W, H);
+    for (int row = 0; row < H; ++row) {
+        for (int col = 0; col < W; ++col) {
+            const char c = ROWS[row][col];
+            const uint32_t colour = c == '#'   ? 0xFF3A2410
+                                    : c == 'o' ? 0xFFF2C230
+                                    : c == 'x' ? 0xFFC8283C
+                                               : 0x00000000;
+            picture.setPixel(col, row, colour);
+        }
+    }
+    auto* mark = FlxG::make<flixel::FlxSprite>(x, y);
+    mark->loadGraphic(FlxG::bitmap.add(std::move(picture), true));
+    return mark;
+}
+
+void LevelSelect::addRecords() {
+    for (int n = 1; n <= Records::LEVELS; ++n) {
+        const LevelRecord& record = *Records::current.level(n);
+        if (!record.best) {
+            continue;  // nothing yet: the screen as it always was
+        }
+        const RecordPlace& place = RECORD_PLACES[n - 1];
+        auto* text = velmoor::PixelText::create("Best " + LevelClock::format(*record.best));
+        text->textColor = RECORD_COLOR;
+        const double width = text->width + CROWN_GAP + 11;
+        const double left = std::floor(place.centreX - width / 2);
+        text->setPosition(left + 11 + CROWN_GAP, place.y);
+        add(makeCrownMark(left, place.y));
+        add(text);
+    }
+}
 
 void LevelSelect::create() {
     FlxG::mouse.visible = true;
@@ -25,6 +89,7 @@ void LevelSelect::create() {
     add(level2Button);
     add(level3Button);
     add(backButton);
+    addRecords();
     nav_ = FlxG::make<velmoor::MenuNav>(
         std::vector<Button*>{level1Button, level2Button, level3Button, backButton},
         [this] { backMenu(); });
@@ -47,6 +112,7 @@ void LevelSelect::launchLevel(int level) {
     }
     // A level chosen here is a shipped one, even if the run started with a player's own map.
     PlayState::mapFile.clear();
+    Records::deathsThisVisit = 0;
     FlxG::switchTo<PlayState>(level);
 }
 
@@ -56,4 +122,14 @@ void LevelSelect::backMenu() {
 
 void LevelSelect::writeTrace(flixel::JsonWriter& out) const {
     writeButtonsTrace(out, nav_);
+    out.key("best").beginArray();
+    for (int n = 1; n <= Records::LEVELS; ++n) {
+        const LevelRecord& record = *Records::current.level(n);
+        if (record.best) {
+            out.value(static_cast<int64_t>(*record.best));
+        } else {
+            out.null();
+        }
+    }
+    out.endArray();
 }

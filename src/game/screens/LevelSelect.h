@@ -31,7 +31,12 @@ class LevelSelect : public flixel::FlxState {
     // The screen's navigator (its buttons, in navigation order).
     velmoor::MenuNav* nav() const { return nav_; }
 
+    // The crown drawn under a level once it has been won (its picture, 11 x 8 pixels).
+    static flixel::FlxSprite* makeCrownMark(double x, double y);
+
   private:
     void launchLevel(int level);
+    // Under each level's picture: its best time and, once won, a small crown.
+    void addRecords();
     velmoor::MenuNav* nav_ = nullptr;
 };

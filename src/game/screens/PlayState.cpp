@@ -64,6 +64,9 @@ constexpr double CROSSHAIR_DISTANCE = 120;
 constexpr double POWER_TEXT_OFFSET = 15;
 constexpr double MUSIC_VOLUME = 0.1;
 constexpr int CLOUDS_MADE_AHEAD = 16;
+// The read-out after a release too short to fire: red, in flashes this many updates long.
+constexpr uint32_t MISFIRE_COLOR = 0xFFFF4A3A;
+constexpr int MISFIRE_FLASH = 5;
 // The caption after a win or a death is twice the pixel font's size.
 constexpr int CAPTION_SCALE = 2;
 
@@ -120,6 +123,7 @@ void PlayState::create() {
 
     loadMap(levelOn);
     gameDrawbridge->onFlat = [this] { PlayRules::settleOnBridge(rulesLevel()); };
+    attempt_.begin(*this, tobb, mapFile.empty() ? levelOn : 0);
 
     powerText = PixelText::create("");
     add(powerText);
@@ -333,6 +337,9 @@ PlayRules::Level PlayState::rulesLevel() const {
 }
 
 void PlayState::update(double elapsed) {
+    if (attempt_.hold()) {
+        return;  // paused: the world stands still
+    }
     PlayRules::apply(rulesLevel());
     if (Tools::myRandom(0, 1000) == 1) {
         Cloud* cloud = clouds->recycle([] { return FlxG::make<Cloud>(); });
@@ -348,6 +355,7 @@ void PlayState::update(double elapsed) {
     endWhenOver();
     updateAim();
     updateFeedback();
+    attempt_.after();
     reloadWhenSaved();
 }
 
@@ -386,6 +394,7 @@ std::string PlayState::caption() const {
 void PlayState::draw() {
     FlxState::draw();
     drawCaption();
+    attempt_.draw();
 }
 
 void PlayState::drawCaption() {
@@ -544,6 +553,9 @@ void PlayState::updateAim() {
     powerText->y = aimY;
     if (bow != nullptr) {
         powerText->text = std::to_string(bow->getPower()) + "%";
+        // A release too short to fire: the read-out flashes.
+        const bool flash = bow->misfire > 0 && (bow->misfire / MISFIRE_FLASH) % 2 == 1;
+        powerText->textColor = flash ? MISFIRE_COLOR : 0xFFFFFFFF;
     }
 }
 
@@ -615,6 +627,7 @@ void PlayState::writeTrace(flixel::JsonWriter& out) const {
     out.field("powerText", powerText->text);
     out.field("clouds", clouds->countLiving());
     out.field("bgColor", bgColor);
+    attempt_.writeTrace(out);
 }
 
 void PlayState::drawDebug() const {

@@ -7,6 +7,7 @@
 #include "flixel/FlxState.h"
 #include "flixel/group/FlxGroup.h"
 #include "game/rules/PlayRules.h"
+#include "game/screens/Attempt.h"
 
 namespace flixel {
 struct FlxRect;
@@ -100,6 +101,8 @@ class PlayState : public flixel::FlxState {
     static constexpr uint32_t CAPTION_COLOR = 0xFFF6EED8;  // parchment white (ARGB)
     // The caption shown now ("" = none).
     std::string caption() const;
+    // This attempt's clock, pause and ghost.
+    const Attempt& attempt() const { return attempt_; }
 
   private:
     // The map's backdrop: whether its clouds show, and the top of the sky they drift in (where
@@ -120,6 +123,8 @@ class PlayState : public flixel::FlxState {
     void updateFeedback();
     void drawCaption();
     flixel::FlxBitmapText* caption_ = nullptr;
+    // The clock, the pause and the ghost of this attempt.
+    Attempt attempt_;
 
     // Live reload of a player's map (--map FILE --watch).
     static MapWatch& mapWatch;

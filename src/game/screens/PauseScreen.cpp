@@ -1,0 +1,84 @@
+#include "game/screens/PauseScreen.h"
+
+#include <cmath>
+#include <string>
+
+#include "flixel/FlxG.h"
+#include "flixel/FlxSprite.h"
+#include "flixel/input/FlxMouse.h"
+#include "flixel/sound/FlxSound.h"
+#include "flixel/text/FlxBitmapText.h"
+#include "flixel/util/FlxTimer.h"
+#include "game/run/Controls.h"
+#include "game/screens/PixelText.h"
+
+using flixel::FlxG;
+using velmoor::Controls;
+
+namespace {
+// Half dark over the level, so it still shows where the archer stands.
+constexpr uint32_t DIM_COLOR = 0x99000000;
+constexpr int TITLE_SCALE = 2;
+constexpr double LINE_GAP = 14;
+
+std::string keyName(Controls::Action action) {
+    return flixel::flxKeyName(Controls::boundKey(action));
+}
+}  // namespace
+
+void PauseScreen::pause() {
+    if (paused_) {
+        return;
+    }
+    paused_ = true;
+    FlxG::timers.active = false;
+    musicWasPlaying_ = FlxG::sound.music != nullptr && FlxG::sound.music->playing();
+    if (musicWasPlaying_) {
+        FlxG::sound.music->pause();
+    }
+}
+
+void PauseScreen::resume() {
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    FlxG::timers.active = true;
+    if (musicWasPlaying_ && FlxG::sound.music != nullptr) {
+        FlxG::sound.music->resume();
+    }
+    musicWasPlaying_ = false;
+}
+
+void PauseScreen::draw() {
+    if (!paused_) {
+        return;
+    }
+    if (dim_ == nullptr) {
+        dim_ = FlxG::make<flixel::FlxSprite>(0, 0);
+        dim_->makeGraphic(FlxG::width, FlxG::height, DIM_COLOR);
+        dim_->scrollFactor.set(0, 0);
+        const std::string texts[] = {
+            keyName(Controls::Action::Pause) + "  Play on",
+            keyName(Controls::Action::Menu) + "  Back to the title menu",
+            keyName(Controls::Action::Clock) + "  Clock on or off",
+            keyName(Controls::Action::Ghost) + "  Ghost on or off",
+        };
+        auto* title = velmoor::PixelText::create("Paused", 0, 0, TITLE_SCALE);
+        lines_.push_back(title);
+        for (const std::string& t : texts) {
+            lines_.push_back(velmoor::PixelText::create(t));
+        }
+        double y = std::floor(FlxG::height / 2.0 - title->height - LINE_GAP);
+        for (flixel::FlxBitmapText* line : lines_) {
+            line->scrollFactor.set(0, 0);
+            line->x = std::floor((FlxG::width - line->width) / 2);
+            line->y = y;
+            y += line == title ? title->height + LINE_GAP : LINE_GAP;
+        }
+    }
+    dim_->draw();
+    for (flixel::FlxBitmapText* line : lines_) {
+        velmoor::PixelText::drawWithRim(*line);
+    }
+}
