@@ -1,11 +1,11 @@
 #include "game/run/Records.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
 
+#include "flixel/util/FlxStringUtil.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Log.h"
@@ -25,18 +25,16 @@ std::string_view trim(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
+// Through the framework's number text, which also works where the standard library has no
+// floating-point from_chars/to_chars (the browser build's).
 template <typename T>
 bool readNumber(std::string_view text, T* out) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-    return ec == std::errc() && ptr == end;
+    return flixel::FlxStringUtil::parseWhole(text, *out);
 }
 
 // Shortest text that reads back as the same double.
 void writeNumber(std::ostringstream& out, double v) {
-    char buf[32];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.write(buf, ec == std::errc() ? ptr - buf : 0);
+    out << flixel::FlxStringUtil::formatNumber(v);
 }
 
 bool readGhost(std::string_view value, std::vector<GhostFrame>* path) {
