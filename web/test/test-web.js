@@ -1,4 +1,7 @@
-// The browser build, played in headless Chromium and held to the native game's pictures.
+// The browser build, played in headless Chromium and held to the native game's pictures; then
+// as players meet it: phones held both ways and played by touch, another site's frame, a hidden
+// tab, a gamepad, the page's storage and buttons, files that fail to load, and a slow line.
+// The game's own state is read from its ?trace lines in the console.
 //
 //   node web/test/test-web.js PAGE_DIR NATIVE_KORVESSA OUT_DIR
 //
