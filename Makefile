@@ -95,10 +95,14 @@ bench: configure
 # A million updates (about 4.6 hours of play) of the release build under the seeded random player,
 # every level in turn, with the referee checking the world after every update; prints what it did
 # and the memory it used. Fails on a referee fault (its replay script goes to soak-replay.txt), on
-# a level or drawbridge never played, or if memory grows over 2 MB after warm-up.
+# a level or drawbridge never played, or if memory grows over 2 MB after warm-up. First, a fifth
+# as many updates on the moat fixture, whose crank can be shot from where its bridge lands: the
+# shipped levels never let the archer stand there when a bridge comes down.
 SOAK_FRAMES ?= 1000000
 SOAK_SEED   ?= 1
 soak: build
+	$(BUILD)/korvessa_soak --map tests/fixtures/play/moat.tmx --frames $$(($(SOAK_FRAMES) / 5)) \
+	    --seed $(SOAK_SEED) --every-level --replay soak-replay.txt
 	$(BUILD)/korvessa_soak --frames $(SOAK_FRAMES) --seed $(SOAK_SEED) --max-growth-mb 2 \
 	    --every-level --replay soak-replay.txt
 

@@ -13,6 +13,7 @@
 #include "game/level/LevelMap.h"
 #include "game/level/MapChecker.h"
 #include "game/level/MapRules.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -53,8 +54,9 @@ void inspect(const LevelMap& level) {
             check(tiles->x == 0 && tiles->y == 0);
         }
     }
+    // The checker's lines reach the terminal through the same escaping as play's messages.
     for (const std::string& line : MapChecker::check(level.map())) {
-        checkPrintable(line);
+        checkPrintable(platform::printable(line));
     }
 }
 
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Nothing is read from disk: the map and the sheet are both in memory.
         inspect(*LevelMap::fromMemory(xml, "fuzz.tmx", sheet));
     } catch (const flixel::AssetError& e) {
-        checkPrintable(e.what());
+        checkPrintable(platform::printable(e.what()));
     }
     return 0;
 }

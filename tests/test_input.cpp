@@ -218,6 +218,26 @@ TEST(KeyMapping, DeviceKeysMapToGameCodes) {
     EXPECT_EQ(platform::flxKeyCodeForSdlKey(0), -1) << "SDL's unknown key";
 }
 
+// A key's place comes from its scancode (USB's numbers, which SDL keeps): the letter or digit a US
+// keyboard has there, whatever the layout prints on it; other keys sit alike on every layout.
+TEST(SdlKeys, PlacesComeFromScancodes) {
+    struct Case {
+        int scancode;
+        int place;
+    };
+    const Case cases[] = {{4, static_cast<int>(FlxKey::A)},
+                          {20, static_cast<int>(FlxKey::Q)},
+                          {26, static_cast<int>(FlxKey::W)},
+                          {29, static_cast<int>(FlxKey::Z)},
+                          {30, static_cast<int>(FlxKey::ONE)},
+                          {39, static_cast<int>(FlxKey::ZERO)},
+                          {44, -1},
+                          {79, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::flxPlaceForSdlScancode(c.scancode), c.place) << c.scancode;
+    }
+}
+
 // Counts what the state sees of one key in each of its updates.
 class KeyWatchState : public flixel::FlxState {
   public:

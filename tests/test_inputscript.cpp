@@ -44,6 +44,7 @@ void expectSame(const FlxInputEvent& a, const FlxInputEvent& b, const std::strin
     EXPECT_EQ(a.pad, b.pad) << where;
     EXPECT_EQ(a.x, b.x) << where;
     EXPECT_EQ(a.y, b.y) << where;
+    EXPECT_EQ(a.place, b.place) << where;
 }
 
 struct GoodLine {
@@ -258,6 +259,19 @@ TEST(InputScript, FormatParsesBackToTheSameEvent) {
     EXPECT_EQ(InputScript::formatLine(12, make(Type::KeyDown, static_cast<int>(FlxKey::SPACE))),
               "12 key down SPACE");
     EXPECT_EQ(InputScript::formatLine(3, make(Type::PadAxis, 2, 0.5)), "3 pad axis RIGHT_X 0.5");
+
+    // A key pressed where another layout has it keeps its place; one where a US keyboard has it
+    // says nothing of it.
+    FlxInputEvent azerty = make(Type::KeyDown, static_cast<int>(FlxKey::Q));
+    azerty.place = static_cast<int>(FlxKey::A);
+    EXPECT_EQ(InputScript::formatLine(7, azerty), "7 key down Q place=A");
+    std::string error;
+    auto script = InputScript::parse("7 key down Q place=A\n8 key up D place=D", "f.txt", &error);
+    ASSERT_TRUE(script) << error;
+    expectSame(script->entries()[0].event, azerty, "place=A");
+    EXPECT_EQ(script->entries()[1].event.place, -1) << "a place that is the key's own";
+    EXPECT_FALSE(InputScript::parse("1 key down Q place=NOWHERE", "f.txt", &error));
+    EXPECT_EQ(error, "f.txt:1: key: unknown place 'place=NOWHERE'");
 }
 
 class RecorderTest : public ::testing::Test {

@@ -419,4 +419,22 @@ TEST_F(PlayFaults, TheRefereeNamesEachBrokenRule) {
     }
 }
 
+// The player's pause stops the time the rules give: an archer paused outside the world for long
+// is no fault; played on, his second runs out as it would have.
+TEST_F(PlayFaults, APauseStopsTheRefereesClock) {
+    PlayState* p = play("arena.tmx");
+    ASSERT_NE(p, nullptr);
+    p->tobb->setPosition(700, 60);
+    p->tobb->acceleration.y = 0;
+    harness->step(30);
+    harness->tap(FlxKey::P);
+    harness->step(300);
+    ASSERT_TRUE(p->attempt().paused());
+    EXPECT_FALSE(referee->fault().has_value()) << referee->fault()->line();
+    harness->tap(FlxKey::P);
+    harness->step(40);
+    ASSERT_TRUE(referee->fault().has_value());
+    EXPECT_EQ(referee->fault()->rule, "living archer outside the world");
+}
+
 }  // namespace

@@ -31,8 +31,8 @@ runs="$(cd "$out/../../tests/runs" && pwd)"
 "$game" --headless --input "$tmp/level_select.txt" --frames 40 --records "$tmp/records.txt" \
     --screenshot 40:"$out/level_select_best.png"
 printf '1 mouse move 600 60\n5 key down C\n6 key up C\n70 key down D\n' > "$tmp/ghost.txt"
-"$game" --headless --level 1 --input "$tmp/ghost.txt" --frames 160 --records "$tmp/records.txt" \
-    --screenshot 160:"$out/clock_ghost.png"
-printf '161 key down P\n162 key up P\n' >> "$tmp/ghost.txt"
-"$game" --headless --level 1 --input "$tmp/ghost.txt" --frames 170 --records "$tmp/records.txt" \
-    --screenshot 170:"$out/paused.png"
+"$game" --headless --level 1 --input "$tmp/ghost.txt" --frames 230 --records "$tmp/records.txt" \
+    --screenshot 230:"$out/clock_ghost.png"
+printf '231 key down P\n232 key up P\n' >> "$tmp/ghost.txt"
+"$game" --headless --level 1 --input "$tmp/ghost.txt" --frames 240 --records "$tmp/records.txt" \
+    --screenshot 240:"$out/paused.png"

@@ -120,6 +120,11 @@ bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
                         " pixels; images may be at most " + std::to_string(Image::MAX_SIDE) +
                         " x " + std::to_string(Image::MAX_SIDE));
         }
+        if (static_cast<long long>(w) * h > Image::MAX_PIXELS) {
+            return fail("is a PNG of " + std::to_string(w) + " x " + std::to_string(h) +
+                        " pixels; images may hold at most " + std::to_string(Image::MAX_PIXELS) +
+                        " pixels (8192 x 4096)");
+        }
         return true;
     };
     size_t pos = sizeof SIGNATURE;

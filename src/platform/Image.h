@@ -17,20 +17,24 @@ class Image {
     // forced to 0xFF. Negative sizes give an empty image.
     Image(int width, int height, bool transparent = true, uint32_t fill = 0x00000000);
 
-    // The largest picture the game decodes, on either side, and the largest image file it reads.
+    // The largest picture the game decodes, on either side and in all (its pixels, four bytes
+    // each, are held once: 128 MB at most, so the largest picture plays in well under 200 MB),
+    // and the largest image file it reads.
     static constexpr int MAX_SIDE = 8192;
+    static constexpr long long MAX_PIXELS = 8192LL * 4096LL;
     static constexpr size_t MAX_FILE_BYTES = 64u << 20;
 
     // Reads and decodes a PNG file. Only a regular file is opened (a folder, a FIFO or a device
     // is refused without blocking), only a PNG is decoded (whatever the file's name says), and
-    // its width and height are read from its header and refused past MAX_SIDE before any pixel is
-    // decoded. On failure returns nothing and sets *error to a one-line reason (without the path).
+    // its width and height are read from its header and refused past MAX_SIDE or MAX_PIXELS before
+    // any pixel is decoded. On failure returns nothing and sets *error to a one-line reason
+    // (without the path).
     static std::optional<Image> load(const std::string& path, std::string* error);
     // Decodes a PNG from memory; same checks and failure contract as load().
     static std::optional<Image> decode(const void* data, size_t size, std::string* error);
     // A PNG's size as its header gives it, after the same checks of the file's structure as
-    // decode() makes (every chunk whole and passing its CRC, the size within MAX_SIDE), without
-    // decoding a pixel. Same failure contract as load().
+    // decode() makes (every chunk whole and passing its CRC, the size within MAX_SIDE and
+    // MAX_PIXELS), without decoding a pixel. Same failure contract as load().
     struct PngSize {
         int width = 0;
         int height = 0;

@@ -133,6 +133,12 @@ open('tiles.png', 'wb').write(open('$fixtures/tiles.png', 'rb').read()[:33] + st
 row sheet_huge 1 \
     "korvessa: error: DIR/tiles.png: is a PNG of 23200 x 23200 pixels; images may be at most 8192 x 8192" \
     "check play" "png 23200 23200 tiles.png"
+# The most pixels a picture may hold (8192 x 4096, held once: 128 MB) plays within the guard; one
+# more row of them is refused before decoding.
+row sheet_largest 0 "" "check play" "png 8192 4096 tiles.png full"
+row sheet_most_pixels 1 \
+    "korvessa: error: DIR/tiles.png: is a PNG of 8192 x 8192 pixels; images may hold at most 33554432 pixels (8192 x 4096)" \
+    "check play" "png 8192 8192 tiles.png"
 row sheet_big_file 1 "korvessa: error: DIR/tiles.png: is larger than the 64 MB an image file may be" \
     "check play" "truncate -s 65M tiles.png"
 row sheet_fifo 1 "korvessa: error: DIR/tiles.png: is not a regular file" "check play" \

@@ -1,12 +1,19 @@
 #include "Monkey.h"
 
 #include <array>
+#include <cmath>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKey.h"
+#include "game/entities/Crank.h"
+#include "game/entities/Drawbridge.h"
+#include "game/entities/Player.h"
 #include "game/screens/Button.h"
 #include "game/screens/HelpState.h"
 #include "game/screens/LevelSelect.h"
@@ -109,6 +116,8 @@ void Monkey::stateEntered(long frame) {
     routeStart_ = -1;
     intentAt_ = -1;
     planned_.clear();
+    bridgeMove_ = BridgeMove::None;
+    routeShotTaken_ = false;
 }
 
 void Monkey::eventsFor(long frame, std::vector<FlxInputEvent>& out) {
@@ -129,6 +138,7 @@ void Monkey::eventsFor(long frame, std::vector<FlxInputEvent>& out) {
     }
     if (onRoute()) {
         routeEvents(frame, out);
+        routeBridgeShot(frame, out);
         return;
     }
     releaseDue(frame, out);
@@ -137,6 +147,9 @@ void Monkey::eventsFor(long frame, std::vector<FlxInputEvent>& out) {
         it = planned_.erase(it);
     }
     if (now == Screen::Play) {
+        if (bridgeMoves(frame, out)) {
+            return;  // the move has the controls to itself
+        }
         playNoise(frame, out);
     } else if (intentAt_ >= 0 && frame >= intentAt_) {
         intentAt_ = frame + between(60, 400);  // if the plan did not land, try again later
@@ -160,6 +173,160 @@ void Monkey::routeEvents(long frame, std::vector<FlxInputEvent>& out) {
             out.push_back(e);
         }
     }
+}
+
+namespace {
+
+// The play state's archer, drawbridge and crank, when it has them all and he is alive.
+struct BridgeScene {
+    const velmoor::Player* archer = nullptr;
+    const velmoor::Drawbridge* bridge = nullptr;
+    const velmoor::Crank* crank = nullptr;
+};
+
+std::optional<BridgeScene> bridgeScene() {
+    const auto* play = dynamic_cast<const PlayState*>(FlxG::state);
+    if (play == nullptr || play->tobb == nullptr || play->gameDrawbridge == nullptr ||
+        play->gameCrank == nullptr || play->tobb->dead || !play->gameDrawbridge->exists) {
+        return std::nullopt;
+    }
+    return BridgeScene{play->tobb, play->gameDrawbridge, play->gameCrank};
+}
+
+// The face of the upright bridge on the archer's side, and how far he is from it; nothing when
+// he is not level with it.
+std::optional<std::pair<double, double>> faceInReach(const BridgeScene& s) {
+    const velmoor::Drawbridge& b = *s.bridge;
+    const double middle = s.archer->x + s.archer->width * 0.5;
+    const double face = middle < b.x + b.width * 0.5 ? b.x : b.x + b.width;
+    const double away = std::abs(middle - face);
+    const bool level = s.archer->y < b.y + b.height && s.archer->y + s.archer->height > b.y;
+    if (!level || away < 30 || away > 320) {
+        return std::nullopt;
+    }
+    return std::make_pair(face, away);
+}
+
+}  // namespace
+
+void Monkey::shootAt(double x, double y, long release, std::vector<FlxInputEvent>& out) {
+    const double sx = FlxG::camera != nullptr ? FlxG::camera->scroll.x : 0;
+    const double sy = FlxG::camera != nullptr ? FlxG::camera->scroll.y : 0;
+    out.push_back(event(Type::MouseMove, 0, x - sx, y - sy));
+    holdMouse(release, out);
+}
+
+bool Monkey::bridgeMoves(long frame, std::vector<FlxInputEvent>& out) {
+    const std::optional<BridgeScene> scene = bridgeScene();
+    if (!scene) {
+        bridgeMove_ = BridgeMove::None;
+        return false;
+    }
+    const velmoor::Drawbridge& bridge = *scene->bridge;
+    const velmoor::Player& archer = *scene->archer;
+    const bool upright = !bridge.isFlat() && !scene->crank->getActivated();
+    if (bridgeMove_ == BridgeMove::None) {
+        if (!upright || !chance(1.0 / 600)) {
+            return false;
+        }
+        if (chance(0.5)) {
+            // The bridge tips over to the left: it lands on what stands left of it, within its
+            // height.
+            const double zoneLeft = bridge.x - (bridge.height - bridge.width);
+            const double zoneRight = bridge.x - archer.width;
+            if (zoneRight - zoneLeft < 4) {
+                return false;
+            }
+            releaseEverything(out);
+            zoneSpot_ = std::uniform_real_distribution<double>(zoneLeft + 2, zoneRight - 2)(rng_);
+            bridgeMove_ = BridgeMove::ToZone;
+            bridgeMoveUntil_ = frame + 600;  // a zone behind a wall is given up
+        } else {
+            const auto face = faceInReach(*scene);
+            if (!face) {
+                return false;
+            }
+            releaseEverything(out);
+            // Into the face, above where the deck will lie.
+            const double top = bridge.y + 4;
+            const double bottom = bridge.y + bridge.height - bridge.width - 12;
+            const double y = std::uniform_real_distribution<double>(top, bottom)(rng_);
+            const long release = frame + between(35, 75);
+            shootAt(face->first, y, release, out);
+            bridgeMove_ = BridgeMove::FaceShot;
+            bridgeMoveUntil_ = release + 30;
+        }
+        return true;
+    }
+    switch (bridgeMove_) {
+        case BridgeMove::ToZone: {
+            const double dx = zoneSpot_ - archer.x;
+            const int way = key(dx > 0 ? FlxKey::D : FlxKey::A);
+            const int back = key(dx > 0 ? FlxKey::A : FlxKey::D);
+            if (frame > bridgeMoveUntil_ || std::abs(dx) <= 2) {
+                releaseEverything(out);
+                if (frame > bridgeMoveUntil_) {
+                    bridgeMove_ = BridgeMove::None;
+                    break;
+                }
+                // There: aim over the bridge at its crank and let go at about full draw.
+                const flixel::FlxRect c = scene->crank->getHitbox();
+                const double x = c.x + c.width * 0.5 + between(-12, 12);
+                const double y = c.y + c.height * 0.5 - 40 + between(-25, 25);
+                const long release = frame + between(60, 80);
+                shootAt(x, y, release, out);
+                bridgeMove_ = BridgeMove::Landing;
+                // The fall takes about two seconds after the arrow hits.
+                bridgeMoveUntil_ = release + 180;
+                break;
+            }
+            if (keysHeld_.count(back) != 0) {
+                out.push_back(event(Type::KeyUp, back));
+                keysHeld_.erase(back);
+            }
+            if (keysHeld_.count(way) == 0) {
+                holdKey(way, bridgeMoveUntil_, out);
+            }
+            break;
+        }
+        case BridgeMove::Landing:
+        case BridgeMove::FaceShot:
+            // Standing still, the bow drawn or let go, until the bridge has had time to land.
+            if (frame > bridgeMoveUntil_ ||
+                (bridgeMove_ == BridgeMove::Landing && bridge.isFlat() && mouseUpAt_ < 0)) {
+                bridgeMove_ = BridgeMove::None;
+            }
+            break;
+        case BridgeMove::None:
+            break;
+    }
+    return true;
+}
+
+void Monkey::routeBridgeShot(long frame, std::vector<FlxInputEvent>& out) {
+    if (mouseUpAt_ >= 0 && mouseUpAt_ <= frame) {
+        out.push_back(event(Type::MouseUp));
+        mouseUpAt_ = -1;
+    }
+    if (routeShotTaken_) {
+        return;
+    }
+    const std::optional<BridgeScene> scene = bridgeScene();
+    // Once the route's arrow has turned the crank, while the bridge is still falling.
+    if (!scene || !scene->crank->getActivated() || scene->bridge->isFlat()) {
+        return;
+    }
+    const auto face = faceInReach(*scene);
+    if (!face) {
+        return;
+    }
+    routeShotTaken_ = true;
+    const velmoor::Drawbridge& b = *scene->bridge;
+    const double sx = FlxG::camera != nullptr ? FlxG::camera->scroll.x : 0;
+    const double sy = FlxG::camera != nullptr ? FlxG::camera->scroll.y : 0;
+    out.push_back(
+        event(Type::MouseMove, 0, face->first - sx, b.y + (b.height - b.width) * 0.5 - sy));
+    holdMouse(frame + 40, out);
 }
 
 void Monkey::menuIntent(long frame, Screen where) {
@@ -229,10 +396,13 @@ void Monkey::playNoise(long frame, std::vector<FlxInputEvent>& out) {
     if (chance(1.0 / 1500)) {
         tapKey(frame, key(FlxKey::K));  // give up the life
     }
-    if (chance(1.0 / 5000)) {
+    // A map of one's own (--map) is left only by the end of the run: the title menu leads to
+    // the shipped levels.
+    const bool ownMap = !PlayState::mapFile.empty();
+    if (chance(1.0 / 5000) && !ownMap) {
         tapKey(frame, key(FlxKey::ESCAPE));  // back to the title menu
     }
-    if (padConnected_ && chance(1.0 / 4000)) {
+    if (padConnected_ && chance(1.0 / 4000) && !ownMap) {
         const FlxGamepadInputID b =
             chance(0.5) ? FlxGamepadInputID::START : FlxGamepadInputID::BACK;
         holdPadButton(button(b), frame + between(1, 10), out);
@@ -269,7 +439,9 @@ void Monkey::anyNoise(long frame, std::vector<FlxInputEvent>& out) {
     if (chance(1.0 / 50)) {
         const FlxGamepadInputID b =
             kPadButtons[static_cast<size_t>(between(0, kPadButtons.size() - 1))];
-        if (padButtonsHeld_.count(button(b)) == 0) {
+        const bool menuButton = b == FlxGamepadInputID::START || b == FlxGamepadInputID::BACK;
+        const bool ownMap = screen() == Screen::Play && !PlayState::mapFile.empty();
+        if (padButtonsHeld_.count(button(b)) == 0 && !(menuButton && ownMap)) {
             holdPadButton(button(b), frame + between(1, 90), out);
         }
     }

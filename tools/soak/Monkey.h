@@ -13,7 +13,9 @@
 // pulls a gamepad and works its buttons and sticks, at random frames, but leans toward the menu
 // paths that lead into the levels, so a long run really plays: it enters levels, shoots, dies,
 // and now and then walks a level's known winning route to the end. It chooses the levels in
-// turn, so every level and its drawbridge are played.
+// turn, so every level and its drawbridge are played. Around the drawbridge it has moves of its
+// own: it walks to where the bridge will land and shoots the crank from there, and shoots arrows
+// into the upright bridge's face (on a winning route too, while the bridge falls).
 class Monkey {
   public:
     static constexpr int LEVELS = 3;
@@ -38,6 +40,12 @@ class Monkey {
     // Plans the screen's own next step: a click on one of its buttons or a cancel key.
     void menuIntent(long frame, Screen screen);
     void playNoise(long frame, std::vector<flixel::FlxInputEvent>& out);
+    // Starts a move around the upright drawbridge now and then; false when none is under way.
+    bool bridgeMoves(long frame, std::vector<flixel::FlxInputEvent>& out);
+    // Aims at (x, y) in the world and draws the bow until `release`.
+    void shootAt(double x, double y, long release, std::vector<flixel::FlxInputEvent>& out);
+    // On a winning route: one arrow into the face of the falling bridge.
+    void routeBridgeShot(long frame, std::vector<flixel::FlxInputEvent>& out);
     void anyNoise(long frame, std::vector<flixel::FlxInputEvent>& out);
     void routeEvents(long frame, std::vector<flixel::FlxInputEvent>& out);
     void releaseDue(long frame, std::vector<flixel::FlxInputEvent>& out);
@@ -68,4 +76,12 @@ class Monkey {
     static constexpr long ROUTE_PATIENCE = 600;
     long routesWalked_ = 0;
     bool justEntered_ = false;
+
+    // A move around the drawbridge: walking to its landing zone, shooting its crank from there
+    // and waiting for it to land; or shooting into its face.
+    enum class BridgeMove { None, ToZone, Landing, FaceShot };
+    BridgeMove bridgeMove_ = BridgeMove::None;
+    double zoneSpot_ = 0;          // where in the landing zone the archer stops
+    long bridgeMoveUntil_ = 0;     // the move is given up (or the wait ends) at this update
+    bool routeShotTaken_ = false;  // this route walk's arrow into the falling bridge
 };

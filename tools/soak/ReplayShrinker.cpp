@@ -58,16 +58,25 @@ bool writeLines(const std::string& path, const std::vector<std::string>& header,
 }  // namespace
 
 ReplayShrinker::ReplayShrinker(std::string game, unsigned long long seed, std::string rule,
-                               long long lastUpdate)
-    : game_(std::move(game)), seed_(seed), rule_(std::move(rule)), lastUpdate_(lastUpdate) {}
+                               long long lastUpdate, std::string map)
+    : game_(std::move(game)),
+      seed_(seed),
+      rule_(std::move(rule)),
+      lastUpdate_(lastUpdate),
+      map_(std::move(map)) {}
 
 bool ReplayShrinker::fails(const std::string& script) const {
     const std::string err = script + ".err";
     const std::string referee = script + ".referee";
-    const int code =
-        runCapturing({game_, "--headless", "--seed", std::to_string(seed_), "--input", script,
-                      "--referee", referee, "--frames", std::to_string(lastUpdate_ + 600)},
-                     err);
+    std::vector<std::string> args = {game_,       "--headless",
+                                     "--seed",    std::to_string(seed_),
+                                     "--input",   script,
+                                     "--referee", referee,
+                                     "--frames",  std::to_string(lastUpdate_ + 600)};
+    if (!map_.empty()) {
+        args.insert(args.end(), {"--map", map_});
+    }
+    const int code = runCapturing(args, err);
     std::ifstream in(err);
     std::stringstream text;
     text << in.rdbuf();

@@ -10,8 +10,9 @@ class ReplayShrinker {
   public:
     // game: the korvessa executable; seed: the run's seed; rule: the fault's rule; lastUpdate: the
     // update the fault came in (replays run a little past it).
+    // map: the --map the run played ("" = none).
     ReplayShrinker(std::string game, unsigned long long seed, std::string rule,
-                   long long lastUpdate);
+                   long long lastUpdate, std::string map = "");
 
     // Rewrites `path` with the shortest failing prefix found. Returns false and sets *error when
     // the script cannot be read or written, or the whole script does not fail when replayed.
@@ -29,4 +30,5 @@ class ReplayShrinker {
     unsigned long long seed_;
     std::string rule_;
     long long lastUpdate_;
+    std::string map_;
 };

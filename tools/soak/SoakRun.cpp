@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "flixel/FlxBasic.h"
@@ -15,9 +16,12 @@
 #include "flixel/FlxState.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/util/FlxSignal.h"
+#include "game/entities/Arrow.h"
 #include "game/entities/Bow.h"
 #include "game/entities/Crank.h"
+#include "game/entities/Drawbridge.h"
 #include "game/entities/Player.h"
+#include "game/run/GameOptions.h"
 #include "game/run/InitState.h"
 #include "game/run/Referee.h"
 #include "game/screens/HelpState.h"
@@ -64,11 +68,12 @@ std::string stateName() {
 }  // namespace
 
 SoakRun::SoakRun(uint64_t seed, const std::string& routesDir, const std::string& replayPath,
-                 int drawEvery)
+                 int drawEvery, std::string mapFile)
     : seed_(seed),
       drawEvery_(drawEvery < 1 ? 1 : drawEvery),
       monkey_(seed, routesDir),
-      replayPath_(replayPath) {}
+      replayPath_(replayPath),
+      mapFile_(std::move(mapFile)) {}
 
 void SoakRun::onStateSwitch() {
     const std::string name = stateName();
@@ -92,6 +97,7 @@ void SoakRun::onStateSwitch() {
         }
         ++figures_.levelCounts[PlayState::levelOn];
         wasDead_ = hadWon_ = wasCharging_ = crankTurned_ = false;
+        bridgeWasFlat_ = archerUnderBridge_ = arrowsInBridge_ = false;
         lastPower_ = 0;
     }
     // A screen (a level: its map) is built the same way every time, so once the old state's
@@ -138,6 +144,31 @@ void SoakRun::watchPlay() {
         ++figures_.bridgesLowered[PlayState::levelOn];
     }
     crankTurned_ = play->gameCrank != nullptr && play->gameCrank->getActivated();
+    if (const velmoor::Drawbridge* bridge = play->gameDrawbridge) {
+        if (bridge->isFlat() && !bridgeWasFlat_) {
+            figures_.landingsOnArcher += archerUnderBridge_ ? 1 : 0;
+            figures_.landingsWithArrows += arrowsInBridge_ ? 1 : 0;
+        }
+        bridgeWasFlat_ = bridge->isFlat();
+        if (!bridgeWasFlat_) {
+            // Where the bridge will lie once it has tipped over to the left.
+            const double d = bridge->height - bridge->width;
+            const flixel::FlxRect deck(bridge->x - d, bridge->y + d, bridge->height, bridge->width);
+            archerUnderBridge_ = !player->dead && player->getHitbox().overlaps(deck);
+            arrowsInBridge_ = false;
+            const flixel::FlxRect upright = bridge->getHitbox();
+            const flixel::FlxRect around(upright.x - 1, upright.y - 1, upright.width + 2,
+                                         upright.height + 2);
+            if (const auto* arrows = player->getArrows()) {
+                for (const velmoor::Arrow* arrow : arrows->members) {
+                    if (arrow != nullptr && arrow->exists && arrow->dead &&
+                        arrow->getHitbox().overlaps(around)) {
+                        arrowsInBridge_ = true;
+                    }
+                }
+            }
+        }
+    }
     const auto* bow = dynamic_cast<const velmoor::Bow*>(player->getArm());
     if (bow != nullptr) {
         // The bow looses an arrow when a draw ends above its least power.
@@ -150,7 +181,9 @@ void SoakRun::watchPlay() {
 }
 
 bool SoakRun::run(long frames, std::string* error) {
-    InitState game;
+    GameOptions gameOptions;
+    gameOptions.mapFile = mapFile_;
+    InitState game(gameOptions);
     game.afterUpdate = nullptr;
     FlxG::signals.postStateSwitch.add([this] { onStateSwitch(); });
     flixel::FlxGameOptions options;
@@ -200,7 +233,8 @@ bool SoakRun::run(long frames, std::string* error) {
     if (referee.fault()) {
         if (referee.writeReplay(replayPath_, &why)) {
             error_ += " (replay: korvessa --headless --seed " + std::to_string(seed_) +
-                      " --input " + replayPath_ + ")";
+                      (mapFile_.empty() ? "" : " --map " + mapFile_) + " --input " + replayPath_ +
+                      ")";
         } else {
             error_ += " (" + why + ")";
         }
@@ -246,6 +280,8 @@ std::string SoakRun::report() const {
         out << " level " << level << ": " << n;
     }
     out << "\n";
+    out << "bridge landings:   " << f.landingsOnArcher << " on the archer, " << f.landingsWithArrows
+        << " with arrows in its face\n";
     out << "referee:           " << f.refereeChecks << " updates checked\n";
     out << "live-object checks: " << f.liveChecks << " state entries matched their first\n";
     std::snprintf(line, sizeof line, "peak resident:     %.1f MB\n", f.peakRssKb / 1024.0);

@@ -22,6 +22,10 @@ class SoakRun {
         std::map<int, long> levelWins;  // level -> wins
         long arrowsFired = 0;
         std::map<int, long> bridgesLowered;  // level -> times its crank was shot
+        // Landings of the drawbridge with the archer standing where it came down, and with
+        // arrows stuck in its upright face (the rules that lift him onto it and let them drop).
+        long landingsOnArcher = 0;
+        long landingsWithArrows = 0;
         long routesWalked = 0;
         long liveChecks = 0;     // state switches whose live-object count was compared
         long refereeChecks = 0;  // updates the referee checked
@@ -46,8 +50,9 @@ class SoakRun {
     // drawEvery: draw the picture after every n-th update (1 = always, as a headless run does).
     // routesDir: the recorded winning runs the monkey walks now and then. replayPath: where the
     // input script that replays a referee fault is written.
+    // mapFile: a map to play instead of the title menu, as `korvessa --map` does ("" = none).
     SoakRun(uint64_t seed, const std::string& routesDir, const std::string& replayPath,
-            int drawEvery = 1);
+            int drawEvery = 1, std::string mapFile = "");
 
     // Runs `frames` updates under the referee. Returns false and sets *error (one line) when a
     // check fails.
@@ -78,7 +83,13 @@ class SoakRun {
     bool hadWon_ = false;
     bool wasCharging_ = false;
     bool crankTurned_ = false;
+    // The falling bridge as the last update left it: whether the archer stood where it will
+    // lie, and whether arrows were stuck in it.
+    bool bridgeWasFlat_ = false;
+    bool archerUnderBridge_ = false;
+    bool arrowsInBridge_ = false;
     std::string replayPath_;
+    std::string mapFile_;
     std::optional<std::pair<long long, std::string>> fault_;
     double lastPower_ = 0;
 };

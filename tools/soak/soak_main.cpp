@@ -6,6 +6,7 @@
 
 #include "ReplayShrinker.h"
 #include "SoakRun.h"
+#include "flixel/system/FlxAssets.h"
 #include "game/run/InitState.h"
 #include "game/run/StartupCheck.h"
 #include "platform/AppInfo.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     std::string replay = "soak-replay.txt";
     bool everyLevel = false;
     bool shrink = true;
+    std::string map;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
             routes = argv[++i];
         } else if (arg == "--replay" && hasValue) {
             replay = argv[++i];
+        } else if (arg == "--map" && hasValue) {
+            map = flixel::FlxAssets::playerPath(argv[++i]);
         } else if (arg == "--every-level") {
             everyLevel = true;
         } else if (arg == "--no-shrink") {
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
             std::cerr << "korvessa_soak: error: unknown option '" << arg << "'\n"
                       << "usage: korvessa_soak [--frames N] [--seed N] [--draw-every N] "
                          "[--max-growth-mb X] [--routes DIR] [--replay FILE] [--every-level]\n"
-                         "                     [--no-shrink]\n";
+                         "                     [--map FILE.tmx] [--no-shrink]\n";
             return 2;
         }
     }
@@ -62,7 +66,7 @@ int main(int argc, char** argv) {
     }
     try {
         StartupCheck::run();
-        SoakRun soak(seed, routes, replay, drawEvery);
+        SoakRun soak(seed, routes, replay, drawEvery, map);
         std::string error;
         const bool ok = soak.run(frames, &error);
         std::cout << "seed " << seed << "\n" << soak.report();
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
                 long kept = 0;
                 long total = 0;
                 std::string why;
-                if (ReplayShrinker(game, seed, rule, update).shrink(replay, &kept, &total, &why)) {
+                if (ReplayShrinker(game, seed, rule, update, map)
+                        .shrink(replay, &kept, &total, &why)) {
                     std::cerr << "korvessa_soak: " << replay << ": cut to " << kept << " of "
                               << total << " events, which still fail\n";
                 } else {
@@ -93,7 +98,21 @@ int main(int argc, char** argv) {
                       << " MB after warm-up, more than " << maxGrowthMb << " MB\n";
             return 1;
         }
-        if (everyLevel) {
+        if (everyLevel && !map.empty()) {
+            // A map of one's own is played to test its drawbridge: it must have come down on the
+            // archer and with arrows in its face.
+            if (f.landingsOnArcher == 0 || f.landingsWithArrows == 0) {
+                std::cerr << "korvessa_soak: error: the drawbridge of " << map
+                          << " never landed on the archer and with arrows in its face ("
+                          << f.landingsOnArcher << " and " << f.landingsWithArrows << " times)\n";
+                return 1;
+            }
+        } else if (everyLevel) {
+            if (f.landingsWithArrows == 0) {
+                std::cerr << "korvessa_soak: error: no drawbridge came down with arrows in its "
+                             "face\n";
+                return 1;
+            }
             for (int level = 1; level <= Monkey::LEVELS; ++level) {
                 if (f.levelCounts.count(level) == 0) {
                     std::cerr << "korvessa_soak: error: level " << level << " was never played\n";

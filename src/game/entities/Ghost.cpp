@@ -2,6 +2,8 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/FlxGame.h"
+#include "flixel/system/FlxBitmapFrontEnd.h"
+#include "flixel/system/FlxGraphic.h"
 #include "flixel/util/FlxJson.h"
 #include "game/entities/Player.h"
 
@@ -10,9 +12,23 @@ namespace velmoor {
 using flixel::FlxG;
 
 Ghost::Ghost(const std::vector<GhostFrame>* path) : FlxSprite(0, 0), path_(path) {
-    loadGraphic("assets/images/player.png", true, Player::FRAME_WIDTH, Player::FRAME_HEIGHT);
+    // The archer's own sheet, washed pale: a dark figure would vanish against the castle's
+    // inner walls, a pale one reads over sky and stone alike.
+    loadGraphic("assets/images/player.png");
+    flixel::BitmapData pale = graphic()->bitmap();
+    uint32_t* pixels = pale.data();
+    for (size_t i = 0, n = static_cast<size_t>(pale.width()) * pale.height(); i < n; ++i) {
+        const uint32_t p = pixels[i];
+        auto wash = [p](int shift, uint32_t to) {
+            const uint32_t c = (p >> shift) & 0xFF;
+            return ((c * (255 - WASH) + to * WASH) / 255) << shift;
+        };
+        pixels[i] = (p & 0xFF000000u) | wash(16, (TINT >> 16) & 0xFF) |
+                    wash(8, (TINT >> 8) & 0xFF) | wash(0, TINT & 0xFF);
+    }
+    loadGraphic(FlxG::bitmap.add(std::move(pale), true), true, Player::FRAME_WIDTH,
+                Player::FRAME_HEIGHT);
     alpha = ALPHA;
-    color = TINT;
     // Placed by the play state each update; nothing of his own moves him.
     active = false;
     moves = false;

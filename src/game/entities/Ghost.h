@@ -17,8 +17,10 @@ class Ghost : public flixel::FlxSprite {
   public:
     // The settings key that remembers whether he is shown.
     static constexpr const char* SETTING = "show_ghost";
-    static constexpr double ALPHA = 0.5;
-    static constexpr uint32_t TINT = 0xA8D4FF;  // a cold blue, so he reads as no one of this world
+    static constexpr double ALPHA = 0.55;
+    // His colours are washed this far (of 255) toward a cold pale blue: no one of this world.
+    static constexpr uint32_t TINT = 0xD8ECFF;
+    static constexpr uint32_t WASH = 150;
 
     // `path` is the best run's, one frame per update (empty: no ghost); it must outlive him.
     explicit Ghost(const std::vector<GhostFrame>* path);

@@ -146,7 +146,7 @@ size_t LevelMap::addPicture(const std::string& named, const std::string& what, l
     pixels += static_cast<long long>(image->width()) * image->height();
     if (pixels > MAX_SHEET_PIXELS) {
         throw AssetError(mapPath_, "its tile sheets and pictures together hold more than " +
-                                       std::to_string(MAX_SHEET_PIXELS) + " pixels (8192 x 8192)");
+                                       std::to_string(MAX_SHEET_PIXELS) + " pixels (8192 x 4096)");
     }
     sheets_.push_back(Sheet{path, std::move(*image)});
     return sheets_.size() - 1;

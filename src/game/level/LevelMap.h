@@ -50,7 +50,7 @@ class LevelMap {
 
     // All tile sheets of a level together may hold at most this many pixels (one largest image's
     // worth), however many tilesets share them out.
-    static constexpr long long MAX_SHEET_PIXELS = 8192LL * 8192LL;
+    static constexpr long long MAX_SHEET_PIXELS = platform::Image::MAX_PIXELS;
 
     const flixel::TiledMap& map() const { return map_; }
     // A tileset's picture: the sheet as the game names it (for the bitmap cache) and its pixels.

@@ -220,7 +220,17 @@ void Referee::afterUpdate() {
     }
     switchedThisUpdate_ = false;
     if (const auto* play = dynamic_cast<const PlayState*>(FlxG::state)) {
-        checkPlay(*play);
+        if (play->attempt().paused()) {
+            // The player's pause: nothing moved, and the time the rules give (a second outside
+            // the world, three seconds to the switch) does not run.
+            for (long long* since : {&outsideSince_, &flowDueSince_}) {
+                if (*since >= 0) {
+                    ++*since;
+                }
+            }
+        } else {
+            checkPlay(*play);
+        }
     }
     last_ = snapshot();
     winCounted_ = last_.winCounted;
