@@ -20,7 +20,7 @@ ASSET_DEPS := python3 python3-pil python3-numpy lame espeak-ng sox
 # and X tools), the map render test (Tiled's tmxrasterizer), trace checks (jq), and the data
 # generators, whose output the reproducibility tests compare with the committed files.
 TEST_DEPS := clang libclang-rt-14-dev clang-format clang-tidy xvfb xauth xdotool x11-utils tiled imagemagick python3 jq \
-        openbox \
+        openbox libxfixes3 \
         $(ASSET_DEPS)
 # The hostile-input test's memory guard (max RSS).
 TEST_DEPS += time

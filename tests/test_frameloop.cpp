@@ -401,7 +401,8 @@ TEST(WindowedGame, RunsTheRealLoopOnAnInvisibleDisplay) {
         options.frames = 3;
         std::string error;
         ASSERT_TRUE(game.init(options, &error)) << error;
-        EXPECT_TRUE(game.pauseOnFocusLost);
+        // A run of so many updates never waits for the focus to come back.
+        EXPECT_FALSE(game.pauseOnFocusLost);
         ASSERT_NE(FlxG::renderer, nullptr);
         EXPECT_TRUE(FlxG::renderer->isWindowed());
         ASSERT_NE(game.window(), nullptr);

@@ -243,6 +243,94 @@ TEST_F(FullscreenWindow, ThePointerStillLandsOnTheSameGamePixel) {
     EXPECT_EQ(FlxG::mouse.screenY, 50);
 }
 
+// A maximise, or fullscreen on or off, brings no motion: the pointer that stayed put is mapped
+// through the picture's new place, so a click lands on the button under it.
+TEST_F(FullscreenWindow, AResizeWithoutMotionMapsThePointerAgain) {
+    window().pushMouseMotion(320, 240);
+    frame();
+    ASSERT_EQ(FlxG::mouse.screenX, 320);
+    ASSERT_EQ(FlxG::mouse.screenY, 240);
+    window().setSize(800, 600);
+    frame();
+    EXPECT_EQ(FlxG::mouse.screenX, 256);
+    EXPECT_EQ(FlxG::mouse.screenY, 192);
+
+    // The pointer moves to (100, 100) of a 1000 x 700 window: a 933 x 700 picture at x = 33.
+    window().setSize(1000, 700);
+    frame();
+    window().pushMouseMotion(100, 100);
+    frame();
+    EXPECT_EQ(FlxG::mouse.screenX, 45);
+    EXPECT_EQ(FlxG::mouse.screenY, 68);
+    // Whole-number scaling: the picture shrinks to 640 x 480 at (180, 110), and the still pointer
+    // is over the black bars by its top left corner.
+    key(FlxKey::F10, true);
+    key(FlxKey::F10, false);
+    frame();
+    frame();
+    ASSERT_EQ(game_->renderer()->scaling(), platform::Scaling::Whole);
+    EXPECT_EQ(FlxG::mouse.screenX, 0);
+    EXPECT_EQ(FlxG::mouse.screenY, 0);
+}
+
+// The desktop's pointer shows over the window only where the game's cannot: over the black bars
+// and while paused. In gamepad play neither shows.
+TEST_F(FullscreenWindow, OnePointerAtATime) {
+    FlxG::mouse.load("assets/images/cursor.png", 1, -7, -7);
+    window().pushMouseMotion(100, 100);
+    frame();
+    EXPECT_TRUE(FlxG::mouse.visible);
+    EXPECT_FALSE(platform::Window::systemCursorShown());
+
+    // 1000 x 700: a 933 x 700 picture with bars 33 pixels wide at either side.
+    window().setSize(1000, 700);
+    frame();
+    window().pushMouseMotion(20, 300);
+    frame();
+    EXPECT_FALSE(FlxG::mouse.visible) << "over the black bars";
+    EXPECT_TRUE(platform::Window::systemCursorShown()) << "over the black bars";
+    window().pushMouseMotion(500, 300);
+    frame();
+    EXPECT_TRUE(FlxG::mouse.visible);
+    EXPECT_FALSE(platform::Window::systemCursorShown());
+
+    game_->pauseOnFocusLost = true;
+    window().pushWindowChange(platform::WindowChange::FocusLost);
+    game_->pollDevices();
+    ASSERT_TRUE(game_->paused());
+    EXPECT_FALSE(FlxG::mouse.visible) << "paused";
+    EXPECT_TRUE(platform::Window::systemCursorShown()) << "paused";
+    window().pushWindowChange(platform::WindowChange::FocusGained);
+    frame();
+    EXPECT_TRUE(FlxG::mouse.visible);
+    EXPECT_FALSE(platform::Window::systemCursorShown());
+
+    // The game's own pause (its pause key) shows the desktop's pointer too.
+    FlxG::mouse.setPaused(true);
+    frame();
+    EXPECT_FALSE(FlxG::mouse.visible);
+    EXPECT_TRUE(platform::Window::systemCursorShown());
+    FlxG::mouse.setPaused(false);
+    frame();
+    EXPECT_FALSE(platform::Window::systemCursorShown());
+
+    // Gamepad play, or an aim drawn in the pointer's place: no pointer at all.
+    FlxG::mouse.setMousePlay(false);
+    frame();
+    EXPECT_FALSE(FlxG::mouse.visible);
+    EXPECT_FALSE(platform::Window::systemCursorShown());
+    FlxG::mouse.setMousePlay(true);
+    FlxG::mouse.aimShownInstead();
+    EXPECT_FALSE(FlxG::mouse.visible);
+    frame();
+    EXPECT_FALSE(platform::Window::systemCursorShown());
+
+    // Out of the window: nothing of ours is over it, so the desktop's pointer is its own.
+    window().pushMouseMotion(-5, 300);
+    frame();
+    EXPECT_TRUE(platform::Window::systemCursorShown());
+}
+
 struct ResizedWindow {
     int w, h;
     platform::Scaling scaling;

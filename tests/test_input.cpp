@@ -805,6 +805,68 @@ TEST_F(DeviceEvents, FocusAndMinimisePauseAndResume) {
     EXPECT_FALSE(game_->paused());
 }
 
+// The focus going and coming back reaches the game as input, once each however the desktop
+// says it (focus, then minimised too), so a recording can replay it.
+TEST_F(DeviceEvents, FocusChangesArriveAsInputOnceEach) {
+    std::vector<flixel::FlxInputEvent::Type> applied;
+    game_->onEventApplied = [&](long long, const flixel::FlxInputEvent& e) {
+        applied.push_back(e.type);
+    };
+    window().pushKey('d', true);
+    window().pushMouseButton(true, true);
+    frame();
+    ASSERT_TRUE(FlxG::mouse.pressed());
+    window().pushWindowChange(platform::WindowChange::FocusLost);
+    window().pushWindowChange(platform::WindowChange::Minimized);
+    game_->pollDevices();
+    window().pushWindowChange(platform::WindowChange::Restored);
+    window().pushWindowChange(platform::WindowChange::FocusGained);
+    frame();
+    using Type = flixel::FlxInputEvent::Type;
+    const std::vector<Type> want = {Type::KeyDown, Type::MouseDown, Type::FocusLost,
+                                    Type::FocusGained};
+    EXPECT_EQ(applied, want);
+    EXPECT_TRUE(game_->focusLostThisUpdate());
+    EXPECT_FALSE(FlxG::keys.pressed(FlxKey::D));
+    EXPECT_FALSE(FlxG::mouse.pressed());
+    EXPECT_FALSE(FlxG::mouse.justReleased()) << "let go unseen: no release edge";
+    EXPECT_TRUE(FlxG::mouse.justCancelled());
+    frame();
+    EXPECT_FALSE(game_->focusLostThisUpdate());
+    EXPECT_FALSE(FlxG::mouse.justCancelled());
+}
+
+// A run of so many updates (or a script) must end on its own: losing the focus to another
+// window does not pause it, though what was held is let go as in any focus loss.
+TEST(FramedWindowRun, FocusLossNeverPausesIt) {
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    struct Case {
+        long long frames;
+        std::string script;
+    };
+    // The frame loop only asks whether there is a script; the run's own code replays it.
+    for (const Case& c : {Case{40, ""}, Case{-1, "run.txt"}}) {
+        flixel::FlxGame game(640, 480, [] { return std::make_unique<flixel::FlxState>(); });
+        flixel::FlxGameOptions options;
+        options.frames = c.frames;
+        options.inputScript = c.script;
+        std::string error;
+        ASSERT_TRUE(game.init(options, &error)) << error;
+        EXPECT_FALSE(game.pauseOnFocusLost) << c.frames;
+        game.window()->pushKey('d', true);
+        game.pollDevices();
+        game.step();
+        ASSERT_TRUE(FlxG::keys.pressed(FlxKey::D));
+        game.window()->pushWindowChange(platform::WindowChange::FocusLost);
+        game.pollDevices();
+        EXPECT_FALSE(game.paused()) << c.frames;
+        game.step();
+        EXPECT_EQ(game.frame(), 2);
+        EXPECT_FALSE(FlxG::keys.pressed(FlxKey::D)) << c.frames;
+    }
+}
+
 TEST_F(DeviceEvents, InputWhilePausedIsNotReplayedOnResume) {
     window().pushWindowChange(platform::WindowChange::FocusLost);
     game_->pollDevices();

@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"3 touch down 2 -40 500.5", 3, make(Type::TouchDown, 2, -40, 500.5)},
         GoodLine{"3 touch move 0 10 20", 3, make(Type::TouchMove, 0, 10, 20)},
         GoodLine{"4 touch up 99", 4, make(Type::TouchUp, 99)},
+        GoodLine{"10 window focus lost", 10, make(Type::FocusLost)},
+        GoodLine{"11 window  focus\tgained", 11, make(Type::FocusGained)},
         GoodLine{"1000000 quit", 1000000, make(Type::Quit)}));
 
 struct BadLine {
@@ -130,8 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"# header\n\n5 quit\n3 quit",
                 "run.txt:4: frame 3 comes after frame 5; frame numbers must not go down"},
         BadLine{"12", "run.txt:1: missing event after the frame number"},
-        BadLine{"1 jump",
-                "run.txt:1: unknown event 'jump' (expected key, mouse, pad, touch or quit)"},
+        BadLine{
+            "1 jump",
+            "run.txt:1: unknown event 'jump' (expected key, mouse, pad, touch, window or quit)"},
         BadLine{"1 touch down",
                 "run.txt:1: touch: expected 'down', 'move' or 'up' and a finger number"},
         BadLine{"1 touch tap 0 1 2",
@@ -143,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"1 touch down 0 4 inf", "run.txt:1: touch: 'inf' is not a number"},
         BadLine{"1 touch up 0 4", "run.txt:1: unexpected '4' at the end of the line"},
         BadLine{"1 quit now", "run.txt:1: unexpected 'now' at the end of the line"},
+        BadLine{"1 window", "run.txt:1: window: expected 'focus lost' or 'focus gained'"},
+        BadLine{"1 window focus", "run.txt:1: window: expected 'focus lost' or 'focus gained'"},
+        BadLine{"1 window size lost", "run.txt:1: window: expected 'focus', got 'size'"},
+        BadLine{"1 window focus away",
+                "run.txt:1: window focus: expected 'lost' or 'gained', got 'away'"},
+        BadLine{"1 window focus lost now", "run.txt:1: unexpected 'now' at the end of the line"},
         BadLine{"1 key down", "run.txt:1: key: expected 'down' or 'up' and a key name"},
         BadLine{"1 key press A", "run.txt:1: key: expected 'down' or 'up', got 'press'"},
         BadLine{"1 key down FOO", "run.txt:1: unknown key 'FOO'"},
@@ -245,6 +254,8 @@ TEST(InputScript, FormatParsesBackToTheSameEvent) {
         make(Type::TouchDown, 3, -12.5, 481),
         make(Type::TouchMove, 3, 100, 0.25),
         make(Type::TouchUp, 3),
+        make(Type::FocusLost),
+        make(Type::FocusGained),
         make(Type::Quit),
     };
     for (size_t i = 0; i < events.size(); ++i) {
@@ -306,6 +317,8 @@ TEST_F(RecorderTest, RecordingReplaysAsRecorded) {
         {9, make(Type::KeyUp, static_cast<int>(FlxKey::D))},
         {9, make(Type::MouseDown)},
         {12, make(Type::MouseUp)},
+        {15, make(Type::FocusLost)},
+        {15, make(Type::FocusGained)},
         {20, make(Type::Quit)},
     };
     std::string error;

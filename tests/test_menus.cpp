@@ -363,6 +363,56 @@ TEST(MenuNavInput, HoveringFocusesAButtonAndEnterThenFiresThatOne) {
     }
 }
 
+// The pointer left resting on level 3's button: ENTER on "Start Game" opens the level select with
+// the first level focused, and ENTER again opens that one, not the one under the pointer.
+TEST(MenuNavInput, APointerRestingOnAButtonAsAScreenOpensLeavesTheFocusAlone) {
+    Menus m(factory<MenuState>());
+    m.h.step(2);
+    const auto [x, y] = LEVEL_SELECT[2];
+    m.h.mouseMove(x + 40, y + 10);  // over nothing on the title menu
+    m.h.step(2);
+    ASSERT_EQ(m.focus(), 0);
+    m.tap(FlxKey::ENTER);
+    ASSERT_NE(m.h.state<LevelSelect>(), nullptr);
+    m.h.step(3);
+    EXPECT_EQ(m.focus(), 0);
+    EXPECT_EQ(m.button(0)->status(), Status::HIGHLIGHT);
+    EXPECT_EQ(m.button(2)->status(), Status::NORMAL) << "only the focus looks chosen";
+    m.tap(FlxKey::ENTER);
+    ASSERT_NE(m.h.state<PlayState>(), nullptr);
+    EXPECT_EQ(PlayState::levelOn, 1);
+}
+
+// Hovered, then the keys move the focus on: one button looks focused, the new one; the pointer
+// moving on the old one takes the focus back, and so does a click on it.
+TEST(MenuNavInput, KeysMovingTheFocusOffTheHoveredButtonLeaveOneLookingFocused) {
+    Menus m(factory<MenuState>());
+    m.h.step(2);
+    m.h.mouseMove(320, 390);  // over "Start Game"
+    m.h.step(2);
+    ASSERT_EQ(m.focus(), 0);
+    m.tap(FlxKey::DOWN);
+    m.h.step();
+    EXPECT_EQ(m.focus(), 1);
+    EXPECT_EQ(m.button(0)->status(), Status::NORMAL);
+    EXPECT_EQ(m.button(0)->label->textColor, CREAM);
+    EXPECT_EQ(m.button(1)->status(), Status::HIGHLIGHT);
+    m.h.step(5);
+    EXPECT_EQ(m.focus(), 1) << "a resting pointer does not take the focus back";
+    EXPECT_EQ(m.button(0)->status(), Status::NORMAL);
+    m.h.mouseMove(321, 390);
+    m.h.step(2);
+    EXPECT_EQ(m.focus(), 0);
+    EXPECT_EQ(m.button(0)->status(), Status::HIGHLIGHT);
+    EXPECT_EQ(m.button(1)->status(), Status::NORMAL);
+    m.tap(FlxKey::DOWN);
+    m.h.step();
+    ASSERT_EQ(m.focus(), 1);
+    m.h.click();
+    m.h.step(3);
+    EXPECT_NE(m.h.state<LevelSelect>(), nullptr) << "a click presses the button under the pointer";
+}
+
 TEST(MenuNavInput, ANavigatorWithoutBackIgnoresTheBackRow) {
     Layout l(TITLE);
     l.h.step(2);

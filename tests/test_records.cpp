@@ -59,7 +59,8 @@ TEST_F(PlayExtras, APauseOutlastsTheWindowLosingFocus) {
     EXPECT_EQ(play->attempt().clock().updates, clock);
     ASSERT_NE(FlxG::sound.music, nullptr);
     EXPECT_FALSE(FlxG::sound.music->playing());
-    EXPECT_TRUE(FlxG::mouse.visible) << "the pointer shows while paused";
+    EXPECT_TRUE(FlxG::mouse.systemCursorShown()) << "the desktop's pointer shows while paused";
+    EXPECT_FALSE(FlxG::mouse.visible) << "and the game's does not";
     h.tap(FlxKey::P);
     h.step(10);
     EXPECT_FALSE(play->attempt().paused());

@@ -68,7 +68,9 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
     }
     options_ = options;
     platform::setAppInfo(options.app);
-    pauseOnFocusLost = !options.headless;
+    // A run measured in updates (a frame limit, a script) never waits for the focus to come back:
+    // the focus loss still lets go of what was held, as an input event the recording keeps.
+    pauseOnFocusLost = !options.headless && options.frames < 0 && options.inputScript.empty();
     std::string why;
     if (options.headless) {
         renderer_ = platform::Renderer::createOffscreen(FlxG::width, FlxG::height, &why);
@@ -169,6 +171,8 @@ void FlxGame::switchTo(const FlxStateFactory& factory) {
         next = std::make_unique<FlxState>();
     }
     state_ = std::move(next);
+    // A pause of the game's own belongs to the screen that showed it.
+    FlxG::mouse.setPaused(false);
     FlxG::state = state_.get();
     state_->create();
     FlxG::signals.postStateSwitch.dispatch();
@@ -239,6 +243,12 @@ void FlxGame::applyEvent(const FlxInputEvent& e) {
                 FlxG::gamepads.onAxis(e.pad, static_cast<FlxGamepadAnalogAxis>(e.code), e.x);
             }
             break;
+        case Type::FocusLost:
+            releaseHeld();
+            focusLostThisUpdate_ = true;
+            break;
+        case Type::FocusGained:
+            break;
         case Type::Quit:
             requestQuit(0);
             break;
@@ -260,6 +270,7 @@ void FlxGame::applyEvents() {
     FlxG::mouse.advance();
     FlxG::gamepads.advance();
     FlxG::touches.advance();
+    focusLostThisUpdate_ = false;
     // The two event lists trade places every update, so neither is allocated again.
     std::vector<FlxInputEvent>& events = applying_;
     events.clear();
@@ -430,10 +441,8 @@ void FlxGame::onFocusLost() {
         return;
     }
     paused_ = true;
-    // Keys let go while we were away would otherwise stay held for ever.
-    FlxG::keys.reset();
-    FlxG::mouse.reset();
-    FlxG::touches.reset();
+    releaseHeld();
+    FlxG::mouse.setFocusPaused(true);
     FlxG::sound.pause();
     FlxG::signals.focusLost.dispatch();
 }
@@ -443,10 +452,18 @@ void FlxGame::onFocusGained() {
         return;
     }
     paused_ = false;
+    FlxG::mouse.setFocusPaused(false);
     // The time spent away is not owed to the simulation.
     resetClock();
     FlxG::sound.resume();
     FlxG::signals.focusGained.dispatch();
+}
+
+void FlxGame::releaseHeld() {
+    // Keys let go while we were away would otherwise stay held for ever.
+    FlxG::keys.reset();
+    FlxG::mouse.reset();
+    FlxG::touches.reset();
 }
 
 int FlxGame::advanceClock(double realSeconds) {
@@ -515,19 +532,24 @@ void FlxGame::pollDevices() {
             platform::tellPageMuted(FlxG::sound.muted);
         }
     }
+    FlxG::mouse.setOverBars(window_->pointerOverBars());
+    window_->showSystemCursor(FlxG::mouse.systemCursorShown());
     saveSettingsIfChanged();
 }
 
 void FlxGame::keepWhilePaused() {
     // Input that arrives while away is stale by the time we resume (and would pile up over a
-    // long pause). Kept: pads coming and going, where the pointer ended up, and a close request,
-    // which is honoured at once since no update will run to apply it.
+    // long pause). Kept: pads coming and going, the focus going and coming back (so the release
+    // it stands for reaches the game, and a recording), where the pointer ended up, and a close
+    // request, which is honoured at once since no update will run to apply it.
     std::vector<FlxInputEvent> kept;
     const FlxInputEvent* lastMove = nullptr;
     for (const FlxInputEvent& e : queued_) {
         switch (e.type) {
             case FlxInputEvent::Type::PadConnect:
             case FlxInputEvent::Type::PadDisconnect:
+            case FlxInputEvent::Type::FocusLost:
+            case FlxInputEvent::Type::FocusGained:
                 kept.push_back(e);
                 break;
             case FlxInputEvent::Type::MouseMove:

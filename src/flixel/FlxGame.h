@@ -114,13 +114,19 @@ class FlxGame {
     const std::string& settingsPath() const { return settingsPath_; }
 
     // Whether losing focus or minimising pauses the game. init() turns it off for headless runs,
-    // which never pause.
+    // which never pause, and for runs with a frame limit or an input script: their length is
+    // counted in updates, and a pause that waits for the desktop to hand the focus back could
+    // keep them from ever ending (with no window manager nobody does).
     bool pauseOnFocusLost = true;
-    // Focus or minimise changes of the window (the loop calls these; public so that the pause
-    // rules can be exercised without a window). Losing focus releases every key and the mouse
-    // button; resuming never bursts catch-up updates.
+    // The pause for focus or minimise changes of the window (the loop calls these; public so
+    // that the pause rules can be exercised without a window). Pausing releases every key and
+    // the mouse button at once; resuming never bursts catch-up updates.
     void onFocusLost();
     void onFocusGained();
+    // True in the update whose input held a focus loss (the window's or a script's `window focus
+    // lost`): whatever was held was let go where the game could not see it, so a drawn bow is
+    // let down rather than loosed.
+    bool focusLostThisUpdate() const { return focusLostThisUpdate_; }
 
     // The fixed-step clock. Adds `realSeconds` of wall time and returns how many updates are due
     // now: at most MAX_CATCH_UP; a longer backlog is dropped rather than run as a burst.
@@ -162,6 +168,8 @@ class FlxGame {
     void applyEvent(const FlxInputEvent& event);
     void resetCamera();
     void keepWhilePaused();
+    // Keys and the mouse button let go unseen: no release edges (focus lost).
+    void releaseHeld();
     double clockNow() const;
     // Windowed runs keep the player's settings (volume, mute, fullscreen, scaling): read in
     // init(), written whenever they change.
@@ -190,6 +198,7 @@ class FlxGame {
     std::vector<platform::WindowChange> windowChanges_;
     bool initialised_ = false;
     bool paused_ = false;
+    bool focusLostThisUpdate_ = false;
     bool pausedShown_ = false;               // the paused picture is on the screen
     FlxBitmapText* pauseCaption_ = nullptr;  // made on the first pause in a state, owned by it
     std::string settingsPath_;               // "" = settings are not kept (headless, browser)

@@ -157,6 +157,8 @@ struct InputEvent {
         PadDown,        // pad, code = PadButton
         PadUp,          // pad, code = PadButton
         PadAxis,        // pad, code = PadAxis, x = value (-1..1)
+        FocusLost,      // the window lost the focus: what is held was let go where we cannot see
+        FocusGained,    // the window has the focus again
         Quit,
         TouchDown,  // code = finger (a small number while it touches), x, y
         TouchMove,  // code = finger, x, y

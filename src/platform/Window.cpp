@@ -16,6 +16,7 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/X11Pointer.h"
 
 namespace platform {
 
@@ -834,6 +835,32 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
     // Pointer positions map through the picture's place in the window, which a resize in this
     // same batch (fullscreen on or off) has already moved before the renderer next presents.
     Viewport view = viewport;
+    const auto samePlace = [](const Viewport& a, const Viewport& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    if (viewKnown_) {
+        if (samePlace(viewport, lastGiven_)) {
+            // Nothing presented since the last poll: the place worked out for a resize stands.
+            view = view_;
+        } else if (!samePlace(viewport, view_)) {
+            // The picture moved without a resize here (the other scaling took effect at the last
+            // present): a pointer that stays put is over another game pixel now.
+            remapPointer(view, gameW, gameH, input);
+        }
+    }
+    lastGiven_ = viewport;
+    const auto lose = [&] {
+        if (focused_) {
+            focused_ = false;
+            input.push_back(event(Type::FocusLost));
+        }
+    };
+    const auto regain = [&] {
+        if (!focused_) {
+            focused_ = true;
+            input.push_back(event(Type::FocusGained));
+        }
+    };
     SDL_Event ev;
     while (SDL_PollEvent(&ev) != 0) {
         switch (ev.type) {
@@ -871,6 +898,9 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) {
                     break;  // a finger, which comes as a touch of its own
                 }
+                pointerKnown_ = pointerInside_ = true;
+                pointerX_ = ev.motion.x;
+                pointerY_ = ev.motion.y;
                 const GamePoint p = windowToGame(view, ev.motion.x, ev.motion.y, gameW, gameH);
                 InputEvent e = event(Type::MouseMove);
                 e.x = p.x;
@@ -922,22 +952,35 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        lose();
                         changes.push_back(WindowChange::FocusLost);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        regain();
                         changes.push_back(WindowChange::FocusGained);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
+                        lose();
                         changes.push_back(WindowChange::Minimized);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
+                        regain();
                         changes.push_back(WindowChange::Restored);
+                        break;
+                    case SDL_WINDOWEVENT_ENTER:
+                        pointerInside_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_LEAVE:
+                        pointerInside_ = false;
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         if (ev.window.data1 > 0 && ev.window.data2 > 0) {
                             view = computeViewport(ev.window.data1, ev.window.data2, gameW, gameH,
                                                    scaling);
                         }
+                        // A maximise or fullscreen brings no motion: the pointer that stayed
+                        // put is over another game pixel now.
+                        remapPointer(view, gameW, gameH, input);
                         changes.push_back(WindowChange::Resized);
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
@@ -954,6 +997,52 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
     reportUnsentAxes(input);
     changes.insert(changes.end(), pendingChanges_.begin(), pendingChanges_.end());
     pendingChanges_.clear();
+    view_ = view;
+    viewKnown_ = true;
+}
+
+void Window::remapPointer(const Viewport& view, int gameW, int gameH,
+                          std::vector<InputEvent>& input) {
+    // A window that moved (one brought back centred from fullscreen) has the still pointer at
+    // another spot of it, with no motion to say so: where the display can tell, ask it.
+    SDL_Window* w = static_cast<SDL_Window*>(window_);
+    int x = 0, y = 0, ww = 0, wh = 0;
+    if (w != nullptr && x11PointerInWindow(w, &x, &y)) {
+        SDL_GetWindowSize(w, &ww, &wh);
+        pointerX_ = x;
+        pointerY_ = y;
+        pointerKnown_ = true;
+        pointerInside_ = x >= 0 && x < ww && y >= 0 && y < wh;
+    }
+    if (!pointerKnown_ || !pointerInside_) {
+        return;
+    }
+    const GamePoint p = windowToGame(view, pointerX_, pointerY_, gameW, gameH);
+    InputEvent e = event(InputEvent::Type::MouseMove);
+    e.x = p.x;
+    e.y = p.y;
+    input.push_back(e);
+}
+
+bool Window::pointerOverBars() const {
+    if (!pointerKnown_ || !pointerInside_ || !viewKnown_) {
+        return false;
+    }
+    return pointerX_ < view_.x || pointerX_ >= view_.x + view_.w || pointerY_ < view_.y ||
+           pointerY_ >= view_.y + view_.h;
+}
+
+void Window::showSystemCursor(bool shown) {
+    const int want = shown ? 1 : 0;
+    if (window_ == nullptr || cursorShown_ == want) {
+        return;
+    }
+    cursorShown_ = want;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Window::systemCursorShown() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
 }
 
 }  // namespace platform

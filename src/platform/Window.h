@@ -76,7 +76,10 @@ class Window {
     // Takes every pending platform event. Input is appended to `input` as InputEvents (mouse
     // positions mapped to game pixels through `viewport`, or through the picture's new place
     // after a resize, fitted by `scaling`); window changes to `changes`. Closing the window
-    // appends a Quit event.
+    // appends a Quit event. Losing the focus (or being minimised) appends one FocusLost, getting
+    // it back one FocusGained. Whenever the picture moves under a pointer that stays put (any
+    // resize, fullscreen on or off, the other scaling), the pointer is mapped again: a MouseMove
+    // to the game pixel now under it.
     void pollEvents(const Viewport& viewport, Scaling scaling, int gameW, int gameH,
                     std::vector<InputEvent>& input, std::vector<WindowChange>& changes);
 
@@ -89,6 +92,13 @@ class Window {
     // returns false.
     bool toggleFullscreen();
     bool isFullscreen() const;
+    // Whether the pointer is over the black bars around the picture: in the window but off the
+    // picture (as of the last pollEvents; a pointer not seen in the window yet is not).
+    bool pointerOverBars() const;
+    // Shows or hides the desktop's pointer while it is over this window.
+    void showSystemCursor(bool shown);
+    // Whether SDL shows the desktop's pointer over its windows now.
+    static bool systemCursorShown();
     // Asks for a new window size (as a player dragging its corner would).
     void setSize(int width, int height);
 
@@ -140,6 +150,18 @@ class Window {
     bool altHeld_ = false;
     std::vector<int> swallowed_;                // SDL key codes of shortcut keys still held
     std::vector<WindowChange> pendingChanges_;  // asked for by shortcuts during this poll
+    // Maps the pointer through `view` (when it is over the window) as a MouseMove.
+    void remapPointer(const Viewport& view, int gameW, int gameH, std::vector<InputEvent>& input);
+    bool focused_ = true;  // no FocusLost since the last FocusGained
+    // Where the pointer was last seen in the window (window pixels), and whether it is in it.
+    bool pointerKnown_ = false;
+    bool pointerInside_ = false;
+    int pointerX_ = 0, pointerY_ = 0;
+    // The picture's place as the last poll left it.
+    Viewport view_;
+    Viewport lastGiven_;  // the renderer's, as the last poll was given it
+    bool viewKnown_ = false;
+    int cursorShown_ = -1;  // what showSystemCursor last asked SDL for (-1: nothing yet)
     // Fullscreen made by hand (no window manager): the window's size before it.
     bool screenSized_ = false;
     int windowedW_ = 0, windowedH_ = 0;

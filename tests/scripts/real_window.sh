@@ -4,14 +4,19 @@
 # its icon; resized to 1280 x 960 the picture fills it at scale 2 and the pointer lands on the
 # right game pixel; what the window shows matches the headless picture of the same screen; F11
 # and ALT+ENTER fill the screen with the picture (scaled sharp, then smoothly) and come back; a
-# click on a button works; losing the focus pauses with "Paused" over the frozen picture; the
-# volume and fullscreen choices are kept for the next start, and a broken settings file costs
-# one warning; closing the window ends the game with exit code 0.
+# click on a button works; the desktop's pointer hides over the picture and shows over the black
+# bars and while paused; a resize or fullscreen's end with no motion maps the pointer again;
+# losing the focus pauses with "Paused" over the frozen picture, except in a scripted run or one
+# of so many updates, which goes on and ends; the volume and fullscreen choices are kept for the
+# next start, and a broken settings file costs one warning; closing the window ends the game with
+# exit code 0. Every wait is for the thing checked (a trace line, a window's size, the pointer's
+# image), never for a stretch of time, so a loaded machine only makes it slower.
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 game=$1
+here=$(cd "$(dirname "$0")/.." && pwd)
 . "$(dirname "$0")/support/need.sh"
-need Xvfb xdotool xwininfo xprop import compare convert openbox python3
+need Xvfb xdotool xwininfo xprop import compare convert openbox xmessage python3
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     # Xvfb picks a free display itself (-displayfd), so runs in parallel never race for one
     # (xvfb-run -a can hand two of them the same number).
@@ -61,6 +66,7 @@ tmp=$(mktemp -d)
 pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2> /dev/null
+    [ -n "${other:-}" ] && kill "$other" 2> /dev/null
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -81,8 +87,10 @@ wait_for() {
     done
     return 1
 }
+# The trace the checks below read (the run under test's).
+trace=$tmp/trace.jsonl
 # The last complete trace line.
-last_line() { tail -n 2 "$tmp/trace.jsonl" 2> /dev/null | head -n 1; }
+last_line() { tail -n 2 "$trace" 2> /dev/null | head -n 1; }
 in_state() { last_line | grep -q "\"state\":\"$1\""; }
 frame_at_least() {
     local f
@@ -90,6 +98,31 @@ frame_at_least() {
     [ -n "$f" ] && [ "$f" -ge "$1" ]
 }
 pointer_at() { last_line | grep -q "\"screenX\":$1,\"screenY\":$2,"; }
+# move_to [--window W] X Y GX GY: moves the X pointer and waits for the trace to show game pixel
+# (GX, GY). Moved again on every try: a pointer warp of SDL's own that lands after the move (as
+# the window comes back from fullscreen) is moved over rather than waited out.
+move_to() {
+    local where=()
+    if [ "$1" = --window ]; then
+        where=(--window "$2")
+        shift 2
+    fi
+    local x=$1 y=$2 gx=$3 gy=$4
+    moved_to() { xdotool mousemove "${where[@]}" "$x" "$y" && pointer_at "$gx" "$gy"; }
+    wait_for moved_to
+}
+# What the X server shows as the pointer: "shown" or "hidden".
+cursor_is() { [ "$(python3 "$here/scripts/support/x_cursor.py" 2> /dev/null)" = "$1" ]; }
+# The game pixel under the X pointer in a window showing the picture at scale 2 from its corner.
+pointer_follows_x() {
+    local loc px py wx wy
+    loc=$(xdotool getmouselocation)
+    px=$(echo "$loc" | sed -n 's/^x:\([0-9-]*\) .*/\1/p')
+    py=$(echo "$loc" | sed -n 's/.* y:\([0-9-]*\) .*/\1/p')
+    wx=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p')
+    wy=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
+    [ -n "$px" ] && [ -n "$wx" ] && pointer_at $(((px - wx) / 2)) $(((py - wy) / 2))
+}
 window_size() { xwininfo -id "$win" | grep -q "Width: $1" && xwininfo -id "$win" | grep -q "Height: $2"; }
 # Pixels differing by more than 10 % in any channel.
 differing() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
@@ -155,20 +188,27 @@ diff=$(differing "$tmp/window.png" "$tmp/headless.png")
 [ "$diff" -le 16 ] 2> /dev/null ||
     fail "the window differs from the headless picture in $diff pixels"
 
-# Twice the size: the picture fills the window at scale 2, pixel for pixel.
-# Moved to the screen's corner first, so that none of it is off the 1600 x 1200 screen.
+# Moved to the screen's corner first, so that none of it is off the 1600 x 1200 screen when it
+# grows. The pointer comes into the window, to (100, 100) first, since the trace already shows
+# (320, 240) from the script: over the picture the desktop's pointer hides, and the game's shows.
 xdotool windowmove "$win" 0 0
+move_to --window "$win" 100 100 100 100 ||
+    fail "pointer at window (100, 100) is not game (100, 100): $(last_line | cut -c1-160)"
+wait_for cursor_is hidden || fail "the desktop's pointer shows over the picture"
+last_line | grep -q '"visible":true' || fail "the game's cursor is hidden over the picture"
+move_to --window "$win" 320 240 320 240 ||
+    fail "pointer at window (320, 240) is not game (320, 240): $(last_line | cut -c1-160)"
+
+# Twice the size: the picture fills the window at scale 2, pixel for pixel. A resize brings no
+# motion: the still pointer is mapped again, to the game pixel now under it.
 xdotool windowsize "$win" 1280 960
 wait_for window_size 1280 960 || fail "the window did not take the size 1280 x 960"
-# A few updates, so that the game has seen the new size before the pointer moves.
-now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
-wait_for frame_at_least $((now + 10)) || fail "the game stopped after the resize"
-# The pointer, now over the window, goes back to where the headless run had it. It visits
-# another spot first, since the trace already shows (320, 240) from the script.
-xdotool mousemove --window "$win" 100 100
-wait_for pointer_at 50 50 || fail "pointer at window (100, 100) is not game (50, 50): $(last_line | cut -c1-160)"
-xdotool mousemove --window "$win" 640 480
-wait_for pointer_at 320 240 || fail "pointer at window (640, 480) is not game (320, 240): $(last_line | cut -c1-160)"
+wait_for pointer_at 160 120 ||
+    fail "after the resize the pointer at window (320, 240) is not game (160, 120): $(last_line | cut -c1-160)"
+move_to --window "$win" 100 100 50 50 ||
+    fail "pointer at window (100, 100) is not game (50, 50): $(last_line | cut -c1-160)"
+move_to --window "$win" 640 480 320 240 ||
+    fail "pointer at window (640, 480) is not game (320, 240): $(last_line | cut -c1-160)"
 now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
 wait_for frame_at_least $((now + 3)) || fail "the game stopped after the resize"
 import -window "$win" "$tmp/window2.png" || fail "cannot take a screenshot of the resized window"
@@ -178,8 +218,8 @@ diff=$(differing "$tmp/window2.png" "$tmp/headless2.png")
     fail "the resized window differs from the headless picture at scale 2 in $diff pixels"
 
 # Window (562, 762) is game pixel (281, 381).
-xdotool mousemove --window "$win" 562 762
-wait_for pointer_at 281 381 || fail "pointer at window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
+move_to --window "$win" 562 762 281 381 ||
+    fail "pointer at window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
 
 # Fullscreen and back, by F11 and by ALT+ENTER. On the 1600 x 1200 screen the picture is
 # enlarged three times, sharp, then smoothly down to 1600 x 1200: the headless picture scaled
@@ -208,16 +248,22 @@ for keys in F11 alt+Return; do
     # Smooth scaling rounds its blends a little differently from ImageMagick's: edges may differ.
     [ "$diff" -le 4000 ] 2> /dev/null ||
         fail "after $keys the screen differs from the headless picture scaled to 1600 x 1200 in $diff pixels"
-    xdotool mousemove 250 150
-    wait_for pointer_at 100 60 || fail "fullscreen pointer at (250, 150) is not game (100, 60): $(last_line | cut -c1-160)"
-    xdotool mousemove 800 600
-    wait_for pointer_at 320 240 || fail "fullscreen pointer at (800, 600) is not game (320, 240): $(last_line | cut -c1-160)"
+    move_to 250 150 100 60 || fail "fullscreen pointer at (250, 150) is not game (100, 60): $(last_line | cut -c1-160)"
+    move_to 800 600 320 240 || fail "fullscreen pointer at (800, 600) is not game (320, 240): $(last_line | cut -c1-160)"
+    wait_for cursor_is hidden || fail "the desktop's pointer shows over the fullscreen picture"
     grep -q '^fullscreen = true$' "$settings" 2> /dev/null || fail "fullscreen was not saved: $(cat "$settings" 2>&1)"
+    # Left at game (360, 280), where the window that comes back (wherever it is placed, and
+    # whether or not SDL puts the pointer back at the same spot of it) shows another pixel.
+    move_to 900 700 360 280 || fail "fullscreen pointer at (900, 700) is not game (360, 280): $(last_line | cut -c1-160)"
     xdotool key "$keys"
     wait_for window_size 1280 960 || fail "$keys did not bring the window back: $(xwininfo -id "$win" | grep -E 'Width|Height')"
+    # With no motion, the game's pointer is mapped again to the pixel under the real one.
+    back_mapped() { ! pointer_at 360 280 && pointer_follows_x; }
+    wait_for back_mapped ||
+        fail "back from fullscreen the pointer at $(xdotool getmouselocation) is not mapped again: $(last_line | cut -c1-160)"
     # The cursor where the headless run had it.
-    xdotool mousemove --window "$win" 640 480
-    wait_for pointer_at 320 240 || fail "back from fullscreen, window (640, 480) is not game (320, 240): $(last_line | cut -c1-160)"
+    move_to --window "$win" 640 480 320 240 ||
+        fail "back from fullscreen, window (640, 480) is not game (320, 240): $(last_line | cut -c1-160)"
     settle "back from fullscreen"
     import -window "$win" "$tmp/back.png" || fail "cannot take a screenshot of the window"
     diff=$(differing "$tmp/back.png" "$tmp/headless2.png")
@@ -225,8 +271,8 @@ for keys in F11 alt+Return; do
         fail "back from fullscreen by $keys the window differs from the headless picture at scale 2 in $diff pixels"
     grep -q '^fullscreen = false$' "$settings" || fail "the window's return was not saved: $(cat "$settings")"
 done
-xdotool mousemove --window "$win" 562 762
-wait_for pointer_at 281 381 || fail "after fullscreen, window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
+move_to --window "$win" 562 762 281 381 ||
+    fail "after fullscreen, window (562, 762) is not game (281, 381): $(last_line | cut -c1-160)"
 
 # The volume one step down: kept for the next start.
 focus
@@ -237,8 +283,7 @@ volume_traced() { last_line | grep -q '"volume":0.9,"muted":false'; }
 wait_for volume_traced || fail "the trace does not show the volume: $(last_line | cut -c1-300)"
 
 # "Back" is at game (550, 450), 80 x 20: its middle is window (1180, 920).
-xdotool mousemove --window "$win" 1180 920
-wait_for pointer_at 590 460 || fail "pointer did not reach the Back button: $(last_line | cut -c1-160)"
+move_to --window "$win" 1180 920 590 460 || fail "pointer did not reach the Back button: $(last_line | cut -c1-160)"
 # Held for a few updates, as a finger does, so the press and the release land in different ones.
 xdotool mousedown 1
 now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
@@ -246,51 +291,56 @@ wait_for frame_at_least $((now + 3)) || fail "the game stopped with the button h
 xdotool mouseup 1
 wait_for in_state MenuState || fail "clicking Back did not return to the title menu"
 
-# Focus taken away (to the root window): the game pauses, no update runs; focus back: it goes
-# on. The trace is written through a buffer smaller than a third of a second of lines, so a
-# file that does not grow for that long means no updates ran.
-trace_size() { stat -c %s "$tmp/trace.jsonl"; }
-quiet_for() {
-    local before
-    before=$(trace_size)
-    sleep "$1"
-    [ "$(trace_size)" -eq "$before" ]
-}
-growing() { ! quiet_for 0.3; }
-focus
-wait_for growing || fail "the game is not running with its window focused"
-if [ -n "${KORVESSA_WM:-}" ]; then
-    # A window manager gives the focus back to the game when the root takes it: another
-    # window is activated instead.
-    xmessage -geometry +0+0 -title elsewhere "elsewhere" > /dev/null 2>&1 &
+# The black bars: at 1400 x 960 the picture is shown at scale 2, 60 pixels from either side. The
+# resize maps the still pointer again (window (1180, 920) is game (560, 460) now). Over the bars
+# the desktop's pointer shows and the game's does not; back over the picture, the other way round.
+xdotool windowsize "$win" 1400 960
+wait_for window_size 1400 960 || fail "the window did not take the size 1400 x 960"
+wait_for pointer_at 560 460 ||
+    fail "after the resize the pointer at window (1180, 920) is not game (560, 460): $(last_line | cut -c1-160)"
+move_to --window "$win" 30 480 0 240 || fail "pointer over the bar is not at the picture's edge: $(last_line | cut -c1-160)"
+wait_for cursor_is shown || fail "the desktop's pointer is hidden over the black bars"
+last_line | grep -q '"screenX":0,"screenY":240,"visible":false' ||
+    fail "the game's cursor shows while the pointer is over the black bars: $(last_line | cut -c1-160)"
+move_to --window "$win" 700 480 320 240 || fail "pointer at window (700, 480) is not game (320, 240): $(last_line | cut -c1-160)"
+wait_for cursor_is hidden || fail "the desktop's pointer shows over the picture again"
+
+# Another window takes the focus, as a second program opening on the display does.
+other=
+steal_focus() {
+    xmessage -geometry +1300+1000 -title elsewhere "elsewhere" > /dev/null 2>&1 &
     other=$!
     find_other() { xdotool search --name '^elsewhere$' > "$tmp/other" 2> /dev/null; }
     wait_for find_other || fail "the other window did not appear"
-    xdotool windowactivate --sync "$(head -n 1 "$tmp/other")" 2> /dev/null
-else
-    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-    xdotool windowfocus "$root"
-fi
-wait_for quiet_for 0.3 || fail "the game went on updating after its window lost the focus"
-quiet_for 1.5 || fail "updates ran while the window had no focus"
-# Frozen, and saying so: the white letters of "Paused" across the middle of the 1280 x 960
-# window (nothing else there is pure white under the dimmed band).
-import -window "$win" "$tmp/paused.png" || fail "cannot take a screenshot of the paused window"
-white=$(convert "$tmp/paused.png" -crop 160x40+560+460 +repage -fill black +opaque white \
-    -fill white -opaque white -format '%[fx:round(mean*w*h)]' info:)
-[ "$white" -ge 100 ] 2> /dev/null || fail "the paused picture shows no \"Paused\" ($white white pixels)"
-import -window "$win" "$tmp/paused2.png"
-[ "$(differing "$tmp/paused.png" "$tmp/paused2.png")" -eq 0 ] || fail "the paused picture is not frozen"
-if [ -n "${KORVESSA_WM:-}" ]; then
+    local o
+    o=$(head -n 1 "$tmp/other")
+    if [ -n "${KORVESSA_WM:-}" ]; then
+        xdotool windowactivate --sync "$o" 2> /dev/null
+    else
+        xdotool windowfocus --sync "$o" 2> /dev/null
+    fi
+    focus_elsewhere() { [ "$(xdotool getwindowfocus 2> /dev/null)" != "$win" ]; }
+    wait_for focus_elsewhere || fail "the game's window kept the focus"
+}
+give_back() {
     kill "$other" 2> /dev/null
     wait "$other" 2> /dev/null
-fi
+    other=
+    focus
+}
+frame_now() { last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p'; }
+
+# A scripted run does not pause when the focus goes: 120 updates after it went, it is still
+# running (where nobody gives the focus back, a pause would never end).
 focus
-wait_for growing || fail "the game did not resume when its window got the focus back"
+steal_focus
+now=$(frame_now)
+wait_for frame_at_least $((now + 120)) || fail "the scripted run stopped when its window lost the focus"
+give_back
 
 # Closing the window, as its close button does (WM_DELETE_WINDOW), ends the game with 0.
-if command -v python3 > /dev/null 2>&1; then
-    python3 - "$win" << 'PY' || fail "could not send WM_DELETE_WINDOW"
+close_window() {
+    python3 - "$1" << 'PY' || fail "could not send WM_DELETE_WINDOW"
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -321,24 +371,80 @@ x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
 x.XFlush(d)
 x.XCloseDisplay(d)
 PY
-else
-    # xdotool's windowclose destroys the window under SDL's feet instead, which is not what a
-    # close button does.
-    fail "python3 is needed to send WM_DELETE_WINDOW"
-fi
-for _ in $(seq 200); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2> /dev/null && fail "the game is still running 20 s after its window was closed"
+
+}
+closed_with_0() {
+    close_window "$win"
+    wait_for eval '! kill -0 "$pid" 2> /dev/null' ||
+        fail "the game is still running 20 s after its window was closed"
+    wait "$pid"
+    code=$?
+    pid=
+    [ "$code" -eq 0 ] || fail "closing the window ended the game with exit code $code"
+    # Nothing on stderr but, with no sound card, our one warning (ALSA's own lines are kept quiet).
+    if grep -v '^korvessa: warning: no audio device' "$tmp/err" | grep -q .; then
+        fail "unexpected output on stderr"
+    fi
+}
+closed_with_0
+
+# A run with neither a script nor a frame limit pauses when the focus goes: no update runs, the
+# frozen picture says "Paused", and the desktop's pointer shows over it. Back in focus it goes on.
+trace=$tmp/pause.jsonl
+SDL_VIDEODRIVER=x11 LD_PRELOAD="$dri" "$game" --trace "$trace" > "$tmp/out" 2> "$tmp/err" &
+pid=$!
+wait_for frame_at_least 1 || fail "the game did not start again"
+# (The last game's window is gone with it: the one found is the new game's.)
+wait_for find_window || fail "no new window titled Korvessa appeared"
+win=$(head -n 1 "$tmp/win")
+wait_for window_size 640 480 || fail "the second window is not 640 x 480"
+move_to --window "$win" 330 250 330 250 || fail "pointer at window (330, 250) is not game (330, 250): $(last_line | cut -c1-160)"
+wait_for cursor_is hidden || fail "the desktop's pointer shows over the picture"
+focus
+# The trace is written through a buffer smaller than a third of a second of lines, so a file
+# that does not grow for that long means no updates ran.
+trace_size() { stat -c %s "$trace"; }
+quiet_for() {
+    local before
+    before=$(trace_size)
+    sleep "$1"
+    [ "$(trace_size)" -eq "$before" ]
+}
+growing() { ! quiet_for 0.3; }
+wait_for growing || fail "the game is not running with its window focused"
+steal_focus
+# The pause shows the desktop's pointer: from then on nothing may run.
+wait_for cursor_is shown || fail "the desktop's pointer is hidden while paused"
+quiet_for 1.5 || fail "updates ran while the window had no focus"
+# Frozen, and saying so: the white letters of "Paused" across the middle of the window (nothing
+# else there is pure white under the dimmed band).
+import -window "$win" "$tmp/paused.png" || fail "cannot take a screenshot of the paused window"
+white=$(convert "$tmp/paused.png" -crop 160x40+240+220 +repage -fill black +opaque white \
+    -fill white -opaque white -format '%[fx:round(mean*w*h)]' info:)
+[ "$white" -ge 25 ] 2> /dev/null || fail "the paused picture shows no \"Paused\" ($white white pixels)"
+import -window "$win" "$tmp/paused2.png"
+[ "$(differing "$tmp/paused.png" "$tmp/paused2.png")" -eq 0 ] || fail "the paused picture is not frozen"
+give_back
+wait_for cursor_is hidden || fail "the desktop's pointer still shows after the game resumed"
+wait_for growing || fail "the game did not resume when its window got the focus back"
+closed_with_0
+
+# A run of so many updates ends on its own however the focus goes: it does not pause.
+trace=$tmp/frames.jsonl
+SDL_VIDEODRIVER=x11 LD_PRELOAD="$dri" "$game" --frames 300 --trace "$trace" > "$tmp/out" 2> "$tmp/err" &
+pid=$!
+wait_for frame_at_least 1 || fail "the game did not start again"
+wait_for find_window || fail "no new window titled Korvessa appeared"
+win=$(head -n 1 "$tmp/win")
+focus
+steal_focus
+wait_for eval '! kill -0 "$pid" 2> /dev/null' || fail "the run of 300 updates did not end with the focus elsewhere"
 wait "$pid"
 code=$?
 pid=
-[ "$code" -eq 0 ] || fail "closing the window ended the game with exit code $code"
-# Nothing on stderr but, with no sound card, our one warning (ALSA's own lines are kept quiet).
-if grep -v '^korvessa: warning: no audio device' "$tmp/err" | grep -q .; then
-    fail "unexpected output on stderr"
-fi
+give_back
+[ "$code" -eq 0 ] || fail "the run of 300 updates ended with exit code $code"
+[ "$(wc -l < "$trace")" -eq 300 ] || fail "the run of 300 updates wrote $(wc -l < "$trace") trace lines"
 
 [ -n "${KORVESSA_WM:-}" ] && { echo "ok"; exit 0; }
 

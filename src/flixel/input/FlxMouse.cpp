@@ -18,6 +18,9 @@ bool FlxMouse::justPressed() const {
 bool FlxMouse::justReleased() const {
     return enabled && state_ == FlxInputState::JUST_RELEASED;
 }
+bool FlxMouse::justCancelled() const {
+    return enabled && cancelled_;
+}
 bool FlxMouse::justMoved() const {
     return enabled && moved_;
 }
@@ -78,6 +81,9 @@ void FlxMouse::onButtonUp() {
 
 void FlxMouse::advance() {
     FlxInputStatus::advance(state_);
+    cancelled_ = false;
+    // The aim stands in for the pointer only in the updates that show it.
+    aimInstead_ = false;
     lastX_ = x;
     lastY_ = y;
     lastScreenX_ = screenX;
@@ -99,6 +105,41 @@ void FlxMouse::updatePosition() {
 
 void FlxMouse::reset() {
     state_ = FlxInputState::RELEASED;
+    cancelled_ = true;
+}
+
+void FlxMouse::setMousePlay(bool inUse) {
+    mousePlay_ = inUse;
+    decide();
+}
+
+void FlxMouse::aimShownInstead() {
+    aimInstead_ = true;
+    decide();
+}
+
+void FlxMouse::setPaused(bool paused) {
+    paused_ = paused;
+    decide();
+}
+
+void FlxMouse::setFocusPaused(bool paused) {
+    focusPaused_ = paused;
+    decide();
+}
+
+void FlxMouse::setOverBars(bool over) {
+    overBars_ = over;
+    decide();
+}
+
+void FlxMouse::decide() {
+    // Paused or over the black bars the desktop's pointer shows, so the game's does not.
+    visible = mousePlay_ && !aimInstead_ && !paused_ && !focusPaused_ && !overBars_;
+}
+
+bool FlxMouse::systemCursorShown() const {
+    return paused_ || focusPaused_ || overBars_ || cursorPath_.empty();
 }
 
 void FlxMouse::resetPosition() {

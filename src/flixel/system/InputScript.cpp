@@ -96,8 +96,11 @@ class EventParser {
             error = pad();
         } else if (kind == "touch") {
             error = touch();
+        } else if (kind == "window") {
+            error = window();
         } else {
-            return "unknown event " + quoted(kind) + " (expected key, mouse, pad, touch or quit)";
+            return "unknown event " + quoted(kind) +
+                   " (expected key, mouse, pad, touch, window or quit)";
         }
         if (error) {
             return error;
@@ -219,6 +222,24 @@ class EventParser {
         ev_.type = how == "down" ? Type::TouchDown : Type::TouchMove;
         ev_.x = *x;
         ev_.y = *y;
+        return std::nullopt;
+    }
+
+    // window focus lost|gained
+    Error window() {
+        if (auto e = need(4, "window: expected 'focus lost' or 'focus gained'")) {
+            return e;
+        }
+        if (w_[2] != "focus") {
+            return "window: expected 'focus', got " + quoted(w_[2]);
+        }
+        if (w_[3] == "lost") {
+            ev_.type = Type::FocusLost;
+        } else if (w_[3] == "gained") {
+            ev_.type = Type::FocusGained;
+        } else {
+            return "window focus: expected 'lost' or 'gained', got " + quoted(w_[3]);
+        }
         return std::nullopt;
     }
 
@@ -417,6 +438,12 @@ std::string InputScript::formatLine(long long frame, const FlxInputEvent& ev) {
                     formatNumber(ev.x);
             break;
         }
+        case Type::FocusLost:
+            line += "window focus lost";
+            break;
+        case Type::FocusGained:
+            line += "window focus gained";
+            break;
         case Type::Quit:
             line += "quit";
             break;

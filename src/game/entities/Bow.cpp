@@ -30,6 +30,11 @@ Bow::Bow(double fullPower, double secondsToFull, double leastPower)
 void Bow::update(double elapsed) {
     Arm::update(elapsed);
     aim();
+    // A button let go while the window was away has no release to loose on: the charge just ends.
+    if (Controls::fireCancelled()) {
+        power = 0;
+        charging = false;
+    }
     if (misfire > 0) {
         --misfire;
     }

@@ -243,6 +243,11 @@ bool Controls::fireJustPressed() {
     return justPressed(Keys(), kFireButtons);
 }
 
+bool Controls::fireCancelled() {
+    return FlxG::mouse.justCancelled() ||
+           (FlxG::game != nullptr && FlxG::game->focusLostThisUpdate());
+}
+
 bool Controls::fireJustReleased() {
     if (FlxG::mouse.justReleased()) {
         return true;
@@ -319,7 +324,7 @@ void Controls::poll() {
     if (FlxG::gamepads.anyButton(FlxInputState::JUST_PRESSED) || push > 0) {
         usingGamepad = true;
     }
-    FlxG::mouse.visible = !usingGamepad;
+    FlxG::mouse.setMousePlay(!usingGamepad);
 }
 
 }  // namespace velmoor

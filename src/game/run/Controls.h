@@ -84,6 +84,9 @@ class Controls {
     // The left mouse button or the right trigger went down / up this frame.
     static bool fireJustPressed();
     static bool fireJustReleased();
+    // True in the update in which the fire input was let go unseen (the window lost the focus):
+    // a charge ends without an arrow.
+    static bool fireCancelled();
 
     // How far the right stick of the last active pad is pushed, 0..1, after the dead zone and
     // the release filter. Also records the stick's direction and length.

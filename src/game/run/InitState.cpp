@@ -22,8 +22,8 @@ InitState::InitState(const GameOptions& options, flixel::FlxStateFactory first)
 
     // Hot spot on the image's pixel (7, 7).
     flixel::FlxG::mouse.load("assets/images/cursor.png", 1, -7, -7);
-    // The states (and Controls) show the cursor when it is wanted.
-    flixel::FlxG::mouse.visible = false;
+    // No device is in use before the first poll decides which one is: no pointer until then.
+    flixel::FlxG::mouse.setMousePlay(false);
     flixel::FlxG::signals.preUpdate.add(velmoor::Controls::poll);
     registerTraceKeys();
 }

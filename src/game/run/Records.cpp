@@ -25,8 +25,8 @@ std::string_view trim(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
-// Through the framework's number text, which also works where the standard library has no
-// floating-point from_chars/to_chars (the browser build's).
+// The framework's readers and writer, since the browser's standard library has no
+// floating-point from_chars/to_chars.
 template <typename T>
 bool readNumber(std::string_view text, T* out) {
     return flixel::FlxStringUtil::parseWhole(text, *out);

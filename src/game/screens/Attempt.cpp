@@ -37,9 +37,9 @@ bool Attempt::hold() {
     if (Controls::pause()) {
         pause_.toggle();
     }
+    // "Paused" on the screen: the desktop's pointer is free while nothing is aimed.
+    FlxG::mouse.setPaused(pause_.paused());
     if (pause_.paused()) {
-        // The pointer is free while nothing is aimed.
-        FlxG::mouse.visible = true;
         if (Controls::menu()) {
             pause_.resume();
             FlxG::switchTo<MenuState>();

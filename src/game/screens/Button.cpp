@@ -38,6 +38,10 @@ void Button::updateButton() {
     FlxTypedButton::updateButton();
     if (focused && status() == flixel::FlxButtonStatus::NORMAL) {
         setStatus(flixel::FlxButtonStatus::HIGHLIGHT);
+    } else if (!focused && status() == flixel::FlxButtonStatus::HIGHLIGHT) {
+        // The highlight is the focus's look: a pointer resting on a button the focus has left
+        // does not make a second one look chosen.
+        setStatus(flixel::FlxButtonStatus::NORMAL);
     }
 }
 

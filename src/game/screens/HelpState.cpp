@@ -7,7 +7,6 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxKey.h"
-#include "flixel/input/FlxMouse.h"
 #include "flixel/input/FlxTouch.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxJson.h"
@@ -41,7 +40,6 @@ constexpr uint32_t INK_COLOR = 0xFF34241A;
 }  // namespace
 
 void HelpState::create() {
-    FlxG::mouse.visible = true;
     add(FlxG::make<flixel::FlxSprite>(0, 0, "assets/images/help.png"));
     auto* back = FlxG::make<velmoor::Button>(105, 15, "Back", [this] { backMenu(); });
     add(back);

@@ -5,7 +5,6 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/FlxSprite.h"
-#include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxGraphic.h"
@@ -78,7 +77,6 @@ void LevelSelect::addRecords() {
 }
 
 void LevelSelect::create() {
-    FlxG::mouse.visible = true;
     backgroundImage = FlxG::make<flixel::FlxSprite>(0, 0, "assets/images/level.png");
     add(backgroundImage);
     level1Button = FlxG::make<Button>(175, 245, "Enter", [this] { launchLevel1(); });

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "flixel/FlxG.h"
+#include "flixel/input/FlxMouse.h"
 #include "game/run/Controls.h"
 #include "game/screens/Button.h"
 
 namespace velmoor {
 
+using flixel::FlxG;
 using flixel::FlxGamepadInputID;
 using flixel::FlxKey;
 
@@ -18,7 +21,15 @@ MenuNav::MenuNav(std::vector<Button*> navButtons, std::function<void()> back) {
     onBack = std::move(back);
     for (size_t i = 0; i < buttons.size(); ++i) {
         const int index = static_cast<int>(i);
-        buttons[i]->onOver.callback = [this, index] { select(index); };
+        // Only a pointer that moves takes the focus: one resting on a button as a screen opens
+        // (or as the keys move the focus away) leaves the keys' choice alone.
+        buttons[i]->onOver.callback = [this, index] {
+            if (FlxG::mouse.justMovedOnScreen()) {
+                select(index);
+            }
+        };
+        // A press over a button is the pointer choosing it too.
+        buttons[i]->onDown.callback = [this, index] { select(index); };
     }
     if (!buttons.empty()) {
         select(0);

@@ -1,7 +1,6 @@
 #include "game/screens/MenuState.h"
 
 #include "flixel/FlxG.h"
-#include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/util/FlxJson.h"
 #include "game/screens/Button.h"
@@ -18,7 +17,6 @@ constexpr double SHOWER_INTERVAL = 0.1;
 }  // namespace
 
 void MenuState::create() {
-    FlxG::mouse.visible = true;
     createEmitter();
     createUI();
     startMusic();

@@ -105,7 +105,6 @@ void PlayState::create() {
         {flixel::FlxKey::SPACE, flixel::FlxKey::ENTER, flixel::FlxKey::ESCAPE},
         {flixel::FlxGamepadInputID::A, flixel::FlxGamepadInputID::ACCEPT,
          flixel::FlxGamepadInputID::LEFT_TRIGGER, flixel::FlxGamepadInputID::START});
-    FlxG::mouse.visible = true;
     tobb = FlxG::make<Player>(0, 0);
     characters = FlxG::make<flixel::FlxGroup>();
     ladders = FlxG::make<flixel::FlxTypedGroup<Ladder>>();
@@ -543,11 +542,9 @@ void PlayState::updateAim() {
             bow->x + bow->width * 0.5 + std::cos(a) * CROSSHAIR_DISTANCE - crosshair->width * 0.5;
         crosshair->y =
             bow->y + bow->height * 0.5 + std::sin(a) * CROSSHAIR_DISTANCE - crosshair->height * 0.5;
-        FlxG::mouse.visible = false;
+        FlxG::mouse.aimShownInstead();
         aimX = crosshair->x + crosshair->width * 0.5;
         aimY = crosshair->y + crosshair->height * 0.5;
-    } else {
-        FlxG::mouse.visible = !Controls::usingGamepad;
     }
     powerText->x = aimX + POWER_TEXT_OFFSET;
     powerText->y = aimY;
