@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (r.taken + r.otherPlatforms < r.lines && r.problem.empty())) {
         __builtin_trap();
     }
-    // SDL keeps every mapping it is given: starting its controller part anew now and then lets
-    // them go, so a long run does not grow without end.
+    // SDL keeps every mapping it is given (and looks each new one up among them): starting it
+    // anew now and then lets them go, so a long run neither grows nor slows without end.
     static int runs = 0;
     if (++runs % 1000 == 0) {
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        SDL_Quit();
+        if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
             __builtin_trap();
         }
     }

@@ -141,6 +141,22 @@ TEST(CommandLine, MapPathsStayThePlayers) {
     }
 }
 
+// A map's path as the only argument (a file manager's "Open with") plays it as --map does; with
+// anything beside it, or not ending in .tmx, it is still an unexpected argument.
+TEST(CommandLine, AMapPathAloneIsPlayed) {
+    for (const std::string given : {"mine.tmx", "/home/me/Maps/MINE.TMX", "assets/maps/mine.tmx"}) {
+        const CommandLine alone = CommandLine::parse(Args{given});
+        const CommandLine asMap = CommandLine::parse(Args{"--map", given});
+        EXPECT_EQ(alone.action, CommandLine::Action::Run) << given;
+        EXPECT_EQ(alone.game.mapFile, asMap.game.mapFile) << given;
+        EXPECT_FALSE(alone.options.headless);
+    }
+    EXPECT_EQ(CommandLine::parse(Args{"mine.tmx", "--headless"}).error,
+              "unexpected argument 'mine.tmx'");
+    EXPECT_EQ(CommandLine::parse(Args{"mine.tsx"}).error, "unexpected argument 'mine.tsx'");
+    EXPECT_EQ(CommandLine::parse(Args{".tmx"}).error, "unexpected argument '.tmx'");
+}
+
 // Frame numbers far past 32 bits (where `long` is 32 bits: the browser build, i386) still read.
 TEST(CommandLine, FrameCountsUpToATrillion) {
     const CommandLine cl = CommandLine::parse(

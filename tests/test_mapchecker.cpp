@@ -210,6 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
             {"object 4 (\"enemy\") at (16, 50): drawn where the guard stands, but he "
              "appears 40 pixels above his object, at (16, 10), and drops; draw its top 10 "
              "pixels below the floor's top"}},
+        // clean.tmx has walls at both edges (columns 0 and 7) and a block at columns 6 and 7.
+        MistakeCase{"left_edge_open",
+                    "1,0,0,0,0,0,1,1,\n1,0,0,0,0,0,0,1,\n1,1,1,1,1,1,1,1",
+                    "0,0,0,0,0,0,1,1,\n0,0,0,0,0,0,0,1,\n1,1,1,1,1,1,1,1",
+                    {"the world's left edge has no wall over the floor at y = 80 (column 0 of "
+                     "\"collide\"); the archer can walk out of the world there"}},
+        MistakeCase{"right_edge_open",
+                    "1,0,0,0,0,0,0,1,\n1,0,0,0,0,0,0,1,\n1,0,0,0,0,0,1,1,",
+                    "1,0,0,0,0,0,0,0,\n1,0,0,0,0,0,0,0,\n1,0,0,0,0,0,1,1,",
+                    {"the world's right edge has no wall over the floor at y = 32 (column 7 of "
+                     "\"collide\"); the archer can walk out of the world there"}},
+        // A wall with a gap too low for the archer (one cell) keeps him in.
+        MistakeCase{"left_edge_low_gap",
+                    "1,0,0,0,0,0,0,1,\n1,1,1,1,1,1,1,1",
+                    "0,0,0,0,0,0,0,1,\n1,1,1,1,1,1,1,1",
+                    {}},
         MistakeCase{"collide_hidden",
                     "name=\"collide\" width=\"8\" height=\"6\"",
                     "name=\"collide\" width=\"8\" height=\"6\" visible=\"0\"",

@@ -22,6 +22,8 @@
 #include "game/entities/Player.h"
 #include "game/run/CommandLine.h"
 #include "game/screens/PlayState.h"
+#include "game/screens/WatchBand.h"
+#include "platform/Log.h"
 #include "support/Harness.h"
 #include "support/RunGame.h"
 
@@ -123,6 +125,18 @@ class WatchTest : public ::testing::TestWithParam<Save> {
                0xFF000000u;
     }
 
+    // Whether the top-left corner of the screen shows the watch's band.
+    bool bandShown() {
+        const platform::Image shot = harness->screenshot();
+        const uint32_t corner = shot.getPixel(1, 1) & 0xFFFFFFu;
+        const uint32_t band = velmoor::WatchBand::BAND_COLOR & 0xFFFFFFu;
+        auto near = [](uint32_t a, uint32_t b, int shift) {
+            return std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                            static_cast<int>((b >> shift) & 0xFF)) <= 24;
+        };
+        return near(corner, band, 16) && near(corner, band, 8) && near(corner, band, 0);
+    }
+
     static inline int counter = 0;
     fs::path dir;
     std::string map;
@@ -171,13 +185,37 @@ TEST_P(WatchTest, ABrokenSaveKeepsTheLevelPlayingAndSaysWhyOnce) {
     EXPECT_NEAR(play()->tobb->x, x, 0.5) << "not back at the start";
     ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("korvessa: error: " + map + ": ", 0), 0u) << err;
+    // The same line shows on a band across the top of the play screen...
+    EXPECT_TRUE(bandShown());
 
     // The level still plays...
     walkRight(10);
     EXPECT_GT(play()->tobb->x, x);
-    // ... and the next good save reloads it.
+    // ... dying keeps the band (the restart plays the last good save)...
+    harness->tap(FlxKey::K);
+    EXPECT_GT(stepUntil([&] { return play() != before && !play()->tobb->dead; }, 240), 0);
+    EXPECT_TRUE(bandShown());
+    // ... and the next good save reloads it and takes the band away.
     save("pillar.tmx", "mine.tmx", GetParam());
     EXPECT_GT(stepUntil([&] { return hasPillar(); }), 0);
+    EXPECT_FALSE(bandShown());
+}
+
+TEST_P(WatchTest, ObjectsOfUnknownClassesAreNamedOnce) {
+    platform::setWarningsEnabled(true);
+    ::testing::internal::CaptureStderr();
+    save("unknown.tmx", "mine.tmx", GetParam());
+    ASSERT_GT(stepUntil([&] { return hasPillar(); }), 0);
+    harness->step(20);
+    // Saved again with the same unknown classes: nothing more is said.
+    save("unknown.tmx", "mine.tmx", GetParam());
+    harness->step(60);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    platform::setWarningsEnabled(false);
+    EXPECT_EQ(err, "korvessa: warning: " + map +
+                       ": objects of classes the game does not know are left out: \"Enemy\", "
+                       "\"spikes\"\n");
+    EXPECT_FALSE(bandShown()) << "a map that loads shows no band";
 }
 
 TEST_P(WatchTest, ASavedTileSheetIsShownAfterTheReload) {

@@ -36,3 +36,11 @@ printf '1 mouse move 600 60\n5 key down C\n6 key up C\n70 key down D\n' > "$tmp/
 printf '231 key down P\n232 key up P\n' >> "$tmp/ghost.txt"
 "$game" --headless --level 1 --input "$tmp/ghost.txt" --frames 240 --records "$tmp/records.txt" \
     --screenshot 240:"$out/paused.png"
+
+# docs/levels.md: the starter level as Tiled draws it (its objects' rectangles shown), as the game
+# plays it, and with the debug view on (hitboxes, the ladder, the horse's zone).
+starter="$out/../../data/starter/starter.tmx"
+QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing "$starter" "$tmp/starter_tiled.png" 2>/dev/null
+convert "$tmp/starter_tiled.png" -background '#5d7fb3' -flatten "$out/starter_tiled.png"
+"$game" --headless --map "$starter" --frames 60 --screenshot 60:"$out/starter_game.png"
+"$game" --headless --map "$starter" --frames 60 --debug --screenshot 60:"$out/starter_debug.png"

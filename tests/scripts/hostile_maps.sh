@@ -167,6 +167,33 @@ row tsx_folder 1 \
     "korvessa: error: DIR/map.tmx: its tileset file \"gone.tsx\" is a directory (looked for DIR/gone.tsx)" \
     "check play" "$(fixture tsx_missing.tmx) && mkdir gone.tsx"
 
+# --- templates (.tx): read under the limits of a .tsx, one line naming the file when they fail
+tx="sed -i 's|type=.crown.|template=\"t.tx\"|' map.tmx"
+txline="korvessa: error: DIR/map.tmx: layer \"objects\": object 2: template \"t.tx\":"
+row template_ok 0 "" "check play" \
+    "$tx && printf '<template>\n <object type=\"crown\" width=\"16\" height=\"16\"/>\n</template>\n' > t.tx"
+row template_missing 1 "$txline not found (looked for DIR/t.tx)" "check play" "$tx"
+row template_folder 1 "$txline is a directory (looked for DIR/t.tx)" "check play" "$tx && mkdir t.tx"
+row template_fifo 1 "$txline is not a regular file (looked for DIR/t.tx)" "check play" \
+    "$tx && mkfifo t.tx"
+row template_broken 1 "$txline malformed XML: Error parsing start element tag" "check play" \
+    "$tx && printf '<template><object' > t.tx"
+row template_not 1 "$txline not a TX template (the root element is <map>)" "check play" \
+    "$tx && echo '<map/>' > t.tx"
+row template_empty 1 "$txline holds no <object>" "check play" "$tx && echo '<template/>' > t.tx"
+row template_huge 1 "$txline the template file is larger than 16 MB" "check play" \
+    "$tx && head -c 17000000 /dev/zero > t.tx"
+
+# --- every sheet a layer draws from, and every image layer's picture, is the map's to have
+row second_sheet_missing 1 \
+    "korvessa: error: DIR/map.tmx: its tile sheet \"b.png\" not found (looked for DIR/b.png)" \
+    "check play" "sed -i 's|</tileset>|</tileset><tileset firstgid=\"3\" name=\"b\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"2\" columns=\"2\"><image source=\"b.png\" width=\"32\" height=\"16\"/></tileset>|; 0,/^1,1,1,1,1,1,1,1,1,1,\$/s//3,1,1,1,1,1,1,1,1,1,/' map.tmx"
+row picture_missing 1 \
+    "korvessa: error: DIR/map.tmx: its picture \"p.png\" not found (looked for DIR/p.png)" \
+    "check play" "sed -i 's|<objectgroup|<imagelayer id=\"9\" name=\"p\"><image source=\"p.png\" width=\"8\" height=\"8\"/></imagelayer><objectgroup|' map.tmx"
+row picture_device 1 "korvessa: error: /dev/zero: is not a regular file" "check play" \
+    "sed -i 's|<objectgroup|<imagelayer id=\"9\" name=\"p\"><image source=\"/dev/zero\" width=\"8\" height=\"8\"/></imagelayer><objectgroup|' map.tmx"
+
 # --- the player's object is the horse's zone: it needs an area (the one in play, the last)
 row player_point 1 \
     "korvessa: error: DIR/map.tmx: object 1 (\"player\") at (16, 34) is drawn as a point; $zone" \

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws every picture of the game into assets/images/, the tile sheets into assets/maps/levelN/
-and the desktop icon into data/. Deterministic: the same files, byte for byte, on every run.
+(and the starter level's into data/starter/) and the desktop icon into data/. Deterministic: the same files, byte for byte, on every run.
 
 Usage: make_art.py [OUTPUT_ROOT]   (default: the repository root)
 """
@@ -48,6 +48,8 @@ def pictures():
     }
     for n in (1, 2, 3):
         out[f"assets/maps/level{n}/level{n}_tiles.png"] = tiles.sheet(n)
+    # The starter level's sheet: the first castle's tiles, for a level maker to copy.
+    out["data/starter/starter_tiles.png"] = tiles.sheet(1)
     return out
 
 

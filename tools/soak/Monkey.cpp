@@ -147,6 +147,16 @@ void Monkey::eventsFor(long frame, std::vector<FlxInputEvent>& out) {
         it = planned_.erase(it);
     }
     if (now == Screen::Play) {
+        // A pause (the pad's Y comes up often) is looked at for a while, then ended.
+        const auto* play = dynamic_cast<const PlayState*>(FlxG::state);
+        if (play == nullptr || !play->attempt().paused()) {
+            pausedSince_ = -1;
+        } else if (pausedSince_ < 0) {
+            pausedSince_ = frame;
+            pauseLook_ = between(30, 300);
+        } else if (frame - pausedSince_ == pauseLook_) {
+            tapKey(frame, key(FlxKey::P));
+        }
         if (bridgeMoves(frame, out)) {
             return;  // the move has the controls to itself
         }

@@ -84,4 +84,6 @@ class Monkey {
     double zoneSpot_ = 0;          // where in the landing zone the archer stops
     long bridgeMoveUntil_ = 0;     // the move is given up (or the wait ends) at this update
     bool routeShotTaken_ = false;  // this route walk's arrow into the falling bridge
+    long pausedSince_ = -1;        // the update the play state's pause was first seen in
+    long pauseLook_ = 0;           // how long a pause is looked at before it is ended
 };

@@ -115,6 +115,7 @@ class Checker {
         checkTilesets();
         checkLayers();
         checkLooks();
+        checkEdges();
         checkObjects();
         checkObjectCounts();
         return std::move(problems_);
@@ -335,6 +336,31 @@ class Checker {
                 number(rule.lift) + " pixels above his object, at " + point(o.x, o.y - rule.lift) +
                 ", and drops; draw its top " + number(rule.lift - rule.bodyHeight) +
                 " pixels below the floor's top");
+        }
+    }
+
+    // A floor that runs to the world's side with no wall over it: the archer walks out there.
+    void checkEdges() {
+        if (collide_ == nullptr || collide_->width < 2 || collide_->height < 3) {
+            return;
+        }
+        const int right = collide_->width - 1;
+        for (const int column : {0, right}) {
+            const int inward = column == 0 ? 1 : right - 1;
+            for (int row = 1; row + 1 < collide_->height; ++row) {
+                // Room for the archer (two cells) at the edge, over ground he can stand on.
+                const bool room =
+                    !solidAt(*collide_, column, row) && !solidAt(*collide_, column, row - 1);
+                const bool ground =
+                    solidAt(*collide_, column, row + 1) || solidAt(*collide_, inward, row + 1);
+                if (room && ground) {
+                    say(std::string("the world's ") + (column == 0 ? "left" : "right") +
+                        " edge has no wall over the floor at y = " + number((row + 1) * TILE_SIZE) +
+                        " (column " + std::to_string(column) +
+                        " of \"collide\"); the archer can walk out of the world there");
+                    break;
+                }
+            }
         }
     }
 

@@ -1,5 +1,9 @@
 #include "game/level/MapRules.h"
 
+#include <set>
+
+#include "flixel/tiled/TiledError.h"
+#include "flixel/tiled/TiledMap.h"
 #include "game/entities/Enemy.h"
 #include "game/entities/Player.h"
 
@@ -58,4 +62,33 @@ const MapObjectRule* MapRules::find(std::string_view type) {
         }
     }
     return nullptr;
+}
+
+std::string MapRules::unknownClasses(const flixel::TiledMap& map) {
+    std::set<std::string> unknown;
+    for (const flixel::TiledLayer* layer : map.layers) {
+        if (layer->type != flixel::TiledLayerType::OBJECT) {
+            continue;
+        }
+        for (const flixel::TiledObject& object :
+             static_cast<const flixel::TiledObjectLayer&>(*layer).objects) {
+            if (find(object.type) == nullptr) {
+                unknown.insert(object.type.empty()
+                                   ? std::string("(none)")
+                                   : "\"" + flixel::TiledError::printable(object.type) + "\"");
+            }
+        }
+    }
+    // A map of thousands of made-up classes still gets a line one can read.
+    constexpr size_t MOST_NAMED = 10;
+    std::string list;
+    size_t named = 0;
+    for (const std::string& name : unknown) {
+        if (named++ == MOST_NAMED) {
+            list += " and " + std::to_string(unknown.size() - MOST_NAMED) + " more";
+            break;
+        }
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
 }

@@ -1,7 +1,12 @@
 #pragma once
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+
+namespace flixel {
+class TiledMap;
+}
 
 // What a map object of a class becomes in play.
 enum class MapSpawn {
@@ -57,4 +62,8 @@ class MapRules {
     static std::span<const MapObjectRule> objects();
     // The rule for a class, or null for one the loader skips.
     static const MapObjectRule* find(std::string_view type);
+    // The classes of a map's objects that the game does not know, each once, in quotes and
+    // sorted, the first ten ("\"Enemy\", \"spikes\""; an object without one counts as "(none)");
+    // "" when all are known.
+    static std::string unknownClasses(const flixel::TiledMap& map);
 };

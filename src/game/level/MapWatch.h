@@ -54,6 +54,12 @@ class MapWatch {
     std::shared_ptr<const LevelMap> level;
     bool sheetFresh = false;
 
+    // The one line of the last save, when it did not load ("" once a save loads): shown in the
+    // game until then.
+    std::string error;
+    // The unknown object classes last named (MapRules::unknownClasses), so each list is said once.
+    std::string unknownSaid;
+
     // Where the archer stood when a save asked for the reload; the reloaded level puts him back
     // there if that place is still free.
     std::optional<std::pair<double, double>> keepPlayerAt;

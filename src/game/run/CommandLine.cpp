@@ -1,5 +1,6 @@
 #include "game/run/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -182,6 +183,18 @@ std::string decodeQueryPart(std::string_view s) {
     return out;
 }
 
+// A word that names a Tiled map rather than an option: it ends in ".tmx" (in any case).
+bool isMapPath(const std::string& word) {
+    if (word.size() <= 4 || word[0] == '-') {
+        return false;
+    }
+    std::string ending = word.substr(word.size() - 4);
+    for (char& c : ending) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return ending == ".tmx";
+}
+
 }  // namespace
 
 std::vector<std::string> CommandLine::argsFromQuery(std::string_view query) {
@@ -226,6 +239,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         cl.error = what;
         return cl;
     };
+    // A map's path alone, as a file manager opens a map with the game: played as --map plays it.
+    if (args.size() == 1 && isMapPath(args[0])) {
+        return parse(std::vector<std::string>{"--map", args[0]});
+    }
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& opt = args[i];

@@ -50,6 +50,7 @@
 #include "game/screens/MenuState.h"
 #include "game/screens/PixelText.h"
 #include "game/screens/TouchControls.h"
+#include "game/screens/WatchBand.h"
 #include "platform/FileRead.h"
 #include "platform/Log.h"
 
@@ -142,7 +143,6 @@ void PlayState::create() {
     for (int i = 0; i < CLOUDS_MADE_AHEAD; ++i) {
         clouds->add(FlxG::make<Cloud>())->kill();
     }
-    clouds->visible = cloudsShown_;
 
     FlxG::camera->follow(tobb, flixel::FlxCameraFollowStyle::PLATFORMER, 1);
 
@@ -340,7 +340,8 @@ void PlayState::update(double elapsed) {
         return;  // paused: the world stands still
     }
     PlayRules::apply(rulesLevel());
-    if (Tools::myRandom(0, 1000) == 1) {
+    // A map without clouds still rolls for them, so the rest of the level plays the same.
+    if (Tools::myRandom(0, 1000) == 1 && cloudsShown_) {
         Cloud* cloud = clouds->recycle([] { return FlxG::make<Cloud>(); });
         cloud->spawn(-100, skyTop_ + Tools::myRandom(0, 200));
     }
@@ -394,6 +395,9 @@ void PlayState::draw() {
     FlxState::draw();
     drawCaption();
     attempt_.draw();
+    if (watching()) {
+        watchBand_.draw(mapWatch.error);
+    }
 }
 
 void PlayState::drawCaption() {
@@ -469,6 +473,16 @@ void PlayState::loadWatched(const std::string& mapPath) {
     // refused here and the old level plays on.
     std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
     watchFilesOf(*level, files, stamps);
+    mapWatch.error.clear();
+    // Objects the game leaves out are named once, not on every save that still holds them.
+    const std::string unknown = MapRules::unknownClasses(level->map());
+    if (unknown != mapWatch.unknownSaid) {
+        mapWatch.unknownSaid = unknown;
+        if (!unknown.empty()) {
+            platform::logWarning(
+                mapPath + ": objects of classes the game does not know are left out: " + unknown);
+        }
+    }
     mapWatch.level = std::move(level);
     mapWatch.sheetFresh = true;
 }
@@ -498,8 +512,10 @@ void PlayState::reloadWhenSaved() {
     try {
         loadWatched(mapFile);
     } catch (const std::exception& e) {
-        // The old level plays on; the next save that loads replaces it.
+        // The old level plays on; the next save that loads replaces it. Meanwhile the line shows
+        // in the game too, where the level maker is looking.
         platform::logError(e.what());
+        mapWatch.error = platform::printable(e.what());
         return;
     }
     if (contains(tobb) && !tobb->dead) {

@@ -8,6 +8,7 @@
 #include "flixel/group/FlxGroup.h"
 #include "game/rules/PlayRules.h"
 #include "game/screens/Attempt.h"
+#include "game/screens/WatchBand.h"
 
 namespace flixel {
 struct FlxRect;
@@ -123,6 +124,7 @@ class PlayState : public flixel::FlxState {
     void updateFeedback();
     void drawCaption();
     flixel::FlxBitmapText* caption_ = nullptr;
+    velmoor::WatchBand watchBand_;
     // The clock, the pause and the ghost of this attempt.
     Attempt attempt_;
 

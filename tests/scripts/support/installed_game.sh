@@ -10,8 +10,20 @@ check_installed() {
         [ -f "$prefix/$f" ] || fail "the install has no $f"
     done
     [ -x "$game" ] || fail "the installed game is not executable"
-    grep -q '^Exec=korvessa$' "$prefix/share/applications/korvessa.desktop" ||
-        fail "the menu entry does not start korvessa"
+    grep -q '^Exec=korvessa %f$' "$prefix/share/applications/korvessa.desktop" ||
+        fail "the menu entry does not start korvessa (with the file it is given)"
+    # "Open with Korvessa" on a Tiled map: the type Tiled itself declares for .tmx files.
+    grep -q '^MimeType=application/x-tiled-tmx;$' "$prefix/share/applications/korvessa.desktop" ||
+        fail "the menu entry does not declare the Tiled map type"
+    local tiled_mime=/usr/share/mime/packages/org.mapeditor.Tiled.xml
+    if [ -f "$tiled_mime" ]; then
+        grep -q 'mime-type type="application/x-tiled-tmx"' "$tiled_mime" ||
+            fail "Tiled's own MIME file no longer names application/x-tiled-tmx"
+    fi
+    if command -v desktop-file-validate > /dev/null; then
+        desktop-file-validate "$prefix/share/applications/korvessa.desktop" > "$tmp/validate" 2>&1 ||
+            fail "the menu entry is not valid: $(cat "$tmp/validate")"
+    fi
     grep -q '^Icon=korvessa$' "$prefix/share/applications/korvessa.desktop" ||
         fail "the menu entry does not name the icon"
     # Started from elsewhere, with the build tree out of reach of its own folder, it plays.
@@ -23,4 +35,11 @@ check_installed() {
         > "$tmp/out" 2> "$tmp/err" ||
         fail "an installed level does not check clean: $(cat "$tmp/out" "$tmp/err")"
     grep -q ': ok$' "$tmp/out" || fail "the installed level's check said: $(cat "$tmp/out")"
+    # The starter level a level maker copies checks clean and plays, copied anywhere.
+    cp -r "$prefix/share/korvessa/starter" "$tmp/mylevel" || fail "the install has no starter level"
+    (cd / && "$game" --check-map "$tmp/mylevel/starter.tmx") > "$tmp/out" 2> "$tmp/err" ||
+        fail "the starter level does not check clean: $(cat "$tmp/out" "$tmp/err")"
+    (cd / && "$game" --headless --map "$tmp/mylevel/starter.tmx" --frames 120 \
+        --referee "$tmp/referee.txt") 2> "$tmp/err" ||
+        fail "the starter level does not play: $(cat "$tmp/err")"
 }
