@@ -10,6 +10,8 @@ runs=$(cd "$(dirname "$0")/../runs" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/need.sh"
+need jq
 # Nothing here may reach the machine's own settings or records.
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config
 mkdir -p "$HOME"

@@ -355,12 +355,11 @@ void Monkey::menuIntent(long frame, Screen where) {
         }
         case Screen::LevelSelect: {
             // The levels in turn, so that every one of them (and its drawbridge) gets played.
-            static constexpr std::array<std::array<double, 2>, LEVELS> LEVEL_BUTTONS = {
-                {{175, 245}, {400, 245}, {285, 450}}};
             const double r = std::uniform_real_distribution<double>(0, 1)(rng_);
             if (r < 0.9) {
-                const auto& b = LEVEL_BUTTONS[static_cast<size_t>(nextLevel_ - 1)];
-                clickButton(b[0], b[1]);
+                const ShippedLevel::Spot b =
+                    Levels::SHIPPED[static_cast<size_t>(nextLevel_ - 1)].enter;
+                clickButton(b.x, b.y);
                 nextLevel_ = nextLevel_ % LEVELS + 1;
             } else if (r < 0.95) {
                 clickButton(550, 450);  // "Back"

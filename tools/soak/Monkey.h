@@ -8,6 +8,7 @@
 
 #include "flixel/system/FlxInputEvent.h"
 #include "flixel/system/InputScript.h"
+#include "game/level/Levels.h"
 
 // A seeded random player for soak runs. It presses keys, moves and clicks the mouse, plugs and
 // pulls a gamepad and works its buttons and sticks, at random frames, but leans toward the menu
@@ -18,7 +19,7 @@
 // into the upright bridge's face (on a winning route too, while the bridge falls).
 class Monkey {
   public:
-    static constexpr int LEVELS = 3;
+    static constexpr int LEVELS = Levels::count();
     // routesDir holds the recorded winning runs, level1_win.txt to level3_win.txt; throws
     // std::runtime_error (one line) if one cannot be read.
     Monkey(uint64_t seed, const std::string& routesDir);

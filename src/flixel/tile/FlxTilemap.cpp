@@ -10,6 +10,7 @@
 #include "flixel/math/FlxMath.h"
 #include "flixel/system/FlxBitmapFrontEnd.h"
 #include "flixel/system/FlxGraphic.h"
+#include "flixel/tile/CellSpan.h"
 #include "platform/Renderer.h"
 
 namespace flixel {
@@ -181,24 +182,8 @@ bool FlxTilemap::cellRange(double left, double top, double right, double bottom,
         !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
         return false;
     }
-    // Clamped to the map (plus one cell) before converting, so far-away objects never overflow
-    // an int; floor and ceil by hand, since this runs several times per body per frame.
-    auto floorCell = [](double v, int count) {
-        v = std::clamp(v, -1.0, static_cast<double>(count));
-        const int i = static_cast<int>(v);
-        return v < i ? i - 1 : i;
-    };
-    auto ceilCell = [](double v, int count) {
-        v = std::clamp(v, -1.0, static_cast<double>(count) + 1);
-        const int i = static_cast<int>(v);
-        return v > i ? i + 1 : i;
-    };
-    const double iw = 1.0 / tileWidth;
-    const double ih = 1.0 / tileHeight;
-    c0 = std::max(0, floorCell((left - x) * iw, widthInTiles));
-    r0 = std::max(0, floorCell((top - y) * ih, heightInTiles));
-    c1 = std::min(widthInTiles - 1, ceilCell((right - x) * iw, widthInTiles) - 1);
-    r1 = std::min(heightInTiles - 1, ceilCell((bottom - y) * ih, heightInTiles) - 1);
+    cellSpan(left - x, right - x, tileWidth, widthInTiles, c0, c1);
+    cellSpan(top - y, bottom - y, tileHeight, heightInTiles, r0, r1);
     return c0 <= c1 && r0 <= r1;
 }
 

@@ -98,13 +98,14 @@ class FlxTilemap : public FlxObject {
                                 std::vector<FlxRect>& bands, size_t maxBands = 4,
                                 FlxHiddenCells* cache = nullptr);
 
-  private:
-    // Inclusive cell range of the tiles a rectangle overlaps (edges touching do not count);
-    // false when it overlaps no cell of the map.
-    // Whether any solid tile shares area with the rectangle given by its edges.
-    bool anySolidIn(double left, double top, double right, double bottom) const;
+    // Inclusive cell range of the tiles a rectangle (given by its edges, in world coordinates)
+    // overlaps, edges touching not counting (cellSpan); false when it overlaps no cell of the map.
     bool cellRange(double left, double top, double right, double bottom, int& c0, int& r0, int& c1,
                    int& r1) const;
+
+  private:
+    // Whether any solid tile shares area with the rectangle given by its edges.
+    bool anySolidIn(double left, double top, double right, double bottom) const;
     // One separation pass, x then y, against the solid tiles swept by the object's motion since
     // `last`. Sets hitX / hitY for the axes on which the object was stopped.
     void separatePass(FlxObject* object, bool& hitX, bool& hitY);

@@ -6,7 +6,7 @@ namespace velmoor {
 
 Crank::Crank(double X, double Y) : FlxSprite(X, Y) {
     activated = false;
-    loadGraphic("assets/images/crank.png", true, FRAME_WIDTH, FRAME_HEIGHT);
+    loadGraphic(SHEET.image, true, SHEET.frameWidth, SHEET.frameHeight);
     animation.add("spin", {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}, 8, false);
     animation.add("stay", {0}, 8, false);
     animation.play("stay");

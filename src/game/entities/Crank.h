@@ -1,6 +1,8 @@
 #pragma once
 
 #include "flixel/FlxSprite.h"
+#include "game/entities/Sheet.h"
+#include "game/run/AssetPaths.h"
 
 namespace flixel {
 class JsonWriter;
@@ -14,6 +16,7 @@ class Crank : public flixel::FlxSprite {
     // One frame of crank.png.
     static constexpr int FRAME_WIDTH = 16;
     static constexpr int FRAME_HEIGHT = 16;
+    static constexpr Sheet SHEET{AssetPaths::crank__png, FRAME_WIDTH, FRAME_HEIGHT};
     Crank(double X, double Y);
 
     bool activated = false;

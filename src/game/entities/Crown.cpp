@@ -8,7 +8,7 @@ namespace velmoor {
 
 Crown::Crown(double X, double Y) : FlxSprite(X, Y) {
     taken = false;
-    loadGraphic("assets/images/crown.png", true, FRAME_WIDTH, FRAME_HEIGHT);
+    loadGraphic(SHEET.image, true, SHEET.frameWidth, SHEET.frameHeight);
     animation.add("twinkle", {0, 1, 2, 3}, 8, true);
     animation.add("gone", {4}, 8, false);
     animation.play("twinkle");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "flixel/FlxSprite.h"
+#include "game/entities/Sheet.h"
+#include "game/run/AssetPaths.h"
 
 namespace flixel {
 class JsonWriter;
@@ -14,6 +16,7 @@ class Crown : public flixel::FlxSprite {
     // One frame of crown.png.
     static constexpr int FRAME_WIDTH = 16;
     static constexpr int FRAME_HEIGHT = 32;
+    static constexpr Sheet SHEET{AssetPaths::crown__png, FRAME_WIDTH, FRAME_HEIGHT};
     Crown(double X, double Y);
 
     bool taken = false;

@@ -25,7 +25,7 @@ constexpr double SHOUT_MARK_GAP = 3;
 
 Enemy::Enemy(Player* player, double atX, double atY) : Character(atX, atY - MAP_LIFT) {
     detected = false;
-    loadGraphic("assets/images/enemy.png", true, FRAME_WIDTH, FRAME_HEIGHT);
+    loadGraphic(SHEET.image, true, SHEET.frameWidth, SHEET.frameHeight);
     animation.add("walk", {0, 1, 2, 3}, 10, true);
     animation.add("idle", {4, 5, 6, 7}, 5, true);
     animation.play("idle");

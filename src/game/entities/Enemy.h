@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "game/entities/Character.h"
+#include "game/entities/Sheet.h"
+#include "game/run/AssetPaths.h"
 
 namespace flixel {
 class FlxBitmapText;
@@ -21,6 +23,7 @@ class Enemy : public Character {
     // One frame of the sheet, which is the guard's body.
     static constexpr int FRAME_WIDTH = 14;
     static constexpr int FRAME_HEIGHT = 30;
+    static constexpr Sheet SHEET{AssetPaths::enemy__png, FRAME_WIDTH, FRAME_HEIGHT};
     // How far above its map object a guard appears.
     static constexpr double MAP_LIFT = 40;
     // The "!" over his head when he spots the archer stays for this many updates (a second).

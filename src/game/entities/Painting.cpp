@@ -5,7 +5,7 @@
 namespace velmoor {
 
 Painting::Painting(double X, double Y) : FlxSprite(X, Y) {
-    loadGraphic("assets/images/painting.png", true, FRAME_WIDTH, FRAME_HEIGHT);
+    loadGraphic(SHEET.image, true, SHEET.frameWidth, SHEET.frameHeight);
     animation.add("superBlink", {0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7, 6, 5, 4, 3, 2, 1, 0}, 8,
                   false);
     animation.add("normal", {0}, 8, true);

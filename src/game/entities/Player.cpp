@@ -50,7 +50,7 @@ Player::Player(double atX, double atY) : Character(atX, atY) {
     ladderX = 0;
     dead = false;
     hasWon = false;
-    loadGraphic("assets/images/player.png", true, FRAME_WIDTH, FRAME_HEIGHT);
+    loadGraphic(SHEET.image, true, SHEET.frameWidth, SHEET.frameHeight);
     animation.add("walk", {0, 1, 2, 3}, 10, true);
     animation.add("idle", {4, 5, 6, 7}, 5, true);
     animation.add("climb", {8, 9, 10, 11}, 5, true);

@@ -5,6 +5,8 @@
 #include "flixel/group/FlxGroup.h"
 #include "game/entities/Arrow.h"
 #include "game/entities/Character.h"
+#include "game/entities/Sheet.h"
+#include "game/run/AssetPaths.h"
 
 namespace flixel {
 class FlxSprite;
@@ -27,6 +29,7 @@ class Player : public Character {
     // One frame of the sheet, which is the archer's body.
     static constexpr int FRAME_WIDTH = 14;
     static constexpr int FRAME_HEIGHT = 30;
+    static constexpr Sheet SHEET{AssetPaths::player__png, FRAME_WIDTH, FRAME_HEIGHT};
     // How far a ladder's box reaches above the floor it leads to (the maps are made so).
     static constexpr double TOP_LIP = 1;
 

@@ -7,7 +7,7 @@
 namespace velmoor {
 
 Spawn::Spawn(double X, double Y, double Width, double Height) : FlxSprite(X, Y) {
-    loadGraphic("assets/images/horse.png", true, FRAME_WIDTH, FRAME_HEIGHT);
+    loadGraphic(SHEET.image, true, SHEET.frameWidth, SHEET.frameHeight);
     animation.add("eat", {0, 2, 1, 1, 1, 1, 2, 1, 1, 2, 2, 0}, 3, false);
     animation.add("still", {0}, 8, false);
     animation.play("still");

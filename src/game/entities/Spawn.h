@@ -1,6 +1,8 @@
 #pragma once
 
 #include "flixel/FlxSprite.h"
+#include "game/entities/Sheet.h"
+#include "game/run/AssetPaths.h"
 
 namespace flixel {
 class JsonWriter;
@@ -15,6 +17,7 @@ class Spawn : public flixel::FlxSprite {
     // One frame of horse.png.
     static constexpr int FRAME_WIDTH = 44;
     static constexpr int FRAME_HEIGHT = 32;
+    static constexpr Sheet SHEET{AssetPaths::horse__png, FRAME_WIDTH, FRAME_HEIGHT};
     Spawn(double X, double Y, double Width, double Height);
 
     void update(double elapsed) override;

@@ -5,7 +5,7 @@
 namespace velmoor {
 
 Tree::Tree(double X, double Y) : FlxSprite(X, Y) {
-    loadGraphic("assets/images/tree.png", true, FRAME_WIDTH, FRAME_HEIGHT);
+    loadGraphic(SHEET.image, true, SHEET.frameWidth, SHEET.frameHeight);
     animation.add("bird", {0, 1, 2, 3}, 8, true);
     animation.add("still", {0}, 8, true);
     if (Tools::myRandom(0, 5) == 1) {

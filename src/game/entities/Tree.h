@@ -1,6 +1,8 @@
 #pragma once
 
 #include "flixel/FlxSprite.h"
+#include "game/entities/Sheet.h"
+#include "game/run/AssetPaths.h"
 
 namespace velmoor {
 
@@ -10,6 +12,7 @@ class Tree : public flixel::FlxSprite {
     // One frame of tree.png.
     static constexpr int FRAME_WIDTH = 48;
     static constexpr int FRAME_HEIGHT = 64;
+    static constexpr Sheet SHEET{AssetPaths::tree__png, FRAME_WIDTH, FRAME_HEIGHT};
     Tree(double X, double Y);
 };
 

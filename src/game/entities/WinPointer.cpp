@@ -13,7 +13,7 @@ namespace velmoor {
 WinPointer::WinPointer(Spawn* home, Character* archer) : FlxSprite(0, 0) {
     spawn = home;
     player = archer;
-    loadGraphic("assets/images/win_arrow.png", true, FRAME_WIDTH, FRAME_HEIGHT);
+    loadGraphic(SHEET.image, true, SHEET.frameWidth, SHEET.frameHeight);
     animation.add("go", {5, 4, 3, 2, 1, 0}, 8, true);
     animation.play("go");
     visible = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "flixel/FlxSprite.h"
+#include "game/entities/Sheet.h"
+#include "game/run/AssetPaths.h"
 
 namespace flixel {
 class JsonWriter;
@@ -17,6 +19,7 @@ class WinPointer : public flixel::FlxSprite {
     // One frame of win_arrow.png.
     static constexpr int FRAME_WIDTH = 11;
     static constexpr int FRAME_HEIGHT = 11;
+    static constexpr Sheet SHEET{AssetPaths::win_arrow__png, FRAME_WIDTH, FRAME_HEIGHT};
     static constexpr int ARROW_DIST = 30;  // radius of the circle around the player's corner
 
     WinPointer(Spawn* spawn, Character* player);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "flixel/tile/CellSpan.h"
 #include "flixel/tiled/TiledMap.h"
 #include "flixel/util/FlxStringUtil.h"
 #include "game/level/LevelLayers.h"
@@ -83,22 +84,23 @@ bool solidAt(const TiledTileLayer& layer, int column, int row) {
     return layer.tileAt(column, row) != 0;
 }
 
-// Whether a rectangle in map pixels touches a non-empty cell of the layer.
-bool touchesSolid(const TiledTileLayer& layer, double x, double y, double w, double h) {
+// Whether a body's box in map pixels has its inside over a non-empty cell of the layer. Edges
+// that only meet a tile do not count, since a figure standing on the ground touches it without
+// being inside it (unlike the referee's meetsSolid, where meeting counts).
+bool bodyOverlapsSolid(const TiledTileLayer& layer, double x, double y, double w, double h) {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) ||
         w <= 0 || h <= 0) {
         return false;
     }
-    const double size = TILE_SIZE;
-    // Cells the rectangle's inside overlaps; edges that only meet a tile do not count, since
-    // a figure standing on the ground touches it without being inside it.
-    const double firstCol = std::max(0.0, std::floor(x / size));
-    const double lastCol = std::min(layer.width - 1.0, std::ceil((x + w) / size) - 1);
-    const double firstRow = std::max(0.0, std::floor(y / size));
-    const double lastRow = std::min(layer.height - 1.0, std::ceil((y + h) / size) - 1);
-    for (double row = firstRow; row <= lastRow; ++row) {
-        for (double col = firstCol; col <= lastCol; ++col) {
-            if (layer.tileAt(static_cast<int>(col), static_cast<int>(row)) != 0) {
+    int firstCol = 0;
+    int lastCol = 0;
+    int firstRow = 0;
+    int lastRow = 0;
+    flixel::cellSpan(x, x + w, TILE_SIZE, layer.width, firstCol, lastCol);
+    flixel::cellSpan(y, y + h, TILE_SIZE, layer.height, firstRow, lastRow);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int col = firstCol; col <= lastCol; ++col) {
+            if (layer.tileAt(col, row) != 0) {
                 return true;
             }
         }
@@ -186,7 +188,7 @@ class Checker {
             checkTileRange(tiles);
             // The loader fills the tilemaps in file order: the last layer of a name wins, and
             // the last named layer sets the world's limits.
-            if (tiles.name == "collide") {
+            if (tiles.name == MapRules::COLLIDE_LAYER) {
                 collide_ = &tiles;
             }
             bounds_ = &tiles;
@@ -224,7 +226,7 @@ class Checker {
                               : " but " + tilesetName(*owner) + " ends at " +
                                     std::to_string(owner->firstGID + owner->tileCount - 1)) +
             (owner == nullptr ? "; it shows nothing" : "; tiles past it show nothing") +
-            (tiles.name == "collide" ? " and still blocks" : ""));
+            (tiles.name == MapRules::COLLIDE_LAYER ? " and still blocks" : ""));
     }
 
     void checkObjects() {
@@ -320,8 +322,9 @@ class Checker {
                 return false;
             }
             const int row = static_cast<int>(y / TILE_SIZE);
-            const int c0 = static_cast<int>(std::floor(o.x / TILE_SIZE));
-            const int c1 = static_cast<int>(std::ceil((o.x + rule.bodyWidth) / TILE_SIZE)) - 1;
+            int c0 = 0;
+            int c1 = 0;
+            flixel::cellSpan(o.x, o.x + rule.bodyWidth, TILE_SIZE, collide_->width, c0, c1);
             for (int column = c0; column <= c1; ++column) {
                 if (solidAt(*collide_, column, row)) {
                     return true;
@@ -382,7 +385,8 @@ class Checker {
             }
         }
         if (collide_ != nullptr && !collide_->isVisibleInMap()) {
-            say("tile layer \"collide\" is hidden: it is not drawn, but it still blocks");
+            say("tile layer " + quoted(std::string(MapRules::COLLIDE_LAYER)) +
+                " is hidden: it is not drawn, but it still blocks");
         }
         for (const flixel::TiledTileset& tileset : map_.tilesets) {
             if (tileset.imageCollection) {
@@ -422,7 +426,7 @@ class Checker {
             return;
         }
         const double top = o.y - rule.lift;
-        if (!touchesSolid(*collide_, o.x, top, rule.bodyWidth, rule.bodyHeight)) {
+        if (!bodyOverlapsSolid(*collide_, o.x, top, rule.bodyWidth, rule.bodyHeight)) {
             return;
         }
         const std::string body = std::string(rule.possessive) + " " + number(rule.bodyWidth) +

@@ -56,9 +56,14 @@ struct MapObjectRule {
 class MapRules {
   public:
     static constexpr int TILE_SIZE = 16;
-    // The tile layers the loader reads, by their exact names.
-    static constexpr std::array<std::string_view, 4> TILE_LAYERS = {"back", "mid", "front",
-                                                                    "collide"};
+    // The tile layers the loader reads, by their exact names, in drawing order; the last one is
+    // also what the figures stand on and walk into.
+    static constexpr std::string_view BACK_LAYER = "back";
+    static constexpr std::string_view MID_LAYER = "mid";
+    static constexpr std::string_view FRONT_LAYER = "front";
+    static constexpr std::string_view COLLIDE_LAYER = "collide";
+    static constexpr std::array<std::string_view, 4> TILE_LAYERS = {BACK_LAYER, MID_LAYER,
+                                                                    FRONT_LAYER, COLLIDE_LAYER};
     static std::span<const MapObjectRule> objects();
     // The rule for a class, or null for one the loader skips.
     static const MapObjectRule* find(std::string_view type);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "flixel/system/FlxAssets.h"
+#include "game/level/Levels.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ Error screenshot(CommandLine& cl, const std::string& v) {
 
 Error level(CommandLine& cl, const std::string& v) {
     int n = 0;
-    if (!parseWhole<int>(v, 1, 3, &n)) {
-        return "--level: '" + v + "' is not a level number (1 to 3)";
+    if (!parseWhole<int>(v, 1, Levels::count(), &n)) {
+        return "--level: '" + v + "' is not a level number (" + Levels::numberRange() + ")";
     }
     cl.game.startLevel = n;
     return std::nullopt;
@@ -81,7 +82,9 @@ struct Option {
     Error (*apply)(CommandLine& cl, const std::string& value);
 };
 
-constexpr Option OPTIONS[] = {
+const std::string LEVEL_NEEDS = "--level needs a level number (" + Levels::numberRange() + ")";
+
+const Option OPTIONS[] = {
     {"--check-map", "--check-map needs a map file (FILE.tmx)", true,
      [](CommandLine& cl, const std::string& v) -> Error {
          cl.checkMap = flixel::FlxAssets::playerPath(v);
@@ -140,7 +143,7 @@ constexpr Option OPTIONS[] = {
          return std::nullopt;
      }},
     {"--screenshot", "--screenshot needs N:FILE.png", false, screenshot},
-    {"--level", "--level needs a level number (1 to 3)", false, level},
+    {"--level", LEVEL_NEEDS.c_str(), false, level},
 };
 
 const Option* findOption(const std::string& name) {
@@ -299,7 +302,9 @@ std::string CommandLine::usage() {
            "  --record FILE            write the input of this session as a script\n"
            "  --trace FILE             write one JSON line per update\n"
            "  --screenshot N:FILE.png  save the picture drawn after update N (repeatable)\n"
-           "  --level N                start in level N (1 to 3) instead of the title menu\n"
+           "  --level N                start in level N (" +
+           Levels::numberRange() +
+           ") instead of the title menu\n"
            "  --map FILE.tmx           play this Tiled map\n"
            "  --watch                  with --map: reload the level whenever the map, its\n"
            "                           tile sheet or its .tsx tileset is saved\n"

@@ -8,6 +8,7 @@
 #include "flixel/system/FlxTrace.h"
 #include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxSignal.h"
+#include "game/level/Levels.h"
 #include "game/run/Controls.h"
 #include "game/run/TouchInput.h"
 #include "game/screens/MenuState.h"
@@ -34,7 +35,7 @@ flixel::FlxStateFactory InitState::firstState(const GameOptions& options) {
     if (level == 0 && !options.mapFile.empty()) {
         level = 1;
     }
-    if (level >= 1 && level <= 3) {
+    if (Levels::find(level) != nullptr) {
         return [level]() -> std::unique_ptr<flixel::FlxState> {
             return std::make_unique<PlayState>(level);
         };
@@ -46,7 +47,7 @@ platform::AppInfo InitState::appInfo() {
     platform::AppInfo app;
     app.name = "korvessa";
     app.title = "Korvessa";
-    app.version = "0.0.1";
+    app.version = KORVESSA_VERSION;
     app.build = "1";
     return app;
 }

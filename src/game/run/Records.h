@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/level/Levels.h"
+
 // Where the archer stood after one update of a run, enough to draw him there again.
 struct GhostFrame {
     double x = 0;
@@ -26,7 +28,7 @@ struct LevelRecord {
 
 class Records {
   public:
-    static constexpr int LEVELS = 3;
+    static constexpr int LEVELS = Levels::count();
     // A records file is a few lines and three paths of at most this many updates each (an hour
     // of play); longer wins are timed but keep no ghost.
     static constexpr size_t MAX_GHOST_FRAMES = 60 * 60 * 60;

@@ -364,7 +364,7 @@ void Referee::checkPlay(const PlayState& play) {
             }
             const std::string name = "arrow " + std::to_string(i);
             checkSolid(play, *arrow, name);
-            if (arrow->dead && !touchesSolid(play, *arrow)) {
+            if (arrow->dead && !meetsSolid(play, *arrow)) {
                 report("arrow stopped in mid-air",
                        name + " at " + where(*arrow) + " has stopped touching nothing solid");
             }
@@ -420,17 +420,11 @@ void Referee::checkSolid(const PlayState& play, const flixel::FlxObject& object,
         return false;
     };
     const flixel::FlxTilemap& map = *play.levelCollide;
-    if (map.tileWidth > 0 && map.tileHeight > 0 && std::isfinite(box.x) && std::isfinite(box.y)) {
-        const int c0 =
-            std::max(0, static_cast<int>(std::floor((box.left() - map.x) / map.tileWidth)));
-        const int r0 =
-            std::max(0, static_cast<int>(std::floor((box.top() - map.y) / map.tileHeight)));
-        const int c1 =
-            std::min(map.widthInTiles - 1,
-                     static_cast<int>(std::floor((box.right() - map.x) / map.tileWidth)));
-        const int r1 =
-            std::min(map.heightInTiles - 1,
-                     static_cast<int>(std::floor((box.bottom() - map.y) / map.tileHeight)));
+    int c0 = 0;
+    int r0 = 0;
+    int c1 = -1;
+    int r1 = -1;
+    if (map.cellRange(box.left(), box.top(), box.right(), box.bottom(), c0, r0, c1, r1)) {
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
                 if (map.isSolidTile(c, r) &&
@@ -448,8 +442,8 @@ void Referee::checkSolid(const PlayState& play, const flixel::FlxObject& object,
     }
 }
 
-bool Referee::touchesSolid(const PlayState& play, const flixel::FlxObject& object) const {
-    // Touching: sharing an edge, so the box grown by a pixel meets the solid.
+bool Referee::meetsSolid(const PlayState& play, const flixel::FlxObject& object) const {
+    // Meeting: sharing an edge or more, so the box grown by a pixel overlaps the solid.
     const FlxRect around(object.x - 1, object.y - 1, object.width + 2, object.height + 2);
     if (play.levelCollide->overlapsRect(around)) {
         return true;

@@ -85,7 +85,8 @@ class Referee {
     void checkPlay(const PlayState& play);
     void checkSolid(const PlayState& play, const flixel::FlxObject& object,
                     const std::string& name);
-    bool touchesSolid(const PlayState& play, const flixel::FlxObject& object) const;
+    // Whether the object shares an edge with, or overlaps, a solid tile or the drawbridge.
+    bool meetsSolid(const PlayState& play, const flixel::FlxObject& object) const;
     void checkFlow(const Snapshot& from, const Snapshot& to);
     Snapshot snapshot() const;
     void report(const std::string& rule, const std::string& detail);

@@ -33,6 +33,7 @@
 #include "game/entities/Tree.h"
 #include "game/entities/WinPointer.h"
 #include "game/level/LevelMap.h"
+#include "game/level/Levels.h"
 #include "game/level/MapRules.h"
 #include "game/run/AssetPaths.h"
 #include "game/screens/PlayState.h"
@@ -50,23 +51,27 @@ constexpr int TILE = MapRules::TILE_SIZE;
 // Threads that check the files while this one waits.
 constexpr size_t MAX_HELPERS = 6;
 
-// Who cuts frames from which image, with the sizes the users themselves load it with. Images not
-// listed are shown whole, so any size will do.
-constexpr StartupCheck::FrameUse FRAME_USES[] = {
-    {AssetPaths::player__png, velmoor::Player::FRAME_WIDTH, velmoor::Player::FRAME_HEIGHT},
-    {AssetPaths::enemy__png, velmoor::Enemy::FRAME_WIDTH, velmoor::Enemy::FRAME_HEIGHT},
-    {AssetPaths::crown__png, velmoor::Crown::FRAME_WIDTH, velmoor::Crown::FRAME_HEIGHT},
-    {AssetPaths::crank__png, velmoor::Crank::FRAME_WIDTH, velmoor::Crank::FRAME_HEIGHT},
-    {AssetPaths::horse__png, velmoor::Spawn::FRAME_WIDTH, velmoor::Spawn::FRAME_HEIGHT},
-    {AssetPaths::painting__png, velmoor::Painting::FRAME_WIDTH, velmoor::Painting::FRAME_HEIGHT},
-    {AssetPaths::torch__png, velmoor::Torch::FRAME_WIDTH, velmoor::Torch::FRAME_HEIGHT},
-    {AssetPaths::tree__png, velmoor::Tree::FRAME_WIDTH, velmoor::Tree::FRAME_HEIGHT},
-    {AssetPaths::win_arrow__png, velmoor::WinPointer::FRAME_WIDTH,
-     velmoor::WinPointer::FRAME_HEIGHT},
-    {AssetPaths::level1_tiles__png, TILE, TILE},
-    {AssetPaths::level2_tiles__png, TILE, TILE},
-    {AssetPaths::level3_tiles__png, TILE, TILE},
+// The entities that cut frames from a picture, each with the sheet it declares and loads.
+constexpr velmoor::Sheet ENTITY_SHEETS[] = {
+    velmoor::Player::SHEET, velmoor::Enemy::SHEET, velmoor::Crown::SHEET,
+    velmoor::Crank::SHEET,  velmoor::Spawn::SHEET, velmoor::Painting::SHEET,
+    velmoor::Torch::SHEET,  velmoor::Tree::SHEET,  velmoor::WinPointer::SHEET,
 };
+
+// Who cuts frames from which image, with the sizes the users themselves load it with: the
+// entities' sheets and the shipped levels' tile sheets. Images not listed are shown whole, so
+// any size will do.
+constexpr auto FRAME_USES = [] {
+    std::array<StartupCheck::FrameUse, std::size(ENTITY_SHEETS) + Levels::SHIPPED.size()> uses{};
+    size_t i = 0;
+    for (const velmoor::Sheet& sheet : ENTITY_SHEETS) {
+        uses[i++] = {sheet.image, sheet.frameWidth, sheet.frameHeight};
+    }
+    for (const ShippedLevel& level : Levels::SHIPPED) {
+        uses[i++] = {level.sheet, TILE, TILE};
+    }
+    return uses;
+}();
 
 bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -316,14 +321,13 @@ void keepResults(std::vector<Checked>& files) {
                              [&](const Checked& file) { return file.path == path; });
     };
     std::map<std::string, std::shared_ptr<const LevelMap>> levels;
-    for (int level = 1; level <= 3; ++level) {
-        const PlayState::LevelFiles names = PlayState::levelFiles(level);
-        Checked& map = checked(names.map);
-        Checked& sheet = checked(names.sheet);
+    for (const ShippedLevel& level : Levels::SHIPPED) {
+        Checked& map = checked(level.map);
+        Checked& sheet = checked(level.sheet);
         // The level owns its sheet's pixels from here (shared with the bitmap cache's copy when
         // the cache took one already); the level loader keeps them for the bitmap cache when
         // the level is played.
-        levels[names.map] = LevelMap::load(names.map, names.sheet, std::move(*map.map),
+        levels[level.map] = LevelMap::load(level.map, level.sheet, std::move(*map.map),
                                            std::exchange(sheet.image, std::nullopt));
     }
     for (Checked& file : files) {

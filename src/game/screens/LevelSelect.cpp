@@ -10,6 +10,7 @@
 #include "flixel/system/FlxGraphic.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxJson.h"
+#include "game/level/Levels.h"
 #include "game/run/Records.h"
 #include "game/screens/Button.h"
 #include "game/screens/LevelClock.h"
@@ -21,6 +22,9 @@
 
 using flixel::FlxG;
 using velmoor::Button;
+
+// The screen has a button and a launch action of its own for each shipped level.
+static_assert(Levels::count() == 3, "LevelSelect's buttons and launch actions are one per level");
 
 namespace {
 
@@ -79,9 +83,13 @@ void LevelSelect::addRecords() {
 void LevelSelect::create() {
     backgroundImage = FlxG::make<flixel::FlxSprite>(0, 0, "assets/images/level.png");
     add(backgroundImage);
-    level1Button = FlxG::make<Button>(175, 245, "Enter", [this] { launchLevel1(); });
-    level2Button = FlxG::make<Button>(400, 245, "Enter", [this] { launchLevel2(); });
-    level3Button = FlxG::make<Button>(285, 450, "Enter", [this] { launchLevel3(); });
+    // Each "Enter" under its level's picture.
+    auto enter = [](const ShippedLevel& level, std::function<void()> launch) {
+        return FlxG::make<Button>(level.enter.x, level.enter.y, "Enter", std::move(launch));
+    };
+    level1Button = enter(Levels::SHIPPED[0], [this] { launchLevel1(); });
+    level2Button = enter(Levels::SHIPPED[1], [this] { launchLevel2(); });
+    level3Button = enter(Levels::SHIPPED[2], [this] { launchLevel3(); });
     backButton = FlxG::make<Button>(550, 450, "Back", [this] { backMenu(); });
     add(level1Button);
     add(level2Button);
@@ -95,13 +103,13 @@ void LevelSelect::create() {
 }
 
 void LevelSelect::launchLevel1() {
-    launchLevel(1);
+    launchLevel(Levels::SHIPPED[0].number);
 }
 void LevelSelect::launchLevel2() {
-    launchLevel(2);
+    launchLevel(Levels::SHIPPED[1].number);
 }
 void LevelSelect::launchLevel3() {
-    launchLevel(3);
+    launchLevel(Levels::SHIPPED[2].number);
 }
 
 void LevelSelect::launchLevel(int level) {

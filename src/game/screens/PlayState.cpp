@@ -40,6 +40,7 @@
 #include "game/entities/WinPointer.h"
 #include "game/level/LevelLayers.h"
 #include "game/level/LevelMap.h"
+#include "game/level/Levels.h"
 #include "game/level/MapRules.h"
 #include "game/level/MapWatch.h"
 #include "game/rules/PlayRules.h"
@@ -168,7 +169,7 @@ void PlayState::loadMap(int level) {
     std::string sheetPath;
     if (!mapFile.empty()) {
         mapPath = mapFile;
-    } else if (level >= 1 && level <= 3) {
+    } else if (Levels::find(level) != nullptr) {
         LevelFiles files = levelFiles(level);
         mapPath = std::move(files.map);
         sheetPath = std::move(files.sheet);
@@ -242,22 +243,21 @@ void PlayState::loadMap(int level) {
 }
 
 PlayState::LevelFiles PlayState::levelFiles(int level) {
-    const std::string n = std::to_string(level);
-    return {"assets/maps/level" + n + "/level" + n + "_map.tmx",
-            "assets/maps/level" + n + "/level" + n + "_tiles.png"};
+    const ShippedLevel* shipped = Levels::find(level);
+    return shipped == nullptr ? LevelFiles{} : LevelFiles{shipped->map, shipped->sheet};
 }
 
 flixel::FlxTilemap* PlayState::tilemapFor(const std::string& layerName) const {
-    if (layerName == "collide") {
+    if (layerName == MapRules::COLLIDE_LAYER) {
         return levelCollide;
     }
-    if (layerName == "front") {
+    if (layerName == MapRules::FRONT_LAYER) {
         return levelFront;
     }
-    if (layerName == "back") {
+    if (layerName == MapRules::BACK_LAYER) {
         return levelBack;
     }
-    if (layerName == "mid") {
+    if (layerName == MapRules::MID_LAYER) {
         return levelMid;
     }
     return nullptr;

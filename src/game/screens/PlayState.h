@@ -46,14 +46,14 @@ class PlayState : public flixel::FlxState {
   public:
     explicit PlayState(int level);
 
-    // The number (1 to 3) of the level being played; survives the state.
+    // The number of the level being played (one of Levels::SHIPPED); survives the state.
     static int& levelOn;
     // A player-made map played in place of the shipped level ("" = the shipped levels). Set from
     // the command line; restarts after dying replay the same file.
     static std::string& mapFile;
     // The map last played, kept for the restarts of this run.
     static std::shared_ptr<const LevelMap>& loadedLevel;
-    // A shipped level's map and tile sheet (level 1 to 3).
+    // A shipped level's map and tile sheet (Levels), or two empty names for any other number.
     struct LevelFiles {
         std::string map;
         std::string sheet;
