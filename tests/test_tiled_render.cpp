@@ -97,6 +97,7 @@ TEST_P(TiledRender, TileLayersMatchTmxRasterizer) {
         // As the game loads its layers: value n shows sheet frame n - 1, 0 stays empty.
         tilemap->loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, kDir + "tiles.png",
                                   16, 16, FlxTilemapAutoTiling::OFF, 1, 1, 1);
+        tilemap->setFlips(tiles.flipFlags);
         tilemap->x = (tiles.x - cornerX) * 16.0;
         tilemap->y = (tiles.y - cornerY) * 16.0;
         tilemap->draw();
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TiledRender,
                                            "gzip.tmx", "zstd.tmx", "layers.tmx",
                                            "external_tileset.tmx", "infinite_csv.tmx",
                                            "infinite_zlib.tmx", "tiled_zstd.tmx",
-                                           "tiled_infinite_zlib.tmx"),
+                                           "tiled_infinite_zlib.tmx", "flips.tmx", "flips_csv.tmx"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              std::string name = p.param;
                              return name.substr(0, name.find('.'));
