@@ -21,7 +21,10 @@ if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     # Xvfb picks a free display itself (-displayfd), so runs in parallel never race for one
     # (xvfb-run -a can hand two of them the same number).
     xdir=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$xdir/display" 2> "$xdir/log" &
+    # -noreset: when the last program leaves (between the two passes) the server would reset,
+    # refusing connections meanwhile, and the window manager's start could land in that moment.
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3> "$xdir/display" \
+        2> "$xdir/log" &
     xpid=$!
     for _ in $(seq 200); do
         [ -s "$xdir/display" ] && break
