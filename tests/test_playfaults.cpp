@@ -151,6 +151,30 @@ TEST_F(PlayFaults, WhatTheBridgeLandsOnStandsOnItAndTheArcherWalksAcross) {
     }
 }
 
+// moat_roof.tmx: moat.tmx with a roof at y 144 to 160 over x 336 to 400, so there is no room on
+// the deck for a figure the bridge lands on there.
+TEST_F(PlayFaults, WithNoRoomOnTheDeckTheBridgeSetsHimBesideItOnTheNearerBank) {
+    struct Case {
+        double archerX;
+        double wantX;  // beside the deck, on the nearer bank
+    };
+    for (const Case& c : {Case{350, 320 - 14}, Case{386, 416}}) {
+        SCOPED_TRACE(c.archerX);
+        PlayState* p = play("moat_roof.tmx");
+        ASSERT_NE(p, nullptr);
+        velmoor::Player* archer = p->tobb;
+        archer->setPosition(c.archerX, MOAT_FLOOR - 30);
+        harness->step(20);
+        ASSERT_NEAR(bottom(archer), MOAT_FLOOR, 0.5) << "standing in the moat";
+        ASSERT_TRUE(lowerTheBridge(p));
+        harness->step(30);
+        EXPECT_FALSE(archer->dead);
+        EXPECT_DOUBLE_EQ(archer->x, c.wantX);
+        EXPECT_NEAR(bottom(archer), GROUND, 0.5) << "on the bank, level with the deck";
+        expectFair();
+    }
+}
+
 TEST_F(PlayFaults, AGuardInTheMoatEndsOnTheDeck) {
     PlayState* p = play("moat.tmx");
     ASSERT_NE(p, nullptr);
@@ -399,9 +423,11 @@ TEST_F(PlayFaults, TheRefereeNamesEachBrokenRule) {
              a->dead = true;
          },
          1},
-        {"living archer outside the world", "arena.tmx",
+        {"living archer outside the world", "hole.tmx",
          [](PlayFaults&, PlayState* p) {
-             p->tobb->setPosition(700, 60);  // past the right edge, kept hovering there
+             // Half out of the bottom in the hole, kept hovering there (the side edges hold him).
+             p->tobb->setPosition(200, 145);
+             p->tobb->velocity.set(0, 0);
              p->tobb->acceleration.y = 0;
          },
          70},
@@ -422,9 +448,11 @@ TEST_F(PlayFaults, TheRefereeNamesEachBrokenRule) {
 // The player's pause stops the time the rules give: an archer paused outside the world for long
 // is no fault; played on, his second runs out as it would have.
 TEST_F(PlayFaults, APauseStopsTheRefereesClock) {
-    PlayState* p = play("arena.tmx");
+    PlayState* p = play("hole.tmx");
     ASSERT_NE(p, nullptr);
-    p->tobb->setPosition(700, 60);
+    // Half out of the bottom in the hole, kept hovering there (the side edges hold him).
+    p->tobb->setPosition(200, 145);
+    p->tobb->velocity.set(0, 0);
     p->tobb->acceleration.y = 0;
     harness->step(30);
     harness->tap(FlxKey::P);

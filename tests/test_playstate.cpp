@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -12,11 +13,13 @@
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
 #include "flixel/sound/FlxSound.h"
+#include "flixel/system/FlxAssets.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/tile/FlxTilemap.h"
 #include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxSignal.h"
 #include "game/entities/Arrow.h"
+#include "game/entities/Background.h"
 #include "game/entities/Bow.h"
 #include "game/entities/Cloud.h"
 #include "game/entities/Crank.h"
@@ -128,15 +131,23 @@ TEST_F(PlayStateTest, LayerOrderInTheFileDoesNotChangeThePicture) {
     }
 }
 
-TEST_F(PlayStateTest, ATileLayerNamedCapitalCollideIsIgnored) {
-    ASSERT_NE(start("capital_collide.tmx"), nullptr);
-    for (flixel::FlxTilemap* m :
-         {play->levelBack, play->levelMid, play->levelFront, play->levelCollide}) {
-        EXPECT_EQ(m->totalTiles(), 0);
+TEST_F(PlayStateTest, AMapThatIsNotALevelIsRefusedNamingWhatIsMissing) {
+    struct Case {
+        const char* map;
+        const char* missing;
+    };
+    for (const Case& c :
+         {Case{"capital_collide.tmx", "no \"collide\" tile layer (nothing is solid)"},
+          Case{"no_collide.tmx", "no \"collide\" tile layer (nothing is solid)"},
+          Case{"no_player.tmx", "no \"player\" object (no archer to play)"}}) {
+        try {
+            start(c.map);
+            ADD_FAILURE() << c.map << " was played";
+        } catch (const flixel::AssetError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      fixture(c.map) + ": is not a level to play: it has " + c.missing);
+        }
     }
-    // The "Collide" floor is 80 px below him; with nothing to land on he falls past it.
-    harness->step(90);
-    EXPECT_GT(play->tobb->y, 96.0);
 }
 
 TEST_F(PlayStateTest, TwoDoorsAreBothInDoorsAndTwoCranksLeaveOneAtTheSecondPlace) {
@@ -545,6 +556,53 @@ TEST_F(PlayStateTest, TheCrownThenTheSpawnWinsButTheSpawnFirstDoesNothing) {
     harness->step();
     EXPECT_TRUE(tobb->hasWon);
     EXPECT_FALSE(play->crosshair->visible) << "the bow is put away";
+}
+
+TEST_F(PlayStateTest, TheWinnerKeepsTheCrownOnHisHeadInFrontOfTheHorseWithThePointerGone) {
+    ASSERT_NE(start("arena.tmx"), nullptr);
+    velmoor::Player* tobb = play->tobb;
+    const auto& members = play->members;
+    const auto at = [&](const flixel::FlxBasic* b) {
+        return std::find(members.begin(), members.end(), b) - members.begin();
+    };
+    EXPECT_LT(at(play->gameSpawn), at(tobb)) << "the horse is drawn behind him";
+    tobb->setPosition(play->gameCrown->x, play->gameCrown->y);
+    harness->step();
+    ASSERT_TRUE(tobb->crownShown());
+    ASSERT_TRUE(play->winPointer->visible);
+    tobb->setPosition(play->gameSpawn->x, play->gameSpawn->y);
+    harness->step();
+    ASSERT_TRUE(tobb->hasWon);
+    for (int i = 0; i < 170; ++i) {
+        EXPECT_TRUE(tobb->crownShown()) << "update " << i << " after the win";
+        EXPECT_FALSE(play->winPointer->visible) << "update " << i << " after the win";
+        harness->step();
+    }
+}
+
+TEST_F(PlayStateTest, CloudsDriftBehindTheCastle) {
+    ASSERT_NE(start("arena.tmx"), nullptr);
+    const auto& members = play->members;
+    const auto at = [&](const flixel::FlxBasic* b) {
+        return std::find(members.begin(), members.end(), b) - members.begin();
+    };
+    EXPECT_LT(at(play->sceneBackground), at(play->clouds));
+    EXPECT_LT(at(play->clouds), at(play->levelBack)) << "in front of the mountains only";
+    // A cloud over the floor (a red row of "collide" at y 144 to 160): the floor shows.
+    velmoor::Cloud* cloud = play->clouds->recycle([] { return FlxG::make<velmoor::Cloud>(); });
+    cloud->spawn(200, 130);
+    cloud->scale.x = 1;
+    cloud->velocity.x = 0;
+    harness->step();
+    const platform::Image shot = harness->screenshot();
+    const flixel::FlxPoint scroll = FlxG::camera->scroll;
+    int floorPixels = 0;
+    for (int x = 204; x < 260; x += 4) {
+        const int sx = static_cast<int>(x - scroll.x);
+        const int sy = static_cast<int>(150 - scroll.y);
+        floorPixels += shot.getPixel(sx, sy) == 0xFFC82828 ? 1 : 0;
+    }
+    EXPECT_EQ(floorPixels, 14) << "the cloud is hidden behind the floor tiles";
 }
 
 TEST_F(PlayStateTest, AGuardsTouchKillsAndStopsTheMusicInThatFrame) {

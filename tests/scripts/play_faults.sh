@@ -84,6 +84,60 @@ jump=$(first ledge '.player.vy == -250')
 [ "$(jq -r "select(.frame == $((jump - 1))) | .player.y + 30 > 143.5" "$tmp/ledge.jsonl")" = true ] ||
     fail "ledge: the jump at update $jump started in the air"
 
+# Pushing into a wall on either side: he stands still against it (x 290 on the right, 16 on the
+# left), and the trace's vx is what he moves at: 100 px/s walking, 0 against the wall.
+play walls --map "$maps/walls.tmx"
+[ -n "$(first walls '.frame < 60 and .player.vx == 100')" ] || fail "walls: vx is not 100 walking right"
+[ -n "$(first walls '.frame > 201 and .frame < 240 and .player.vx == -100')" ] ||
+    fail "walls: vx is not -100 walking left"
+none walls '.frame >= 150 and .frame <= 200 and (.player.x != 290 or .player.vx != 0)' ||
+    fail "walls: not still against the right wall"
+none walls '.frame >= 370 and .frame <= 400 and (.player.x != 16 or .player.vx != 0)' ||
+    fail "walls: not still against the left wall"
+
+# Open side edges: he is held at the edge (x 306 right, 0 left), alive.
+play open_edges --map "$maps/open_edges.tmx"
+none open_edges '.player.dead or .player.x < 0 or .player.x > 306' || fail "open_edges: he left the world"
+[ -n "$(first open_edges '.player.x == 306')" ] || fail "open_edges: he never reached the right edge"
+[ -n "$(first open_edges '.player.x == 0')" ] || fail "open_edges: he never reached the left edge"
+
+# A win, then a fall out of the world: the win stands and the title menu follows; the pointer
+# is hidden once he has won, and the caption is the win's.
+play win_hole --map "$maps/win_hole.tmx"
+won=$(first win_hole '.player.hasWon')
+[ -n "$won" ] || fail "win_hole: he never won"
+[ -n "$(first win_hole '.player.y > 160')" ] || fail "win_hole: he never fell out of the world"
+none win_hole '.player.dead' || fail "win_hole: the fall undid the win"
+none win_hole '.state == "PlayState" and .player.hasWon and (.winPointer.visible or .caption != "The crown is yours")' ||
+    fail "win_hole: the pointer shows or the caption is wrong after the win"
+none win_hole ".frame < $won and .caption != null" || fail "win_hole: a caption before the win"
+[ -n "$(first win_hole ".frame > $won and .state == \"MenuState\"")" ] ||
+    fail "win_hole: the title menu never came"
+
+# A win, then a guard's touch: the death stands with its own caption and the level restarts.
+play win_guard --map "$maps/win_guard.tmx"
+died=$(first win_guard '.player.hasWon and .player.dead')
+[ -n "$died" ] || fail "win_guard: the guard never caught the winner"
+none win_guard '.player.dead and .caption != "You have fallen"' || fail "win_guard: the dead winner's caption"
+[ -n "$(first win_guard ".frame > $died and .state == \"PlayState\" and (.player.hasWon | not)")" ] ||
+    fail "win_guard: the level never started again"
+
+# Up a ladder whose top is flush with its floor, 1 px or 3 px above it, and off to the right:
+# he stands on the upper floor (y 80) beyond the shaft.
+for lip in 0 1 3; do
+    play ladder_top --map "$maps/ladder_lip$lip.tmx"
+    [ -n "$(first ladder_top '.frame > 190 and .player.x > 90 and (.player.y + 30 | . > 79.5 and . < 80.5) and (.player.isOnLadder | not)')" ] ||
+        fail "ladder_top: lip $lip: he did not step off onto the upper floor"
+done
+
+# A map that is not a level is refused with one line naming it and what it lacks.
+for map in no_player no_collide; do
+    "$game" --headless --frames 5 --map "$maps/$map.tmx" 2> "$tmp/$map.err" && fail "$map: played"
+    [ "$(wc -l < "$tmp/$map.err")" -eq 1 ] || fail "$map: not one line: $(cat "$tmp/$map.err")"
+    grep -q "^korvessa: error: $maps/$map.tmx: is not a level to play: it has no \"" "$tmp/$map.err" ||
+        fail "$map: $(cat "$tmp/$map.err")"
+done
+
 # The level's first sounds (its music, the archer's greeting) are in update 1's trace line.
 "$game" --headless --level 1 --frames 1 --trace "$tmp/first.jsonl" || fail "--level 1 failed"
 [ "$(jq -r '.sounds | map(.path) | index("assets/sounds/music.mp3") != null' "$tmp/first.jsonl")" = true ] ||

@@ -39,6 +39,8 @@ void Character::update(double elapsed) {
     if (velocity.x != 0) {
         velocity.x = velocity.x * 0.5;
     }
+    // No horizontal acceleration or drag acts on a figure: the motion uses this as it is.
+    movedVelocityX_ = velocity.x;
     FlxSprite::update(elapsed);
 }
 

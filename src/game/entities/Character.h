@@ -29,9 +29,16 @@ class Character : public flixel::FlxSprite {
     // (walking off a ledge). A frame that began with no vertical motion counts as rest, so a
     // jump that bumped its head may jump again from there.
     void jump(double strength);
+    // The horizontal velocity his last motion step moved him at, px/s: the steering sets twice
+    // that and the damping halves it first.
+    double movedVelocityX() const { return movedVelocityX_; }
+
+  protected:
+    double movedVelocityX_ = 0;
 
   private:
-    bool atRest_ = true;  // this frame began with a vertical velocity of exactly 0
+    bool atRest_ = true;
+    // this frame began with a vertical velocity of exactly 0
 };
 
 }  // namespace velmoor

@@ -129,7 +129,7 @@ void Enemy::getHit(double damage) {
 }
 
 void Enemy::writeTrace(flixel::JsonWriter& out) const {
-    out.field("x", x).field("y", y).field("vx", velocity.x);
+    out.field("x", x).field("y", y).field("vx", movedVelocityX());
     out.field("health", health).field("detected", detected);
     out.field("exists", exists);
 }

@@ -81,7 +81,8 @@ void Player::sayHello() {
 
 void Player::update(double elapsed) {
     Character::update(elapsed);
-    if (!dead && (Controls::suicide() || belowWorld())) {
+    // A winner has finished the level: falling out of the world no longer undoes it.
+    if (!dead && (Controls::suicide() || (belowWorld() && !hasWon))) {
         die();
     }
     move(elapsed);
@@ -179,7 +180,23 @@ void Player::move(double elapsed) {
         // Not reset: the report repeats until the play state's switch happens, which is harmless.
         outcome_ = Outcome::Dead;
     }
+    holdAtSideEdges();
     Character::move(elapsed);
+}
+
+void Player::holdAtSideEdges() {
+    // A map with no wall at a side edge would let him walk out of the world: its sides hold him
+    // as the left edge at 0 always has. Only the bottom is open (a pit costs the life).
+    const flixel::FlxRect& world = FlxG::worldBounds;
+    if (x + width > world.right()) {
+        x = world.right() - width;
+        velocity.x = std::min(velocity.x, 0.0);
+        movedVelocityX_ = 0;
+    } else if (x < world.left()) {
+        x = world.left();
+        velocity.x = std::max(velocity.x, 0.0);
+        movedVelocityX_ = 0;
+    }
 }
 
 void Player::steer() {
@@ -304,7 +321,7 @@ void Player::incrementTimer(flixel::FlxTimer& /*timer*/) {
 
 void Player::writeTrace(flixel::JsonWriter& out) const {
     out.field("x", x).field("y", y);
-    out.field("vx", velocity.x).field("vy", velocity.y);
+    out.field("vx", movedVelocityX()).field("vy", velocity.y);
     out.field("scaleX", scale.x);
     out.field("anim", animation.name());
     out.field("jumping", jumping).field("isOnLadder", isOnLadder);

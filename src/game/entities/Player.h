@@ -47,14 +47,14 @@ class Player : public Character {
     bool dead = false;
     bool hasWon = false;
     // The crown he holds, set by the play state once he has taken it; it is drawn on his head
-    // then, until he dies or wins. Drawing only: no rule reads it.
+    // then, until he dies or the level ends. Drawing only: no rule reads it.
     const Crown* carriedCrown = nullptr;
 
     void update(double elapsed) override;
     // The archer, then the crown on his head while he carries it.
     void draw() override;
-    // Whether the crown shows on his head now.
-    bool crownShown() const { return carriedCrown != nullptr && !dead && !hasWon; }
+    // Whether the crown shows on his head now: from taking it until he dies or the level ends.
+    bool crownShown() const { return carriedCrown != nullptr && !dead; }
     void move(double elapsed) override;
     // The held bow's arrows, or null when the arm is not a bow.
     flixel::FlxTypedGroup<Arrow>* getArrows() const;
@@ -74,6 +74,8 @@ class Player : public Character {
     void steer();
     // At the top of a ladder he stands level with the floor it leads to.
     void standAtLadderTop();
+    // Keeps him inside the world's left and right edges.
+    void holdAtSideEdges();
     // Wholly below the bottom of the world: fallen out of the map.
     bool belowWorld() const;
     void sayHello();

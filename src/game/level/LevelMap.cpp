@@ -108,6 +108,33 @@ void LevelMap::decodeSheet(std::optional<platform::Image> image) {
     sheetError_.clear();
 }
 
+void LevelMap::requirePlayable() const {
+    bool collide = false;
+    bool player = false;
+    for (const flixel::TiledLayer* layer : map_.layers) {
+        if (layer->type == flixel::TiledLayerType::TILE && layer->name == "collide") {
+            collide = true;
+        } else if (layer->type == flixel::TiledLayerType::OBJECT) {
+            for (const auto& object :
+                 static_cast<const flixel::TiledObjectLayer&>(*layer).objects) {
+                player = player || object.type == "player";
+            }
+        }
+    }
+    if (collide && player) {
+        return;
+    }
+    std::string missing;
+    if (!collide) {
+        missing = "no \"collide\" tile layer (nothing is solid)";
+    }
+    if (!player) {
+        missing += std::string(missing.empty() ? "" : " and ") +
+                   "no \"player\" object (no archer to play)";
+    }
+    throw AssetError(mapPath_, "is not a level to play: it has " + missing);
+}
+
 const LevelMap::Sheet* LevelMap::sheetOf(size_t tileset) const {
     return tileset < sheetOfTileset_.size() && sheetOfTileset_[tileset] >= 0
                ? &sheets_[static_cast<size_t>(sheetOfTileset_[tileset])]

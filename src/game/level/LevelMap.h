@@ -72,6 +72,10 @@ class LevelMap {
     // The other files the map names (external tilesets, templates), as looked for: an edit to one
     // of them is an edit to the level.
     const std::vector<std::string>& tilesetFiles() const { return tilesetFiles_; }
+    // Throws flixel::AssetError naming the map when it is not a level to play: without a
+    // "collide" tile layer nothing holds anyone up, and without a "player" object there is no
+    // archer. The checker reads such a map; play refuses it.
+    void requirePlayable() const;
 
   private:
     // The file's size and time stamp as the bitmap cache takes them (nothing: not there).

@@ -37,6 +37,7 @@ void apply(const Level& level) {
 
     FlxG::collide(level.guards, level.walls);
     FlxG::collide(&player, level.walls);
+    stillAgainstWalls(level);
     if (arrows() != nullptr) {
         FlxG::collide(arrows(), level.walls);
         FlxG::overlap(arrows(), level.doors, [](FlxObject* a, FlxObject* b) {
@@ -63,7 +64,32 @@ void apply(const Level& level) {
         arrowsTurnCrank(*level.crank, arrows(), *level.drawbridge);
     }
     touchCrown(*level.crown, player, *level.winPointer);
+    pointerAfterWin(player, *level.winPointer);
     guardsTouch(player, level.guards);
+}
+
+void stillAgainstWalls(const Level& level) {
+    Player& player = *level.player;
+    if (player.velocity.x == 0) {
+        return;
+    }
+    // A sliver of his height just beyond the side he walks toward, clear of the floor and the
+    // ceiling he stands against.
+    constexpr double HAIR = 0.01;
+    constexpr double CLEAR = 1;
+    const double edge = player.velocity.x > 0 ? player.x + player.width : player.x - HAIR;
+    const flixel::FlxRect ahead(edge, player.y + CLEAR, HAIR, player.height - 2 * CLEAR);
+    if (solidAt(level, ahead)) {
+        // Flush against it already: a step would only carry him in for the next update's
+        // separation to take him out again.
+        player.velocity.x = 0;
+    }
+}
+
+void pointerAfterWin(const Player& player, WinPointer& pointer) {
+    if (player.hasWon) {
+        pointer.visible = false;
+    }
 }
 
 void arrowMeetsGuard(Arrow& arrow, Enemy& enemy, flixel::FlxGroup& guards) {
@@ -137,14 +163,27 @@ void settleOnBridge(const Level& level) {
         if (figure == nullptr || !figure->exists || !figure->getHitbox().overlaps(bridge)) {
             return;
         }
-        // Lifted onto the deck if there is room above it; otherwise left where it stood.
-        const flixel::FlxRect lifted(figure->x, bridge.y - figure->height, figure->width,
-                                     figure->height);
-        if (level.walls->overlapsRect(lifted)) {
-            return;
+        const double w = figure->width;
+        const double h = figure->height;
+        const double centre = figure->x + w / 2;
+        // Onto the deck if there is room above it; else beside the deck at its level, the
+        // nearer side first; else under it. Left where it stood only if none of them is free.
+        const double left = bridge.x - w;
+        const double right = bridge.right();
+        const bool leftFirst = centre - bridge.x <= bridge.right() - centre;
+        const flixel::FlxRect places[] = {
+            {figure->x, bridge.y - h, w, h},
+            {leftFirst ? left : right, bridge.y - h, w, h},
+            {leftFirst ? right : left, bridge.y - h, w, h},
+            {figure->x, bridge.bottom(), w, h},
+        };
+        for (const flixel::FlxRect& place : places) {
+            if (!level.walls->overlapsRect(place) && !place.overlaps(bridge)) {
+                figure->setPosition(place.x, place.y);
+                figure->velocity.y = 0;
+                return;
+            }
         }
-        figure->setPosition(figure->x, lifted.y);
-        figure->velocity.y = 0;
     };
     standOnBridge(level.player);
     for (flixel::FlxBasic* member : level.guards->members) {
@@ -163,6 +202,34 @@ void settleOnBridge(const Level& level) {
             }
         }
     }
+}
+
+void fitLadder(Ladder& ladder, const flixel::FlxTilemap& walls) {
+    if (walls.tileWidth <= 0 || walls.tileHeight <= 0) {
+        return;
+    }
+    // How far above its floor a ladder's top may be drawn and still be taken to lead to it (the
+    // map checker warns about a top further from a floor).
+    constexpr double MAX_LIP = 4;
+    const double th = walls.tileHeight;
+    const double tw = walls.tileWidth;
+    const int row = static_cast<int>(std::ceil((ladder.y - walls.y) / th));
+    const double floor = walls.y + row * th;
+    if (floor - ladder.y > MAX_LIP) {
+        return;
+    }
+    // A floor's top there beside the shaft, on either side.
+    const int leftColumn = static_cast<int>(std::floor((ladder.x - walls.x) / tw)) - 1;
+    const int rightColumn = static_cast<int>(std::ceil((ladder.x + ladder.width - walls.x) / tw));
+    const auto floorTop = [&walls, row](int column) {
+        return walls.isSolidTile(column, row) && !walls.isSolidTile(column, row - 1);
+    };
+    if (!floorTop(leftColumn) && !floorTop(rightColumn)) {
+        return;
+    }
+    const double bottom = ladder.y + ladder.height;
+    ladder.y = floor - Player::TOP_LIP;
+    ladder.height = bottom - ladder.y;
 }
 
 bool solidAt(const Level& level, const flixel::FlxRect& box) {

@@ -64,12 +64,21 @@ void reachHorse(velmoor::Player& player, flixel::FlxObject& spawn, const velmoor
 // The first of the archer's arrows to touch the crank lets the drawbridge down.
 void arrowsTurnCrank(velmoor::Crank& crank, flixel::FlxBasic* arrows,
                      velmoor::Drawbridge& drawbridge);
+// Once he has won there is no way left to point.
+void pointerAfterWin(const velmoor::Player& player, velmoor::WinPointer& pointer);
+// An archer flush against a wall (or the upright bridge) on the side he walks toward stays where
+// he is, rather than stepping in and being put back out by the next separation.
+void stillAgainstWalls(const Level& level);
 // A guard still in the fight who touches the archer kills him; the music stops with him.
 void guardsTouch(velmoor::Player& player, flixel::FlxBasic* guards);
 
 // Once, as the bridge lands: figures it landed on stand on it, and arrows that were stuck in the
 // upright bridge fall.
 void settleOnBridge(const Level& level);
+// A ladder drawn with its top flush with the floor it leads to, or a few px above it, is made
+// to reach the archer's climbing lip above that floor, so he steps off at the top and steps on
+// from beside the shaft whatever its maker drew.
+void fitLadder(velmoor::Ladder& ladder, const flixel::FlxTilemap& walls);
 // Whether a box shares area with a solid tile of the collision layer or the landed drawbridge.
 bool solidAt(const Level& level, const flixel::FlxRect& box);
 

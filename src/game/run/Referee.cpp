@@ -375,7 +375,8 @@ void Referee::checkPlay(const PlayState& play) {
     const FlxRect& world = FlxG::worldBounds;
     const bool inside = archer->x >= world.x && archer->x + archer->width <= world.right() &&
                         archer->y >= world.y && archer->y + archer->height <= world.bottom();
-    if (inside || archer->dead || !archer->exists) {
+    // A winner is done: he may fall out of the world while the title menu is on its way.
+    if (inside || archer->dead || archer->hasWon || !archer->exists) {
         outsideSince_ = -1;
     } else if (outsideSince_ < 0) {
         outsideSince_ = frame_;

@@ -114,6 +114,9 @@ void PlayState::create() {
 
     sceneBackground = FlxG::make<Background>(5000);
     add(sceneBackground);
+    // Clouds belong to the sky: behind the castle, in front of the mountains only.
+    clouds = FlxG::make<flixel::FlxTypedGroup<Cloud>>();
+    add(clouds);
 
     gameCrank = FlxG::make<Crank>(-100, -100);
     gameCrank->exists = false;
@@ -136,8 +139,6 @@ void PlayState::create() {
     winPointer = FlxG::make<WinPointer>(gameSpawn, tobb);
     add(winPointer);
 
-    clouds = FlxG::make<flixel::FlxTypedGroup<Cloud>>();
-    add(clouds);
     // Made now, waiting dead for their turn, so that play makes no cloud (a picture lookup and
     // an object each) while it runs: about as many as a level holds at once; a level that
     // wants more makes them. The first free one is taken, so they appear in the same order.
@@ -195,6 +196,9 @@ void PlayState::loadMap(int level) {
             FlxG::bitmap.keepDecoded(sheet.path, sheet.image);
         }
     }
+    if (mapPath == mapFile) {
+        ready->requirePlayable();
+    }
     const flixel::TiledMap& map = ready->map();
     bgColor = map.backgroundColor;
     // The four layers in their order, each followed by the map's image layers drawn over it.
@@ -227,6 +231,12 @@ void PlayState::loadMap(int level) {
             floor = target->y + target->height;
         } else if (layer->type == flixel::TiledLayerType::OBJECT) {
             spawnObjects(static_cast<const flixel::TiledObjectLayer&>(*layer));
+        }
+    }
+    // Once every layer is in: a map may list its objects before its tiles.
+    for (Ladder* ladder : ladders->members) {
+        if (ladder != nullptr) {
+            PlayRules::fitLadder(*ladder, *levelCollide);
         }
     }
     // The backdrop stands on the world's floor, whatever the map's height, and the map may do
@@ -312,11 +322,12 @@ void PlayState::spawnObject(const flixel::TiledObject& object) {
             add(FlxG::make<Painting>(x, y));
             break;
         case MapSpawn::Player:
+            // The horse first, so that he is drawn in front of it.
+            gameSpawn = FlxG::make<Spawn>(x, y, object.width, object.height);
+            add(gameSpawn);
             tobb->setPosition(x, y);
             add(tobb);
             tobb->pickupArm(FlxG::make<Bow>(600, 1, 100));
-            gameSpawn = FlxG::make<Spawn>(x, y, object.width, object.height);
-            add(gameSpawn);
             break;
         case MapSpawn::Throne:
             add(FlxG::make<Throne>(x, y));
@@ -382,11 +393,12 @@ std::string PlayState::caption() const {
     if (!contains(tobb)) {
         return "";
     }
-    if (tobb->hasWon) {
-        return WIN_CAPTION;
-    }
+    // A guard who catches the winner still kills him, and then the death is what happened.
     if (tobb->dead) {
         return DEATH_CAPTION;
+    }
+    if (tobb->hasWon) {
+        return WIN_CAPTION;
     }
     return "";
 }
@@ -473,6 +485,7 @@ void PlayState::loadWatched(const std::string& mapPath) {
     // refused here and the old level plays on.
     std::shared_ptr<const LevelMap> level = LevelMap::load(mapPath, "");
     watchFilesOf(*level, files, stamps);
+    level->requirePlayable();
     mapWatch.error.clear();
     // Objects the game leaves out are named once, not on every save that still holds them.
     const std::string unknown = MapRules::unknownClasses(level->map());
@@ -638,6 +651,13 @@ void PlayState::writeTrace(flixel::JsonWriter& out) const {
     out.endObject();
 
     out.field("powerText", powerText->text);
+    const std::string shown = caption();
+    out.key("caption");
+    if (shown.empty()) {
+        out.null();
+    } else {
+        out.value(shown);
+    }
     out.field("clouds", clouds->countLiving());
     out.field("bgColor", bgColor);
     attempt_.writeTrace(out);
