@@ -262,3 +262,30 @@ TEST(HelpKeys, TheReadmesKeysAreTheDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save goes over what the file holds then: another game's better time on another level (or
+// the same) stays, a worse one gives way.
+TEST(RecordsFile, ASaveKeepsAnotherGamesBetterTimes) {
+    const std::string folder = testing::TempDir() + "records_merge";
+    std::filesystem::remove_all(folder);
+    const std::string file = folder + "/records.txt";
+    Records theirs;
+    theirs.offerWin(2, 3, 0, {{1, 2, false, 0}, {1, 3, false, 0}, {1, 4, true, 1}});
+    theirs.offerWin(1, 900, 2, {});
+    std::string error;
+    ASSERT_TRUE(theirs.save(file, &error)) << error;
+    Records mine;
+    mine.offerWin(1, 2, 5, {{7, 8, false, 0}, {7, 9, false, 0}});
+    ASSERT_TRUE(mine.save(file, &error)) << error;
+    const Records both = Records::load(file);
+    EXPECT_EQ(both.level(1)->best, 2);
+    EXPECT_EQ(both.level(1)->ghost, mine.level(1)->ghost);
+    EXPECT_EQ(both.level(1)->fewestDeaths, 2) << "their fewer deaths";
+    EXPECT_EQ(both.level(2)->best, 3);
+    EXPECT_EQ(both.level(2)->ghost, theirs.level(2)->ghost);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -25,8 +25,8 @@ std::string_view trim(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
-// The framework's readers and writer, since the browser's standard library has no
-// floating-point from_chars/to_chars.
+// Whole numbers and doubles alike, all of the text or nothing (FlxStringUtil works where the
+// standard library has no floating-point from_chars, as in a web page).
 template <typename T>
 bool readNumber(std::string_view text, T* out) {
     return flixel::FlxStringUtil::parseWhole(text, *out);
@@ -236,10 +236,11 @@ bool Records::save(const std::string& path, std::string* error) const {
                 if (std::optional<Records> theirs = parse(*onDisk, nullptr)) {
                     for (int n = 1; n <= LEVELS; ++n) {
                         const LevelRecord& r = *theirs->level(n);
-                        if (r.best) {
-                            both.offerWin(n, *r.best, r.fewestDeaths.value_or(0), r.ghost);
-                        }
                         LevelRecord& mine = *both.level(n);
+                        if (r.best && (!mine.best || *r.best < *mine.best)) {
+                            mine.best = r.best;
+                            mine.ghost = r.ghost;
+                        }
                         if (r.fewestDeaths &&
                             (!mine.fewestDeaths || *r.fewestDeaths < *mine.fewestDeaths)) {
                             mine.fewestDeaths = r.fewestDeaths;
