@@ -282,6 +282,21 @@ std::optional<Image> Image::load(const std::string& path, std::string* error) {
     return decode(bytes->data(), bytes->size(), error);
 }
 
+std::optional<Image::PngSize> Image::probeFile(const std::string& path, std::string* error) {
+    const std::optional<std::string> bytes =
+        readRegularFile(path, MAX_FILE_BYTES, "an image file", error);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    if (bytes->empty()) {
+        if (error) {
+            *error = "is empty";
+        }
+        return std::nullopt;
+    }
+    return probePng(bytes->data(), bytes->size(), error);
+}
+
 std::optional<Image> Image::decode(const void* data, size_t size, std::string* error) {
     if (data == nullptr || size == 0) {
         if (error) {

@@ -40,6 +40,8 @@ class Image {
         int height = 0;
     };
     static std::optional<PngSize> probePng(const void* data, size_t size, std::string* error);
+    // The same for a file, read as load() reads it.
+    static std::optional<PngSize> probeFile(const std::string& path, std::string* error);
     // Writes a PNG. Returns false and sets *error on failure.
     bool savePng(const std::string& path, std::string* error) const;
 

@@ -44,6 +44,19 @@ PY
 support=$(cd "$(dirname "$0")/../support" && pwd)
 png() { python3 "$support/claiming_png.py" "$@"; }
 
+# second_sheet PNG MAP: gives MAP a second tileset cut from PNG, its first tile used once.
+second_sheet() {
+    python3 - "$@" << 'PY'
+import sys
+sheet, path = sys.argv[1], sys.argv[2]
+text = open(path).read()
+tileset = (' <tileset firstgid="3" name="more" tilewidth="16" tileheight="16" tilecount="2" '
+           'columns="2"><image source="%s" width="32" height="16"/></tileset>\n' % sheet)
+text = text.replace(' <layer id="1"', tileset + ' <layer id="1"', 1)
+open(path, "w").write(text.replace("\n1,1,1", "\n3,1,1", 1))
+PY
+}
+
 # big KIND COUNT FILE: the base level with COUNT more of something, at the reader's limits.
 big() {
     python3 - "$fixtures/base.tmx" "$@" << 'PY'
@@ -139,6 +152,11 @@ row sheet_largest 0 "" "check play" "png 8192 4096 tiles.png full"
 row sheet_most_pixels 1 \
     "korvessa: error: DIR/tiles.png: is a PNG of 8192 x 8192 pixels; images may hold at most 33554432 pixels (8192 x 4096)" \
     "check play" "png 8192 8192 tiles.png"
+# Two sheets of the most pixels each, both used: the second is refused by its header, before its
+# pixels are held beside the first's.
+row sheets_together 1 \
+    "korvessa: error: DIR/map.tmx: its tile sheets and pictures together hold more than 33554432 pixels (8192 x 4096)" \
+    "check play" "png 8192 4096 tiles.png full && cp tiles.png more.png && second_sheet more.png map.tmx"
 row sheet_big_file 1 "korvessa: error: DIR/tiles.png: is larger than the 64 MB an image file may be" \
     "check play" "truncate -s 65M tiles.png"
 row sheet_fifo 1 "korvessa: error: DIR/tiles.png: is not a regular file" "check play" \

@@ -161,20 +161,35 @@ size_t LevelMap::addPicture(const std::string& named, const std::string& what, l
     }
     sheetStamps_.push_back(flixel::FlxBitmapFrontEnd::stampOf(path));
     std::string error;
-    std::optional<platform::Image> image =
-        platform::Image::load(flixel::FlxAssets::resolve(path), &error);
-    if (!image) {
+    auto refusal = [&]() {
         if (error == "file not found") {
-            throw AssetError(mapPath_, "its " + what + " " + inQuotes(named) +
-                                           " not found (looked for " + path + ")");
+            return AssetError(mapPath_, "its " + what + " " + inQuotes(named) +
+                                            " not found (looked for " + path + ")");
         }
-        throw AssetError(path, error);
+        return AssetError(path, error);
+    };
+    auto count = [&](long long more) {
+        if (pixels + more > MAX_SHEET_PIXELS) {
+            throw AssetError(mapPath_, "its tile sheets and pictures together hold more than " +
+                                           std::to_string(MAX_SHEET_PIXELS) +
+                                           " pixels (8192 x 4096)");
+        }
+    };
+    // Its size from its header first: a picture past what the level may still hold is refused
+    // before its pixels are held beside the others'.
+    const std::string file = flixel::FlxAssets::resolve(path);
+    const std::optional<platform::Image::PngSize> size = platform::Image::probeFile(file, &error);
+    if (!size) {
+        throw refusal();
     }
+    count(static_cast<long long>(size->width) * size->height);
+    std::optional<platform::Image> image = platform::Image::load(file, &error);
+    if (!image) {
+        throw refusal();
+    }
+    // Counted as decoded: the file may have changed between the two reads.
+    count(static_cast<long long>(image->width()) * image->height());
     pixels += static_cast<long long>(image->width()) * image->height();
-    if (pixels > MAX_SHEET_PIXELS) {
-        throw AssetError(mapPath_, "its tile sheets and pictures together hold more than " +
-                                       std::to_string(MAX_SHEET_PIXELS) + " pixels (8192 x 4096)");
-    }
     sheets_.push_back(Sheet{path, std::move(*image)});
     return sheets_.size() - 1;
 }
