@@ -45,7 +45,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: all deps asset-deps test-deps configure build play test test-asan bench assets soak install fuzz clean package \
+.PHONY: all deps asset-deps test-deps bench-deps configure build play test test-asan bench assets soak install fuzz clean package \
         format web-deps web web-serve web-zip test-web
 
 all: build
@@ -88,7 +88,14 @@ test-asan: test-deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	$(SAN_ENV) ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) --timeout 1800
 
-bench: configure
+# Packages only the benchmarks use: SFML 2.5, which the window's sprites are measured against,
+# and Xvfb for the benchmarks in a window.
+BENCH_DEPS := libsfml-dev xvfb
+
+bench-deps: deps
+	$(call install_missing,$(BENCH_DEPS))
+
+bench: bench-deps configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 

@@ -362,6 +362,45 @@ void BM_SpritesUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritesUpdate)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
+// Drawing N sprites that are all off screen (the camera looks elsewhere) against a bare loop that
+// only tests each one's box against the view, taking turns: what an object wholly off screen
+// costs in draw, beside the group's walk over it.
+void BM_SpritesOffScreenDraw(benchmark::State& state) {
+    World world;
+    const int n = static_cast<int>(state.range(0));
+    Scene scene(n, "bench/strip.png");
+    flixel::FlxG::camera->scroll.set(5000, 5000);
+    std::vector<Start> boxes = starts(n, 7);
+    int shown = 0;
+    auto bareFrame = [&] {
+        const double vx = 5000, vy = 5000;
+        for (const Start& b : boxes) {
+            shown += b.x + 8 > vx && b.x < vx + W && b.y + 8 > vy && b.y < vy + H ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(shown);
+    };
+    auto sceneFrame = [&] { scene.group.draw(); };
+    const int frames = std::max(3, 2000000 / n);
+    std::vector<double> ours;
+    std::vector<double> bares;
+    const uint64_t placedBefore = flixel::FlxSprite::placedSoFar();
+    for (auto _ : state) {
+        ours.push_back(msPerFrame(frames, sceneFrame));
+        state.PauseTiming();
+        bares.push_back(msPerFrame(frames, bareFrame));
+        state.ResumeTiming();
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(bares.begin(), bares.end());
+    const double ms = ours[ours.size() / 2];
+    const double bareMs = bares[bares.size() / 2];
+    state.counters["ns_per_sprite"] = ms * 1e6 / n;
+    state.counters["bare_ns_per_sprite"] = bareMs * 1e6 / n;
+    state.counters["ratio_to_bare"] = bareMs > 0 ? ms / bareMs : 0;
+    state.counters["placed"] = static_cast<double>(flixel::FlxSprite::placedSoFar() - placedBefore);
+}
+BENCHMARK(BM_SpritesOffScreenDraw)->Arg(10000)->Iterations(9)->Unit(benchmark::kMillisecond);
+
 // N objects against N objects at constant density: the grid keeps this near linear in N, where
 // testing every pair would grow with N squared.
 void BM_GroupOverlap(benchmark::State& state) {

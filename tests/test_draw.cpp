@@ -503,6 +503,45 @@ TEST_F(SpriteDrawTest, OnScreenTestUsesTheDrawnArea) {
     EXPECT_FALSE(s.isOnScreen());
 }
 
+// Drawing a sprite wholly off screen costs a bounds test: nothing of it is placed. Near the edge,
+// scaled or turned so that it reaches back into view, it is placed and shows what it reaches.
+TEST_F(SpriteDrawTest, ASpriteWhollyOffScreenIsCulledBeforeItIsPlaced) {
+    FlxSprite s(0, 0);
+    s.makeGraphic(10, 100, 0xFFFFFFFF);
+    struct Case {
+        double x, y, angle, scale;
+        bool placed;  // placed at all (false: culled by the bounds test)
+        bool shows;   // any pixel of it lands in the picture
+    } cases[] = {
+        {100, 100, 0, 1, true, true},        {-1000, 100, 0, 1, false, false},
+        {-9, 100, 0, 1, true, true},         {-13, 100, 0, 1, false, false},
+        {643, 0, 0, 1, false, false},        {300, -103, 0, 1, false, false},
+        {300, 483, 0, 1, false, false},      {645, 100, 90, 1, true, true},
+        {700, 100, 90, 1, false, false},     {645, 100, 0, 3, true, true},
+        {660, 100, 0, 3, false, false},      {300, 5000, 45, 1, false, false},
+        {-2000, -2000, 30, 4, false, false},
+    };
+    for (const Case& c : cases) {
+        s.x = c.x;
+        s.y = c.y;
+        s.angle = c.angle;
+        s.scale.set(c.scale, c.scale);
+        const uint64_t before = FlxSprite::placedSoFar();
+        const platform::Image img = render(s);
+        EXPECT_EQ(FlxSprite::placedSoFar() != before, c.placed)
+            << c.x << "," << c.y << " angle " << c.angle << " scale " << c.scale;
+        bool shows = false;
+        for (int y = 0; y < img.height() && !shows; ++y) {
+            for (int x = 0; x < img.width() && !shows; ++x) {
+                shows = img.getPixel(x, y) != BACKGROUND;
+            }
+        }
+        EXPECT_EQ(shows, c.shows) << c.x << "," << c.y << " angle " << c.angle << " scale "
+                                  << c.scale;
+        EXPECT_EQ(s.isOnScreen(), c.shows) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(SpriteDrawTest, NonFinitePlacementsDrawNothing) {
     FlxSprite s(10, 10);
     s.makeGraphic(4, 4, 0xFFFFFFFF);

@@ -611,6 +611,44 @@ TEST(AudioDevice, MusicCheckedAheadOnAnotherThreadIsNotDecodedAgainWhenPlayed) {
     std::filesystem::remove_all(dir);
 }
 
+// The first screen does not wait for its music: while the file is still to be checked ahead on
+// another thread, playing it opens nothing and decodes nothing on the game's thread; the track's
+// clock runs, and once the check is done the next update starts the stream where the clock is,
+// without a second decode.
+TEST(AudioDevice, MusicStillCheckedAheadStartsWhenItIsReady) {
+    AudioDriverScope driver("dummy");
+    ASSERT_TRUE(FlxG::sound.openDevice(true));
+    // A copy of its own: not known to decode cleanly from another test.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("korvessa_music_waits_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "waits.mp3").string();
+    std::filesystem::copy_file(fixture("tone_mpeg1.mp3"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    platform::Audio::expectMusic(flixel::FlxAssets::resolve(path));
+    EXPECT_TRUE(platform::Audio::musicPending(flixel::FlxAssets::resolve(path)));
+    const long before = platform::Audio::wholeDecodes();
+    FlxG::sound.playMusic(path, 0.5, true);
+    for (int i = 0; i < 5; ++i) {
+        FlxG::sound.update(1.0 / 60);
+    }
+    EXPECT_EQ(platform::Audio::wholeDecodes(), before) << "decoded on the game's thread";
+    EXPECT_FALSE(platform::Audio::musicPlaying());
+    EXPECT_TRUE(FlxG::sound.music->playing());
+    std::thread ahead([&] {
+        platform::Audio::checkMusic(flixel::FlxAssets::resolve(path));
+        platform::Audio::leaveThread();
+    });
+    ahead.join();
+    EXPECT_FALSE(platform::Audio::musicPending(flixel::FlxAssets::resolve(path)));
+    EXPECT_EQ(platform::Audio::wholeDecodes(), before + 1);  // the check's own
+    FlxG::sound.update(1.0 / 60);
+    EXPECT_TRUE(platform::Audio::musicPlaying());
+    EXPECT_EQ(platform::Audio::wholeDecodes(), before + 1);  // and no other
+    FlxG::sound.destroySounds(true);
+    std::filesystem::remove_all(dir);
+}
+
 // The game's run begins with a fresh sound system: a device opened ahead of it, while the start-up
 // check ran, is not closed by the sound system of before, and the game's own takes it up.
 TEST(AudioDevice, ADeviceOpenedAheadOfTheGameStaysOpenForIt) {

@@ -5,6 +5,8 @@
 //                                        PNG, draws and presents it, and exits
 //   bare_sdl loop PICTURE.png SECONDS    a 640 x 480 window that draws the picture full screen 60
 //                                        times a second, sleeping with SDL_Delay between frames
+//   bare_sdl window PICTURE.png          opens a 640 x 480 window with a (GL when there is one)
+//                                        renderer, loads one PNG, shows it once and quits
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -36,6 +38,37 @@ int startup(const char* picture) {
     SDL_FreeSurface(image);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
+    SDL_Quit();
+    return 0;
+}
+
+int window(const char* picture) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return fail("SDL_Init");
+    }
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          640, 480, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        return fail("SDL_CreateWindow");
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    SDL_Surface* image = IMG_Load(picture);
+    if (renderer == nullptr || image == nullptr) {
+        return fail("renderer or picture");
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image);
+    SDL_FreeSurface(image);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;
 }
@@ -94,10 +127,15 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "startup") == 0) {
         return startup(argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "window") == 0) {
+        return window(argv[2]);
+    }
     if (argc == 4 && std::strcmp(argv[1], "loop") == 0) {
         return loop(argv[2], std::atof(argv[3]));
     }
-    std::fprintf(stderr,
-                 "usage: bare_sdl startup PICTURE.png | bare_sdl loop PICTURE.png SECONDS\n");
+    std::fprintf(
+        stderr,
+        "usage: bare_sdl startup PICTURE.png | bare_sdl window PICTURE.png | bare_sdl loop "
+        "PICTURE.png SECONDS\n");
     return 2;
 }

@@ -19,6 +19,8 @@ namespace {
 
 using FlxMath::snap;
 
+uint64_t placed = 0;
+
 std::string sizeText(int w, int h) {
     return std::to_string(w) + "x" + std::to_string(h);
 }
@@ -166,6 +168,7 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     if (s.scale.x == 0 || s.scale.y == 0 || s.frameWidth <= 0 || s.frameHeight <= 0) {
         return false;
     }
+    ++placed;
     const FlxPoint p = s.getScreenPosition(camera);
     const double pivotX = snap(p.x) + s.origin.x;
     const double pivotY = snap(p.y) + s.origin.y;
@@ -228,6 +231,39 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     return true;
 }
 
+// Whether the frame is wholly outside the view whatever the placing makes of it: only a bounds
+// test, before anything is placed. The frame's top-left on screen moves by less than a pixel
+// when placed (each edge is snapped); scaled or turned, every corner lies within the frame's
+// reach from its pivot.
+bool surelyOutside(const FlxSprite& s, FlxCamera* camera, double vx, double vy, double vw,
+                   double vh) {
+    const FlxPoint p = s.getScreenPosition(camera);
+    double x0, y0, x1, y1;
+    if (s.scale.x == 1 && s.scale.y == 1 && s.angle == 0) {
+        x0 = p.x;
+        y0 = p.y;
+        x1 = p.x + s.frameWidth;
+        y1 = p.y + s.frameHeight;
+    } else {
+        const double rx = std::abs(s.scale.x) *
+                          std::max(std::abs(s.origin.x), std::abs(s.frameWidth - s.origin.x));
+        const double ry = std::abs(s.scale.y) *
+                          std::max(std::abs(s.origin.y), std::abs(s.frameHeight - s.origin.y));
+        const double reach = s.angle == 0 ? 0 : std::hypot(rx, ry);
+        const double px = p.x + s.origin.x;
+        const double py = p.y + s.origin.y;
+        x0 = px - std::max(rx, reach);
+        x1 = px + std::max(rx, reach);
+        y0 = py - std::max(ry, reach);
+        y1 = py + std::max(ry, reach);
+    }
+    // Two pixels for the snapping of the corner and of the edges. Not a number: not outside
+    // (the placing refuses it).
+    constexpr double MARGIN = 2;
+    return x1 + MARGIN <= vx || x0 - MARGIN >= vx + vw || y1 + MARGIN <= vy ||
+           y0 - MARGIN >= vy + vh;
+}
+
 void viewOf(FlxCamera* camera, double& vx, double& vy, double& vw, double& vh) {
     if (camera != nullptr) {
         vx = camera->x;
@@ -257,22 +293,29 @@ bool FlxSprite::isOnScreen(FlxCamera* camera) const {
     return pl.right > vx && pl.left < vx + vw && pl.bottom > vy && pl.top < vy + vh;
 }
 
+uint64_t FlxSprite::placedSoFar() {
+    return placed;
+}
+
 void FlxSprite::draw() {
     platform::Renderer* renderer = FlxG::renderer;
     if (renderer == nullptr || graphic_ == nullptr || !visible || alpha <= 0) {
+        return;
+    }
+    FlxCamera* camera = FlxG::camera;
+    double vx, vy, vw, vh;
+    viewOf(camera, vx, vy, vw, vh);
+    if (surelyOutside(*this, camera, vx, vy, vw, vh)) {
         return;
     }
     const int f = frame();
     if (f < 0 || f >= numFrames_) {
         return;  // an animation frame the sheet does not have shows nothing
     }
-    FlxCamera* camera = FlxG::camera;
     Placement pl;
     if (!place(*this, camera, pl)) {
         return;
     }
-    double vx, vy, vw, vh;
-    viewOf(camera, vx, vy, vw, vh);
     if (pl.right <= vx || pl.left >= vx + vw || pl.bottom <= vy || pl.top >= vy + vh) {
         return;
     }

@@ -74,6 +74,9 @@ class FlxSprite : public FlxObject {
     // Draws the current frame on the default camera.
     void draw() override;
     bool isOnScreen(FlxCamera* camera = nullptr) const;
+    // How many frames have been placed for drawing so far, by every sprite: a sprite wholly off
+    // screen is culled by a bounds test before it is placed (for tests).
+    static uint64_t placedSoFar();
 
     // Where the frame's top-left lands on the game screen with the camera's scroll (before
     // rotation and scaling), for tests and debug drawing.

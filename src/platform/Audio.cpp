@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Log.h"
+
 namespace platform {
 
 namespace {
@@ -193,6 +195,12 @@ class DecoderQuiet {
 class DecoderQuiet {
   public:
     DecoderQuiet() {
+        // The game's own lines meanwhile (the decode may run beside its frames) wait, rather
+        // than going into the pipe as the decoder's.
+        heldHere_ = !holdingMessages();
+        if (heldHere_) {
+            holdMessages();
+        }
         int ends[2];
         std::fflush(stderr);
         saved_ = ::dup(STDERR_FILENO);
@@ -225,10 +233,15 @@ class DecoderQuiet {
                 drain_.join();
             }
         }
+        if (heldHere_) {
+            heldHere_ = false;
+            releaseMessages(true);
+        }
         return heard_ > 0;
     }
 
   private:
+    bool heldHere_ = false;
     int saved_ = -1;
     std::thread drain_;
     size_t heard_ = 0;
@@ -357,8 +370,24 @@ bool Audio::open(int frequency, int channels, std::string* error) {
     return true;
 }
 
+namespace {
+bool leftToExit = false;
+}  // namespace
+
+void Audio::closeOnlyAtExit() {
+    leftToExit = true;
+}
+
 void Audio::close() {
     if (!deviceOpen) {
+        return;
+    }
+    if (leftToExit) {
+        // Silent at once; a decode still under way on another thread finishes on its own.
+        MIX(HaltChannel)(-1);
+        MIX(HaltMusic)();
+        channelSerial.fill(0);
+        deviceOpen = false;
         return;
     }
 #ifndef __EMSCRIPTEN__
@@ -481,10 +510,47 @@ long Audio::wholeDecodes() {
     return wholeDecodeCount;
 }
 
+#ifndef __EMSCRIPTEN__
+namespace {
+// Music files another thread is to check ahead, not finished yet (under cleanLock).
+std::vector<std::string>& pendingMusic = *new std::vector<std::string>;
+}  // namespace
+#endif
+
+void Audio::expectMusic(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+#else
+    const std::lock_guard<std::mutex> lock(cleanLock);
+    pendingMusic.push_back(path);
+#endif
+}
+
+bool Audio::musicPending(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    return false;
+#else
+    const std::lock_guard<std::mutex> lock(cleanLock);
+    return std::find(pendingMusic.begin(), pendingMusic.end(), path) != pendingMusic.end();
+#endif
+}
+
 void Audio::checkMusic(const std::string& path) {
 #ifdef __EMSCRIPTEN__
     (void)path;
 #else
+    // However it ends, the file is no longer waited for.
+    struct Done {
+        const std::string& path;
+        ~Done() {
+            const std::lock_guard<std::mutex> lock(cleanLock);
+            const auto at = std::find(pendingMusic.begin(), pendingMusic.end(), path);
+            if (at != pendingMusic.end()) {
+                pendingMusic.erase(at);
+            }
+        }
+    } done{path};
     if (!deviceOpen) {
         return;
     }

@@ -24,6 +24,10 @@ class Audio {
     static bool open(int frequency, int channels, std::string* error);
     static void close();
     static bool isOpen();
+    // The program is about to end: from now on close() only silences the device (every sound
+    // halted, the output paused) and leaves it to the system to close when the process goes.
+    // A real close makes SDL's audio thread play out its buffers twice over and waits for it.
+    static void closeOnlyAtExit();
 
     // Decodes a whole effect into memory. Returns null and sets *error on failure.
     static Mix_Chunk* loadChunk(const std::string& path, std::string* error);
@@ -45,6 +49,11 @@ class Audio {
     // now), one that does not is left for openMusic to decode and report. Decodes take turns,
     // whichever threads they come from.
     static void checkMusic(const std::string& path);
+    // The file at `path` is about to be checked ahead on another thread: until that check ends
+    // (whatever it finds, device or not), musicPending says so, and the game starts the music
+    // once it is ready instead of decoding it a second time on its own thread.
+    static void expectMusic(const std::string& path);
+    static bool musicPending(const std::string& path);
     // Frees what SDL keeps for the calling thread: to be called last by a thread that SDL did
     // not start and that opened the device or checked music.
     static void leaveThread();

@@ -107,6 +107,12 @@ void holdMessages() {
     h.holding = true;
 }
 
+bool holdingMessages() {
+    Held& h = held();
+    const std::lock_guard<std::mutex> lock(h.mutex);
+    return h.holding;
+}
+
 void releaseMessages(bool write) {
     std::vector<std::string> lines;
     {

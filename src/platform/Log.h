@@ -19,6 +19,8 @@ std::string printable(std::string_view text);
 // written at once again from then on.
 void holdMessages();
 void releaseMessages(bool write);
+// Whether lines are being held now.
+bool holdingMessages();
 // Silences warnings (not errors), e.g. for tests that provoke them on purpose.
 void setWarningsEnabled(bool enabled);
 

@@ -71,10 +71,10 @@ FlxSound& FlxSound::loadEmbedded(const std::string& path, bool looped_, bool aut
     finished_ = false;
     if (streamed_) {
         if (platform::Audio::isOpen()) {
-            std::string why;
-            stream_ = platform::Audio::openMusic(FlxAssets::resolve(path), &why);
-            if (stream_ == nullptr) {
-                platform::logWarning(path + ": cannot stream (" + why + "); playing silently");
+            // Not decoded a second time here while it is checked ahead: opened once ready.
+            streamWaits_ = platform::Audio::musicPending(FlxAssets::resolve(path));
+            if (!streamWaits_) {
+                openStream();
             }
         }
     } else {
@@ -192,6 +192,13 @@ void FlxSound::update(double elapsed) {
             return;
         }
     }
+    if (streamWaits_ && !platform::Audio::musicPending(FlxAssets::resolve(path_))) {
+        streamWaits_ = false;
+        openStream();
+        if (playing_) {
+            startDevice();
+        }
+    }
     updateProximity();
     if (!playing_) {
         return;
@@ -289,7 +296,16 @@ void FlxSound::stopDevice() {
     voiceSerial_ = 0;
 }
 
+void FlxSound::openStream() {
+    std::string why;
+    stream_ = platform::Audio::openMusic(FlxAssets::resolve(path_), &why);
+    if (stream_ == nullptr) {
+        platform::logWarning(path_ + ": cannot stream (" + why + "); playing silently");
+    }
+}
+
 void FlxSound::releaseStream() {
+    streamWaits_ = false;
     if (stream_ != nullptr) {
         if (playing_ || paused_) {
             platform::Audio::stopMusic();

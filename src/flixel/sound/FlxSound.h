@@ -75,6 +75,8 @@ class FlxSound : public FlxBasic {
     void startDevice();
     void stopDevice();
     void releaseStream();
+    // Opens the device stream of a music track (a warning when it cannot be).
+    void openStream();
     void reachEnd();
     std::string path_;
     bool playing_ = false;
@@ -96,6 +98,9 @@ class FlxSound : public FlxBasic {
     int channel_ = -1;       // the device voice of an effect
     uint64_t voiceSerial_ = 0;
     Mix_Music* stream_ = nullptr;  // the device stream of a music track
+    // The music's file is still being checked ahead on another thread: the stream is opened,
+    // and started where the track's clock is, once that is done.
+    bool streamWaits_ = false;
 };
 
 // A sound that started this update, as the trace reports it.

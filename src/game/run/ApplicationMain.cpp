@@ -13,6 +13,7 @@
 #include "game/run/Main.h"
 #include "game/run/StartupCheck.h"
 #include "platform/AppInfo.h"
+#include "platform/Audio.h"
 #include "platform/Browser.h"
 #include "platform/FileWrite.h"
 #include "platform/Log.h"
@@ -36,6 +37,10 @@ int reportFailure(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // However main ends, the check's threads end first, before the statics they use go.
+    struct CheckEnds {
+        ~CheckEnds() { StartupCheck::finish(); }
+    } checkEnds;
     // Messages from here on start with the game's name, before the game object exists.
     platform::setAppInfo(InitState::appInfo());
     platform::reportFileSizeLimitAsError();
@@ -61,17 +66,18 @@ int main(int argc, char** argv) {
         }
         // The data is found from the executable's own folder, wherever it is started from: beside
         // it in the build tree, in ../share/korvessa when installed.
-        // Every shipped file is checked on other threads meanwhile. A headless game is made
-        // ready alongside and waits for the verdict before it writes or plays anything (see
-        // Main); a window opens only once every file has passed, and the music of its first
-        // screen is decoded during that wait rather than on its first frame.
+        // Every shipped file is checked on other threads meanwhile. The game is made ready
+        // alongside, and its first picture drawn (and in a window shown); it waits for the
+        // verdict before it writes anything or draws a second frame (see Main). In a window the
+        // music of the first screen is decoded on another thread after the first picture, and
+        // starts when it is ready.
         std::vector<std::string> musicAhead;
         if (!cl.options.headless && !platform::inBrowser()) {
             const bool inLevel = cl.game.startLevel > 0 || !cl.game.mapFile.empty();
             musicAhead.emplace_back(inLevel ? AssetPaths::music__mp3 : AssetPaths::menu__mp3);
         }
         StartupCheck::start(musicAhead);
-        if (!cl.options.headless || platform::inBrowser()) {
+        if (platform::inBrowser()) {
             StartupCheck::settle();
         }
 
@@ -84,6 +90,8 @@ int main(int argc, char** argv) {
         {
             Main app(cl.options, cl.game);
             code = app.run();
+            // The game is over: its sound is silenced, not closed (see Audio).
+            platform::Audio::closeOnlyAtExit();
         }
         StartupCheck::settle();  // a run that ended before its first frame
         return code;

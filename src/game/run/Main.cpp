@@ -107,10 +107,11 @@ bool Main::prepare(int* exitCode) {
         referee_->onFault = [this](const Referee::Fault&) { game_->requestQuit(3); };
     }
     screenshotTaken_.assign(options_.screenshots.size(), false);
-    // The first frame is made while the check finishes; it is neither saved nor followed by
-    // another before the check has passed.
+    // The first frame is made (and in a window shown) while the check finishes; it is neither
+    // saved nor followed by another before the check has passed.
     game_->afterDraw = [this](long long frame) {
         StartupCheck::settle();
+        StartupCheck::pictureShown();
         takeScreenshots(frame);
     };
     return true;

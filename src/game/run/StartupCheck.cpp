@@ -198,7 +198,12 @@ struct Check {
     std::mutex mutex;
     std::condition_variable checked;
     std::vector<std::thread> threads;
-    std::thread music;     // decodes music ahead
+    std::thread music;  // decodes music ahead
+    // The music thread decodes once the game's first picture is shown; told to go on without a
+    // picture (the game ended first), it decodes nothing.
+    std::promise<void> shown;
+    bool shownSaid = false;
+    std::atomic<bool> decodeMusic{true};
     bool running = false;  // threads started and not yet joined
     bool settled = true;   // no check under way (or its verdict is in)
     std::exception_ptr verdict;
@@ -222,12 +227,26 @@ struct Check {
             t.join();
         }
         threads.clear();
-        if (music.joinable()) {
-            music.join();
-        }
         running = false;
     }
-    ~Check() { join(); }
+    void pictureShown() {
+        if (!shownSaid) {
+            shownSaid = true;
+            shown.set_value();
+        }
+    }
+    // The music thread too: still waiting for the first picture, it is told to decode nothing.
+    void joinAll() {
+        join();
+        if (music.joinable()) {
+            if (!shownSaid) {
+                decodeMusic = false;
+                pictureShown();
+            }
+            music.join();
+        }
+    }
+    ~Check() { joinAll(); }
 };
 
 Check& current() {
@@ -235,32 +254,51 @@ Check& current() {
     return check;
 }
 
-// Opens the sound device, says so through `opened`, then decodes the given music files ahead for
-// the sound system, one after another.
-void decodeMusic(const std::vector<std::string>& paths, std::promise<void> opened) {
-    const bool open = flixel::FlxG::sound.openDeviceQuietly();
+// Opens the sound device, says so through `opened`, then, once the game's first picture is
+// shown, decodes the given music files ahead for the sound system, one after another: the
+// picture does not wait for the music, and the window is made while nothing else writes to
+// standard error (the decoder's complaints are caught there).
+void decodeMusic(const std::vector<std::string>& files, std::promise<void> opened,
+                 const std::shared_future<void>& shown, const std::atomic<bool>& decode) {
+    flixel::FlxG::sound.openDeviceQuietly();
     opened.set_value();
-    if (open) {
-        for (const std::string& path : paths) {
-            platform::Audio::checkMusic(flixel::FlxAssets::resolve(path));
+    shown.wait();
+    for (const std::string& file : files) {
+        if (decode) {
+            // (the device closed or missing: no decode, and the file is no longer waited for)
+            platform::Audio::checkMusic(file);
         }
     }
     // (otherwise the game tries again, and says why)
     platform::Audio::leaveThread();
 }
 
-void startChecking(Check& check, std::vector<std::string> music) {
+void startChecking(Check& check, const std::vector<std::string>& music) {
     if (!music.empty()) {
         // The check's threads start once the device is open: opening it may start a helper
         // process (the session bus's), and a child forked while other threads are busy in the
         // allocator can be left hanging before it runs its program, and the game with it.
         std::promise<void> opened;
         std::future<void> open = opened.get_future();
+        check.shown = std::promise<void>();
+        check.shownSaid = false;
+        check.decodeMusic = true;
+        // The files' places found here: the thread reads nothing of the game's.
+        std::vector<std::string> files;
+        for (const std::string& path : music) {
+            files.push_back(flixel::FlxAssets::resolve(path));
+            platform::Audio::expectMusic(files.back());
+        }
         try {
-            check.music = std::thread(decodeMusic, std::move(music), std::move(opened));
+            check.music =
+                std::thread(decodeMusic, files, std::move(opened), check.shown.get_future().share(),
+                            std::cref(check.decodeMusic));
             open.wait();
         } catch (const std::system_error&) {
             // no thread to spare: the music is decoded when it is first played, as without
+            for (const std::string& file : files) {
+                platform::Audio::checkMusic(file);  // (the device is not open: only forgotten)
+            }
         }
     }
     auto cost = [&](const Checked& file) {
@@ -401,7 +439,7 @@ void StartupCheck::run() {
 
 void StartupCheck::start(const std::vector<std::string>& musicAhead) {
     Check& check = current();
-    check.join();
+    check.joinAll();
     std::string why;
     if (!flixel::FlxAssets::registerManifest(&why)) {
         throw std::runtime_error(why);
@@ -445,6 +483,17 @@ void StartupCheck::awaitImage(const std::string& path) {
     if (file.image) {
         FlxBitmapFrontEnd::keepDecoded(file.path, *file.image);
         file.handedOver = true;
+    }
+}
+
+void StartupCheck::finish() {
+    current().joinAll();
+}
+
+void StartupCheck::pictureShown() {
+    Check& check = current();
+    if (check.music.joinable()) {
+        check.pictureShown();
     }
 }
 

@@ -32,13 +32,20 @@ class StartupCheck {
     // the verdict (said after it when every file passed, dropped when one did not, so a broken
     // file is still the one line said). settle() may be called again: it throws the same again.
     // Call both from one thread, the one that runs the game.
-    // `musicAhead` is for a game that will play it at once and waits for settle() before it
-    // goes on: one more thread opens the sound device (quietly: a game without one says so
-    // later, as ever) and decodes the music whole, as the sound system would otherwise do on
-    // the game's thread before it first plays it. The decoder's complaints are caught on
-    // standard error while it runs, so nothing else may be going on.
+    // `musicAhead` is for a game that will play it at once: one more thread opens the sound
+    // device (quietly: a game without one says so later, as ever; start() waits for that) and,
+    // once pictureShown() is called, decodes the music whole, as the sound system would
+    // otherwise do on the game's thread before it first plays it. Until then the game's sound
+    // system waits for that file (platform::Audio::musicPending) and starts it when it is ready.
+    // The decoder's complaints are caught on standard error while it runs; the game's own lines
+    // are held meanwhile. settle() does not wait for the music.
     static void start(const std::vector<std::string>& musicAhead = {});
     static void settle();
+    // The game's first picture is shown: the music ahead may be decoded now.
+    static void pictureShown();
+    // Every thread of the check ends (the music's without decoding, if no picture was shown):
+    // before the program's statics go.
+    static void finish();
     // Checks one file by its kind (taken from the extension). Throws flixel::AssetError.
     static void checkFile(const std::string& path);
     // Files that are shipped and listed but never loaded.

@@ -1,0 +1,67 @@
+#!/bin/bash
+# A window's start does not wait for the start-up check or the music: the first picture is shown
+# while the check reads its last files. A broken shipped file found after that picture still
+# stops the game with its one line and exit code 1, in a real X window (Xvfb) as headless; an
+# intact copy runs its frames and quits with 0, the menu music found on the sound device's
+# dummy driver.
+# $1 = the korvessa executable, $2 = the build folder.
+set -u
+game=$1
+build=$2
+. "$(dirname "$0")/support/need.sh"
+need Xvfb
+if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
+    xdir=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$xdir/display" 2> "$xdir/log" &
+    xpid=$!
+    for _ in $(seq 200); do
+        [ -s "$xdir/display" ] && break
+        sleep 0.1
+    done
+    if ! [ -s "$xdir/display" ]; then
+        echo "FAIL: Xvfb did not start" >&2
+        cat "$xdir/log" >&2
+        kill "$xpid" 2> /dev/null
+        rm -rf "$xdir"
+        exit 1
+    fi
+    export DISPLAY=":$(head -n 1 "$xdir/display")"
+    KORVESSA_IN_XVFB=1 bash "$0" "$@"
+    rc=$?
+    kill "$xpid" 2> /dev/null
+    wait "$xpid" 2> /dev/null
+    rm -rf "$xdir"
+    exit "$rc"
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/build_tree.sh"
+copy_build_tree "$game" "$build" "$tmp/install"
+export XDG_CONFIG_HOME="$tmp/config"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# Mesa's software GL driver kept loaded, so that the sanitizer build can name what it keeps (see
+# real_window.sh).
+for f in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
+    [ -f "$f" ] && { export LD_PRELOAD=$f; break; }
+done
+
+(cd / && "$tmp/install/korvessa" --frames 30 --trace "$tmp/trace.jsonl") 2> "$tmp/err" ||
+    fail "the intact copy failed in a window: $(cat "$tmp/err")"
+[ "$(wc -l < "$tmp/trace.jsonl")" -eq 30 ] || fail "the intact copy did not run its 30 updates"
+[ ! -s "$tmp/err" ] || fail "the intact copy said: $(cat "$tmp/err")"
+
+# The title's picture is drawn first; the check still finds what is wrong with the level music,
+# the last level's map and a picture the title never shows.
+for file in assets/sounds/music.mp3 assets/maps/level3/level3_map.tmx assets/images/throne.png; do
+    cp "$tmp/install/$file" "$tmp/saved"
+    printf 'broken' > "$tmp/install/$file"
+    (cd / && "$tmp/install/korvessa" --frames 30) 2> "$tmp/err"
+    code=$?
+    cp "$tmp/saved" "$tmp/install/$file"
+    [ "$code" -eq 1 ] || fail "broken $file in a window: exit code $code, expected 1"
+    [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "broken $file: expected one line, got: $(cat "$tmp/err")"
+    grep -q "^korvessa: error: $file: " "$tmp/err" || fail "broken $file: message was: $(cat "$tmp/err")"
+done
+echo "ok"
