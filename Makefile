@@ -152,14 +152,16 @@ web: web-deps
 web-serve: web
 	node web/serve.js $(WEB_BUILD) $(WEB_PORT)
 
-# One zip for a static host or a game portal: the page as index.html, with its three files.
+# One zip for a static host or a game portal: the page as index.html, with its files and a note
+# (web/HOSTING.txt) on which of them the host should serve compressed.
 web-zip: web
-	@rm -rf $(WEB_BUILD)/zip $(WEB_BUILD)/korvessa-web.zip && mkdir -p $(WEB_BUILD)/zip && \
+	@rm -rf $(WEB_BUILD)/zip $(WEB_BUILD)/korvessa-web.zip && mkdir -p $(WEB_BUILD)/zip/assets/sounds && \
 	cp $(WEB_BUILD)/korvessa.html $(WEB_BUILD)/zip/index.html && \
-	cp $(WEB_BUILD)/korvessa.js $(WEB_BUILD)/korvessa.wasm $(WEB_BUILD)/korvessa.data $(WEB_BUILD)/zip/ && \
+	cp $(WEB_BUILD)/korvessa.js $(WEB_BUILD)/korvessa.wasm $(WEB_BUILD)/korvessa.data web/HOSTING.txt $(WEB_BUILD)/zip/ && \
+	cp $(WEB_BUILD)/assets/sounds/menu.mp3 $(WEB_BUILD)/assets/sounds/music.mp3 $(WEB_BUILD)/zip/assets/sounds/ && \
 	cd $(WEB_BUILD)/zip && cmake -E tar cf ../korvessa-web.zip --format=zip \
-	  index.html korvessa.js korvessa.wasm korvessa.data && cd .. && rm -rf zip && \
-	ls -l $(CURDIR)/$(WEB_BUILD)/korvessa-web.zip
+	  index.html korvessa.js korvessa.wasm korvessa.data assets HOSTING.txt && cd .. && rm -rf zip && \
+	ls -l $(CURDIR)/$(WEB_BUILD)/korvessa-web.zip && cat $(CURDIR)/web/HOSTING.txt
 
 # The page played in headless Chromium through playwright-core (pinned in web/test's lock file),
 # held to the native game's headless pictures.

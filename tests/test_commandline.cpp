@@ -189,6 +189,9 @@ TEST(CommandLine, PageAddressQuery) {
         {"level", {"--level", ""}},
         {"level=--headless", {"--level", "--headless"}},
         {"headless&frames=5&input=x.txt", {}},  // nothing else reaches the game from a page
+        {"trace", {"--trace", "/dev/stdout"}},  // the page's console
+        {"trace=0", {}},
+        {"trace=/etc/passwd&level=2", {"--trace", "/dev/stdout", "--level", "2"}},
         {"&&level=1&", {"--level", "1"}},
         {"level=1+2", {"--level", "1 2"}},
         {"level=%zz", {"--level", "%zz"}},

@@ -1,10 +1,17 @@
 // Serves a folder on 127.0.0.1 only (the browser build's page: `make web-serve`), with the types
-// browsers insist on for WebAssembly.
+// browsers insist on for WebAssembly, and the page's code and data gzipped for browsers that take
+// it, as a host should serve them (see `make web-zip`).
 //   node web/serve.js [FOLDER] [PORT]    (PORT 0 or left out: any free port)
 'use strict';
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
+
+// What a host should compress: the code, the data and the page. The pictures and sounds inside
+// the data are compressed already, the rest of it is not; the MP3 files gain nothing.
+const COMPRESSED = new Set(['.html', '.js', '.wasm', '.data', '.json']);
+const gzipped = new Map();  // file -> { mtimeMs, size, body }
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -17,7 +24,9 @@ const TYPES = {
 };
 
 // Starts serving `folder`; resolves to the server once it listens (its address() has the port).
-function serve(folder, port = 0) {
+// options.gzip: false serves every file as it is.
+function serve(folder, port = 0, options = {}) {
+  const gzip = options.gzip !== false;
   const root = fs.realpathSync(folder);
   const server = http.createServer((req, res) => {
     let name;
@@ -41,11 +50,27 @@ function serve(folder, port = 0) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
         return;
       }
-      res.writeHead(200, {
+      const headers = {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': st.size,
         'Cache-Control': 'no-cache',
-      });
+      };
+      if (gzip && COMPRESSED.has(path.extname(file)) &&
+          /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        let packed = gzipped.get(file);
+        if (!packed || packed.mtimeMs !== st.mtimeMs || packed.size !== st.size) {
+          packed = { mtimeMs: st.mtimeMs, size: st.size,
+                     body: zlib.gzipSync(fs.readFileSync(file), { level: 9 }) };
+          gzipped.set(file, packed);
+        }
+        headers['Content-Encoding'] = 'gzip';
+        headers['Content-Length'] = packed.body.length;
+        headers['Vary'] = 'Accept-Encoding';
+        res.writeHead(200, headers);
+        res.end(req.method === 'HEAD' ? undefined : packed.body);
+        return;
+      }
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') {
         res.end();
         return;
@@ -59,7 +84,7 @@ function serve(folder, port = 0) {
   });
 }
 
-module.exports = { serve };
+module.exports = { serve, COMPRESSED };
 
 if (require.main === module) {
   const folder = process.argv[2] || 'build-web';

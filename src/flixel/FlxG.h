@@ -20,6 +20,7 @@ class FlxCamera;
 class FlxKeyboard;
 class FlxMouse;
 class FlxGamepadManager;
+class FlxTouchManager;
 class FlxSoundFrontEnd;
 class FlxBitmapFrontEnd;
 class FlxRandom;
@@ -46,6 +47,7 @@ class FlxG {
     static FlxKeyboard& keys;
     static FlxMouse& mouse;
     static FlxGamepadManager& gamepads;
+    static FlxTouchManager& touches;
     static FlxSoundFrontEnd& sound;
     static FlxBitmapFrontEnd& bitmap;
     static FlxRandom& random;

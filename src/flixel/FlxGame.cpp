@@ -14,6 +14,7 @@
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
+#include "flixel/input/FlxTouch.h"
 #include "flixel/math/FlxRandom.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxAssets.h"
@@ -103,6 +104,16 @@ bool FlxGame::init(const FlxGameOptions& options, std::string* error) {
     FlxG::renderer = renderer_.get();
     FlxG::sound.openDevice(!options.headless);
     applySettings();
+    if (platform::inBrowser() && window_) {
+        // A hidden tab gets no frames: the pause and the silence cannot wait for one.
+        platform::onPageVisibility([this](bool hidden, bool focused) {
+            if (hidden) {
+                onFocusLost();
+            } else if (focused) {
+                onFocusGained();
+            }
+        });
+    }
     FlxG::random.setSeed(options.seed);
     FlxDebugDraw::enabled = options.debug;
     FlxG::elapsed = stepSeconds_;
@@ -171,7 +182,7 @@ namespace {
 
 bool isRelease(FlxInputEvent::Type type) {
     return type == FlxInputEvent::Type::KeyUp || type == FlxInputEvent::Type::MouseUp ||
-           type == FlxInputEvent::Type::PadUp;
+           type == FlxInputEvent::Type::PadUp || type == FlxInputEvent::Type::TouchUp;
 }
 
 // Which key or button a press or release event is about (its press type with pad and code), or
@@ -188,6 +199,9 @@ std::optional<std::pair<FlxInputEvent::Type, long long>> pressIdentity(const Flx
         case Type::PadDown:
         case Type::PadUp:
             return std::make_pair(Type::PadDown, static_cast<long long>(e.pad) * 100000 + e.code);
+        case Type::TouchDown:
+        case Type::TouchUp:
+            return std::make_pair(Type::TouchDown, static_cast<long long>(e.code));
         default:
             return std::nullopt;
     }
@@ -238,6 +252,15 @@ void FlxGame::applyEvent(const FlxInputEvent& e) {
         case Type::Quit:
             requestQuit(0);
             break;
+        case Type::TouchDown:
+            FlxG::touches.onDown(e.code, e.x, e.y);
+            break;
+        case Type::TouchMove:
+            FlxG::touches.onMove(e.code, e.x, e.y);
+            break;
+        case Type::TouchUp:
+            FlxG::touches.onUp(e.code);
+            break;
     }
 }
 
@@ -246,6 +269,7 @@ void FlxGame::applyEvents() {
     FlxG::keys.advance();
     FlxG::mouse.advance();
     FlxG::gamepads.advance();
+    FlxG::touches.advance();
     focusLostThisUpdate_ = false;
     // The two event lists trade places every update, so neither is allocated again.
     std::vector<FlxInputEvent>& events = applying_;
@@ -363,7 +387,8 @@ void FlxGame::showPaused() {
 }
 
 void FlxGame::applySettings() {
-    const bool keep = !options_.headless && !platform::inBrowser();
+    // A page keeps them too, in its own storage (the page copies the player's folders there).
+    const bool keep = !options_.headless;
     settingsPath_ = keep ? FlxSettings::defaultPath(options_.app.name) : "";
     if (settingsPath_.empty()) {
         if (renderer_ && options_.integerScale) {
@@ -381,7 +406,8 @@ void FlxGame::applySettings() {
                                   ? platform::Scaling::Whole
                                   : platform::Scaling::Sharp);
     }
-    if (saved_.fullscreen && window_) {
+    // A page may only go fullscreen when the player asks, by a click or a key.
+    if (saved_.fullscreen && window_ && !platform::inBrowser()) {
         window_->toggleFullscreen();
     }
 }
@@ -405,6 +431,7 @@ void FlxGame::saveSettingsIfChanged() {
     if (!now.save(settingsPath_, saved_, &error)) {
         platform::logWarning(error);
     }
+    platform::playerFilesChanged();
     // Tried once per change: a folder that cannot be written is not retried every frame.
     saved_ = now;
 }
@@ -436,6 +463,7 @@ void FlxGame::releaseHeld() {
     // Keys let go while we were away would otherwise stay held for ever.
     FlxG::keys.reset();
     FlxG::mouse.reset();
+    FlxG::touches.reset();
 }
 
 int FlxGame::advanceClock(double realSeconds) {
@@ -493,6 +521,16 @@ void FlxGame::pollDevices() {
     }
     if (paused_) {
         keepWhilePaused();
+    }
+    if (platform::inBrowser()) {
+        // The page's sound button, and what it shows (the volume keys change it too).
+        if (platform::takePageRequests().toggleMute) {
+            FlxG::sound.muted = !FlxG::sound.muted;
+        }
+        if (!pageToldMuted_ || *pageToldMuted_ != FlxG::sound.muted) {
+            pageToldMuted_ = FlxG::sound.muted;
+            platform::tellPageMuted(FlxG::sound.muted);
+        }
     }
     FlxG::mouse.setOverBars(window_->pointerOverBars());
     window_->showSystemCursor(FlxG::mouse.systemCursorShown());

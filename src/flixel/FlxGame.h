@@ -204,6 +204,7 @@ class FlxGame {
     std::string settingsPath_;               // "" = settings are not kept (headless, browser)
     bool savedIntegerScale_ = false;         // the saved choice, while --integer-scale rules
     FlxSettings saved_;                      // what this run read or last saved
+    std::optional<bool> pageToldMuted_;      // what the page's sound button shows
     FlxSettings extra_;                      // only its `extra`: the program's own settings
     bool quit_ = false;
     int exitCode_ = 0;

@@ -27,6 +27,7 @@ long long& FlxG::frameCount = gRun.frameCount;
 FlxKeyboard& FlxG::keys = gRun.keys;
 FlxMouse& FlxG::mouse = gRun.mouse;
 FlxGamepadManager& FlxG::gamepads = gRun.gamepads;
+FlxTouchManager& FlxG::touches = gRun.touches;
 FlxSoundFrontEnd& FlxG::sound = gRun.sound;
 FlxBitmapFrontEnd& FlxG::bitmap = gRun.bitmap;
 FlxRandom& FlxG::random = gRun.random;

@@ -5,6 +5,7 @@
 #include "flixel/input/FlxGamepad.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
+#include "flixel/input/FlxTouch.h"
 #include "flixel/math/FlxRandom.h"
 #include "flixel/math/FlxRect.h"
 #include "flixel/sound/FlxSound.h"
@@ -55,6 +56,7 @@ struct FlxRun {
     FlxKeyboard keys;
     FlxMouse mouse;
     FlxGamepadManager gamepads;
+    FlxTouchManager touches;
     FlxRandom random;
     FlxSignals signals;
     FlxArena globalArena;

@@ -7,6 +7,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+// EM_ASM names its arguments $0, $1 ...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 #endif
 
 namespace platform {
@@ -18,6 +20,11 @@ namespace {
 std::function<bool()>& loopTurn() {
     static std::function<bool()> turn;
     return turn;
+}
+
+std::function<void(bool, bool)>& visibilityHandler() {
+    static std::function<void(bool, bool)> handler;
+    return handler;
 }
 
 void browserFrame() {
@@ -42,8 +49,85 @@ void browserFrame() {
 
 }  // namespace
 
+}  // namespace platform
+
+// Called by the page (shell.html) from its visibilitychange listener.
+extern "C" EMSCRIPTEN_KEEPALIVE void korvessa_page_visibility(int hidden, int focused) {
+    auto& handler = platform::visibilityHandler();
+    if (!handler) {
+        return;
+    }
+    try {
+        handler(hidden != 0, focused != 0);
+    } catch (const std::exception& e) {
+        platform::logError(e.what());
+    }
+}
+
+namespace platform {
+
 bool inBrowser() {
     return true;
+}
+
+void onPageVisibility(const std::function<void(bool hidden, bool focused)>& handler) {
+    visibilityHandler() = handler;
+}
+
+PageRequests takePageRequests() {
+    PageRequests r;
+    const int asked = EM_ASM_INT({
+        const page = Module.korvessaPage;
+        if (!page) {
+            return 0;
+        }
+        const asked = page.requests | 0;
+        page.requests = 0;
+        return asked;
+    });
+    r.toggleMute = (asked & 1) != 0;
+    return r;
+}
+
+void tellPageMuted(bool muted) {
+    EM_ASM(
+        {
+            if (Module.korvessaPage && Module.korvessaPage.soundChanged) {
+                Module.korvessaPage.soundChanged($0 != 0);
+            }
+        },
+        muted ? 1 : 0);
+}
+
+void togglePageFullscreen() {
+    EM_ASM({
+        if (Module.korvessaPage && Module.korvessaPage.toggleFullscreen) {
+            Module.korvessaPage.toggleFullscreen();
+        }
+    });
+}
+
+bool pageIsFullscreen() {
+    return EM_ASM_INT({ return document.fullscreenElement ? 1 : 0; }) != 0;
+}
+
+LateFile lateFile(const std::string& path) {
+    const int state = EM_ASM_INT(
+        {
+            const page = Module.korvessaPage;
+            const state = page && page.lateFiles ? page.lateFiles[UTF8ToString($0)] : undefined;
+            return state == 'coming' ? 1 : state == 'failed' ? 2 : 0;
+        },
+        path.c_str());
+    return state == 1 ? LateFile::Coming : state == 2 ? LateFile::Failed : LateFile::Here;
+}
+
+void playerFilesChanged() {
+    EM_ASM({
+        if (Module.korvessaPage && Module.korvessaPage.saveFiles) {
+            Module.korvessaPage.saveFiles();
+        }
+    });
 }
 
 std::string pageQuery() {
@@ -78,6 +162,26 @@ std::string pageQuery() {
 bool runBrowserLoop(std::function<bool()> /*turn*/) {
     return false;
 }
+
+void onPageVisibility(const std::function<void(bool hidden, bool focused)>& /*handler*/) {}
+
+PageRequests takePageRequests() {
+    return {};
+}
+
+void tellPageMuted(bool /*muted*/) {}
+
+void togglePageFullscreen() {}
+
+bool pageIsFullscreen() {
+    return false;
+}
+
+LateFile lateFile(const std::string& /*path*/) {
+    return LateFile::Here;
+}
+
+void playerFilesChanged() {}
 
 #endif
 

@@ -18,4 +18,33 @@ std::string pageQuery();
 // Natively it returns false and never calls `turn`.
 bool runBrowserLoop(std::function<bool()> turn);
 
+// --- The page around the game (natively: nothing to report, nothing done) ---
+
+// Called at once from the page's own event when the tab is hidden (hidden true) or shown again,
+// with whether the page has the keyboard's focus then. The browser stops calling the frame loop
+// while the tab is hidden, so whatever must happen then cannot wait for the next frame.
+void onPageVisibility(const std::function<void(bool hidden, bool focused)>& handler);
+
+// What the page's own buttons asked for since the last call.
+struct PageRequests {
+    bool toggleMute = false;
+};
+PageRequests takePageRequests();
+// Tells the page whether the sound is off, for its sound button.
+void tellPageMuted(bool muted);
+
+// In a page, fullscreen is the page's (its button, F11 and ALT+ENTER): asks it to switch. Where
+// the page may not go fullscreen (an embed that does not allow it) the page says so instead.
+void togglePageFullscreen();
+bool pageIsFullscreen();
+
+// Files the page fetches only after the game has started (the music, which the title need not
+// wait for). Here: not one of them, or it has arrived.
+enum class LateFile { Here, Coming, Failed };
+LateFile lateFile(const std::string& path);
+
+// A file under the player's folders (settings, records) was written: the page copies them to
+// its own storage, where they are still there next time.
+void playerFilesChanged();
+
 }  // namespace platform

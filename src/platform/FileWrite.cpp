@@ -177,9 +177,14 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(const std::string& path, std::string* error) {
     close();
+    // Only a plain file is cut back to nothing: a device has nothing to cut, and the browser's
+    // standard output refuses to be.
+    struct stat st {};
+    const bool plain = ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
     // Opened without waiting: a FIFO that nobody reads is refused (ENXIO) instead of hanging the
     // game; one with a reader is then written like a file.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+    fd_ = ::open(path.c_str(),
+                 O_WRONLY | O_CREAT | (plain ? O_TRUNC : 0) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                  0666);
     const int flags = fd_ < 0 ? -1 : ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {

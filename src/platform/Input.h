@@ -143,6 +143,8 @@ enum class PadAxis { LEFT_X, LEFT_Y, RIGHT_X, RIGHT_Y, LEFT_TRIGGER, RIGHT_TRIGG
 
 // One input event, as the device produces it and as input scripts and recordings store it.
 // Mouse positions are in game-screen pixels; gamepad ids are small integers (0 = first pad).
+// Touch positions are game-screen pixels too, but not clamped to the picture: a thumb on the black
+// bar beside it lies below 0 or past the game's width.
 struct InputEvent {
     enum class Type {
         KeyDown,        // code = Key
@@ -158,6 +160,9 @@ struct InputEvent {
         FocusLost,      // the window lost the focus: what is held was let go where we cannot see
         FocusGained,    // the window has the focus again
         Quit,
+        TouchDown,  // code = finger (a small number while it touches), x, y
+        TouchMove,  // code = finger, x, y
+        TouchUp,    // code = finger
     };
     Type type = Type::Quit;
     int code = 0;

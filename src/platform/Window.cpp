@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/AppInfo.h"
+#include "platform/Browser.h"
 #include "platform/ControllerMappings.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
@@ -372,6 +373,14 @@ GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY,
     return p;
 }
 
+void windowToGameUnclamped(const Viewport& viewport, double windowX, double windowY, int gameW,
+                           int gameH, double* gameX, double* gameY) {
+    const double sx = viewport.w > 0 && gameW > 0 ? static_cast<double>(viewport.w) / gameW : 1.0;
+    const double sy = viewport.h > 0 && gameH > 0 ? static_cast<double>(viewport.h) / gameH : 1.0;
+    *gameX = std::floor((windowX - viewport.x) / sx);
+    *gameY = std::floor((windowY - viewport.y) / sy);
+}
+
 double monotonicSeconds() {
     static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
@@ -445,8 +454,10 @@ bool Window::open(const WindowConfig& config, std::string* error) {
         return fail(SDL_GetError());
     }
     window_ = w;
-    minWidth_ = config.minWidth;
-    minHeight_ = config.minHeight;
+    // A page is as large as the browser makes it, a phone's or a small embed's too: the picture
+    // is fitted into whatever the canvas is.
+    minWidth_ = inBrowser() ? 0 : config.minWidth;
+    minHeight_ = inBrowser() ? 0 : config.minHeight;
     rendererMade();
     setIcon(w, config.iconFile);
     return true;
@@ -492,6 +503,11 @@ bool Window::toggleFullscreen() {
     if (w == nullptr) {
         return false;
     }
+    if (inBrowser()) {
+        // The whole page goes fullscreen, its buttons with it; the canvas follows its size.
+        togglePageFullscreen();
+        return pageIsFullscreen();
+    }
     if (screenSized_) {
         SDL_SetWindowBordered(w, SDL_TRUE);
         SDL_SetWindowSize(w, windowedW_, windowedH_);
@@ -526,6 +542,9 @@ bool Window::toggleFullscreen() {
 }
 
 bool Window::isFullscreen() const {
+    if (inBrowser()) {
+        return window_ != nullptr && pageIsFullscreen();
+    }
     SDL_Window* w = static_cast<SDL_Window*>(window_);
     return w != nullptr && (screenSized_ || (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0);
 }
@@ -698,6 +717,7 @@ void Window::addController(int deviceIndex, std::vector<InputEvent>& input) {
         }
     }
     pads_[instance] = {id, controller};
+    std::erase_if(sentAxes_, [&](const auto& sent) { return sent.first.first == id; });
     InputEvent e = event(InputEvent::Type::PadConnect);
     e.pad = id;
     input.push_back(e);
@@ -712,7 +732,73 @@ void Window::removeController(int instanceId, std::vector<InputEvent>& input) {
     e.pad = it->second.first;
     SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.second));
     pads_.erase(it);
+    std::erase_if(sentAxes_, [&](const auto& sent) { return sent.first.first == e.pad; });
     input.push_back(e);
+}
+
+void Window::addTouch(const void* sdlFingerEvent, const Viewport& view, int gameW, int gameH,
+                      std::vector<InputEvent>& input) {
+    const auto& f = *static_cast<const SDL_TouchFingerEvent*>(sdlFingerEvent);
+    auto it = fingers_.find(f.fingerId);
+    InputEvent e;
+    if (f.type == SDL_FINGERDOWN) {
+        if (it == fingers_.end()) {
+            // The smallest number not touching now, so ids stay small however long the play.
+            int id = 0;
+            for (bool taken = true; taken;) {
+                taken = false;
+                for (const auto& [sdlId, small] : fingers_) {
+                    if (small == id) {
+                        taken = true;
+                        ++id;
+                        break;
+                    }
+                }
+            }
+            it = fingers_.emplace(f.fingerId, id).first;
+        }
+        e.type = InputEvent::Type::TouchDown;
+    } else if (it == fingers_.end()) {
+        return;  // a finger that went down before the window was ours
+    } else {
+        e.type = f.type == SDL_FINGERUP ? InputEvent::Type::TouchUp : InputEvent::Type::TouchMove;
+    }
+    e.code = it->second;
+    if (f.type == SDL_FINGERUP) {
+        fingers_.erase(it);
+    }
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &windowW, &windowH);
+    windowToGameUnclamped(view, f.x * windowW, f.y * windowH, gameW, gameH, &e.x, &e.y);
+    input.push_back(e);
+}
+
+void Window::reportUnsentAxes(std::vector<InputEvent>& input) {
+    // Natively every change comes as an event; only the browser's pads hold some back.
+    if (!inBrowser()) {
+        return;
+    }
+    for (const auto& [instance, pad] : pads_) {
+        auto* controller = static_cast<SDL_GameController*>(pad.second);
+        for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+            const int axis = padAxis(static_cast<Uint8>(a));
+            if (axis < 0) {
+                continue;
+            }
+            const double value = normaliseAxis(
+                SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(a)));
+            auto sent = sentAxes_.find({pad.first, axis});
+            if (value == (sent == sentAxes_.end() ? 0.0 : sent->second)) {
+                continue;
+            }
+            sentAxes_[{pad.first, axis}] = value;
+            InputEvent e = event(InputEvent::Type::PadAxis);
+            e.pad = pad.first;
+            e.code = axis;
+            e.x = value;
+            input.push_back(e);
+        }
+    }
 }
 
 bool Window::takeShortcut(bool down, int sdlKeycode, int flxKey, bool altFromSdl) {
@@ -803,7 +889,15 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
                 input.push_back(e);
                 break;
             }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                addTouch(&ev.tfinger, view, gameW, gameH, input);
+                break;
             case SDL_MOUSEMOTION: {
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) {
+                    break;  // a finger, which comes as a touch of its own
+                }
                 pointerKnown_ = pointerInside_ = true;
                 pointerX_ = ev.motion.x;
                 pointerY_ = ev.motion.y;
@@ -816,7 +910,7 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
             }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT) {
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
                     input.push_back(
                         event(ev.type == SDL_MOUSEBUTTONDOWN ? Type::MouseDown : Type::MouseUp));
                 }
@@ -851,6 +945,7 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
                 e.pad = pad;
                 e.code = axis;
                 e.x = normaliseAxis(ev.caxis.value);
+                sentAxes_[{pad, axis}] = e.x;
                 input.push_back(e);
                 break;
             }
@@ -899,6 +994,7 @@ void Window::pollEvents(const Viewport& viewport, Scaling scaling, int gameW, in
                 break;
         }
     }
+    reportUnsentAxes(input);
     changes.insert(changes.end(), pendingChanges_.begin(), pendingChanges_.end());
     pendingChanges_.clear();
     view_ = view;

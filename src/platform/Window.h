@@ -126,6 +126,12 @@ class Window {
     void loadControllerMappings(const std::string& dataDb);
     // True when a key event is the fullscreen shortcut (or the release of one) and is used up.
     bool takeShortcut(bool down, int sdlKeycode, int flxKey, bool altFromSdl);
+    // A finger on the screen (SDL_TouchFingerEvent*) as a touch event in game pixels.
+    void addTouch(const void* sdlFingerEvent, const Viewport& view, int gameW, int gameH,
+                  std::vector<InputEvent>& input);
+    // The pads' axes as SDL holds them, reported where no event said so. In a browser a stick's
+    // first value after the pad comes is taken as its rest and never sent as an event.
+    void reportUnsentAxes(std::vector<InputEvent>& input);
     void addController(int deviceIndex, std::vector<InputEvent>& input);
     void removeController(int instanceId, std::vector<InputEvent>& input);
     int padFor(int instanceId) const;
@@ -135,6 +141,10 @@ class Window {
     bool sdlStarted_ = false;
     // SDL joystick instance id -> (small pad id, SDL_GameController*).
     std::map<int, std::pair<int, SDL_GameController*>> pads_;
+    // Fingers touching now: SDL's finger id -> the small number the game knows it by.
+    std::map<long long, int> fingers_;
+    // The last value each pad's axes were reported with (pad id, axis) -> -1..1.
+    std::map<std::pair<int, int>, double> sentAxes_;
     // Pads found while opening, announced by the first pollEvents.
     std::vector<InputEvent> pendingInput_;
     bool altHeld_ = false;
@@ -165,6 +175,10 @@ struct GamePoint {
 };
 GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
                        int gameH);
+
+// The same without the clamp (touches on the bars count where they are).
+void windowToGameUnclamped(const Viewport& viewport, double windowX, double windowY, int gameW,
+                           int gameH, double* gameX, double* gameY);
 
 // The game's key code (Key value) for an SDL key code, or -1 for keys the game does not know.
 int flxKeyCodeForSdlKey(int sdlKeycode);

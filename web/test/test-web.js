@@ -1,4 +1,7 @@
-// The browser build, played in headless Chromium and held to the native game's pictures.
+// The browser build, played in headless Chromium and held to the native game's pictures; then
+// as players meet it: phones held both ways and played by touch, another site's frame, a hidden
+// tab, a gamepad, the page's storage and buttons, files that fail to load, and a slow line.
+// The game's own state is read from its ?trace lines in the console.
 //
 //   node web/test/test-web.js PAGE_DIR NATIVE_KORVESSA OUT_DIR
 //
@@ -91,13 +94,20 @@ async function main() {
                                '10 key down DOWN\n11 key up DOWN\n20 key down ENTER\n' +
                                    '21 key up ENTER\n40 pad connect\n41 pad down X\n42 pad up X\n'),
     level1: nativePicture('level1', 90, ['--level', '1']),
+    // The instructions after a tap on "Instructions": the touch screen's panel shows.
+    helpTouch: nativePicture('help-touch', 50, [], '10 touch down 0 320 430\n12 touch up 0\n'),
     level2: nativePicture('level2', 90, ['--level', '2']),
     level3: nativePicture('level3', 90, ['--level', '3']),
     black: null,  // a black 160x480 picture, made below
   };
 
+  // Served as a host should (gzipped code and data), and from a second origin for the portal
+  // page around the game's frame.
   const server = await serve(pageDir);
   const base = `http://127.0.0.1:${server.address().port}`;
+  const portalDir = fs.mkdtempSync(path.join(outDir, 'portal-'));
+  const portalServer = await serve(portalDir);
+  const portal = { dir: portalDir, base: `http://127.0.0.1:${portalServer.address().port}` };
   const isRoot = process.getuid?.() === 0;
   const browser = await chromium.launch({
     executablePath: findChromium(),
@@ -117,9 +127,18 @@ async function main() {
     await blank.close();
     await run(browser, base, references);
     await runAddressOptions(browser, base, references);
+    await runPhones(browser, base, references);
+    await runPortal(browser, base, portal);
+    await runHiddenTabAndSound(browser, base);
+    await runStickFirstPush(browser, base);
+    await runStorage(browser, base);
+    await runLoadErrors(browser, base);
+    await runHintPlacement(browser, base);
+    await runSlowStart(browser, base);
   } finally {
     await browser.close();
     server.close();
+    portalServer.close();
   }
 }
 
@@ -219,6 +238,8 @@ async function run(browser, base, references) {
   const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   check('the canvas fills the window', canvas[0] === 640 && canvas[1] === 480,
         `${canvas[0]}x${canvas[1]}`);
+  // The pictures below are of the game alone, without the page's buttons over its corner.
+  await page.addStyleTag({ content: '#buttons { visibility: hidden !important; }' });
 
   // 2. Sound waits for the player: a hint over the title until the first click, then it runs.
   // (Whether sound is held before it is the browser's choice: Chromium nearly always holds it
@@ -421,33 +442,6 @@ async function runAddressOptions(browser, base, references) {
         `"${shown.text}"`);
   await bad.close();
 
-  // On a slow line the progress bar fills as the data comes in, and goes once the game starts.
-  const slow = await browser.newPage({ viewport: { width: 640, height: 480 } });
-  const cdp = await slow.context().newCDPSession(slow);
-  await cdp.send('Network.enable');
-  await cdp.send('Network.emulateNetworkConditions',
-                 { offline: false, latency: 20, downloadThroughput: 1.5e6, uploadThroughput: 1e6 });
-  const readings = [];
-  await slow.exposeFunction('reportProgress', (value, max) => readings.push([value, max]));
-  await slow.addInitScript(() => {
-    setInterval(() => {
-      const bar = document.getElementById('progress');
-      if (bar && window.reportProgress) {
-        window.reportProgress(bar.value, bar.max);
-      }
-    }, 50);
-  });
-  await slow.goto(`${base}/korvessa.html`);
-  await slow.waitForFunction(() => window.korvessa && window.korvessa.running, null,
-                             { timeout: LOAD_TIMEOUT_MS, polling: 100 });
-  const dataSize = fs.statSync(path.join(pageDir, 'korvessa.data')).size;
-  const partial = readings.filter(([v, m]) => m === dataSize && v > 0 && v < m).length;
-  const gone = await slow.evaluate(() => getComputedStyle(document.getElementById('loading')).display);
-  check('a progress bar fills while the data downloads, then goes',
-        partial >= 2 && gone === 'none',
-        `${partial} readings part-way to ${dataSize} bytes; the bar's panel: ${gone}`);
-  await slow.close();
-
   // A browser that cannot run the game says why, instead of a black page.
   const lacking = [
     ['without WebAssembly', () => { delete window.WebAssembly; }, /cannot run WebAssembly/],
@@ -473,6 +467,589 @@ async function runAddressOptions(browser, base, references) {
           `"${seen.text}"${fetchedGame ? ', and the game was fetched all the same' : ''}`);
     await p.close();
   }
+}
+
+// --- Helpers for the pages below ---
+
+// A page of the game with its console read: `trace` collects the ?trace lines as objects.
+async function openGame(browser, url, options = {}) {
+  const context = await browser.newContext({
+    viewport: options.viewport || { width: 640, height: 480 },
+    hasTouch: !!options.touch, isMobile: !!options.touch,
+  });
+  const page = await context.newPage();
+  const g = { context, page, trace: [], problems: [], warnings: [] };
+  page.on('console', (m) => {
+    const text = m.text();
+    if (text.startsWith('{"frame"')) {
+      g.trace.push(JSON.parse(text));
+    } else if (m.type() === 'error') {
+      g.problems.push(`console error: ${text}`);
+    }
+  });
+  page.on('pageerror', (e) => g.problems.push(`page error: ${e.message}`));
+  if (options.initScript) {
+    await page.addInitScript(options.initScript);
+  }
+  if (url) {
+    await page.goto(url);
+    await page.waitForFunction(() => window.korvessa && (window.korvessa.running ||
+                                                         window.korvessa.errors.length > 0),
+                               null, { timeout: LOAD_TIMEOUT_MS, polling: 100 });
+  }
+  return g;
+}
+
+function last(g) {
+  return g.trace[g.trace.length - 1] || {};
+}
+
+// Waits until a trace line passes the test (or the time is up); returns it or null.
+async function traceUntil(g, test, ms = 10000) {
+  const end = Date.now() + ms;
+  for (let seen = 0; Date.now() < end; await g.page.waitForTimeout(50)) {
+    for (; seen < g.trace.length; seen++) {
+      if (test(g.trace[seen])) {
+        return g.trace[seen];
+      }
+    }
+  }
+  return null;
+}
+
+// Where game pixel (x, y) is in the page, for a page whose canvas fills its viewport.
+async function pagePoint(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { w: r.width, h: r.height, left: r.left, top: r.top };
+  });
+  const scale = Math.min(box.w / 640, box.h / 480);
+  return { x: box.left + (box.w - 640 * scale) / 2 + (x + 0.5) * scale,
+           y: box.top + (box.h - 480 * scale) / 2 + (y + 0.5) * scale, scale };
+}
+
+// The box of pixels that are not black, in a PNG.
+async function litBox(browser, png) {
+  if (!compare.page) {
+    compare.page = await browser.newPage();
+  }
+  return compare.page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const d = ctx.getImageData(0, 0, img.width, img.height).data;
+    let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
+    for (let y = 0; y < img.height; y++) {
+      for (let x = 0; x < img.width; x++) {
+        const i = 4 * (y * img.width + x);
+        if (Math.max(d[i], d[i + 1], d[i + 2]) > 24) {
+          x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+        }
+      }
+    }
+    return { x: x0, y: y0, w: x1 - x0 + 1, h: y1 - y0 + 1 };
+  }, png.toString('base64'));
+}
+
+// The page's own buttons and hint hidden, for a picture of the game alone.
+async function gameOnly(page) {
+  await page.addStyleTag({ content: '#buttons, #start { visibility: hidden !important; }' });
+}
+
+// A 4:3 box as large as fits in W x H, with bars: the picture must fill it, within a pixel.
+function fitsAsLargeAsItCan(box, w, h) {
+  const scale = Math.min(w / 640, h / 480);
+  const want = { w: 640 * scale, h: 480 * scale };
+  return Math.abs(box.w - want.w) <= 2 && Math.abs(box.h - want.h) <= 2 &&
+         Math.abs(box.x - (w - want.w) / 2) <= 2 && Math.abs(box.y - (h - want.h) / 2) <= 2;
+}
+
+// Touch events on the canvas as a browser fires them: `changed` are the fingers going down,
+// moving or coming up, `touching` all fingers on the screen after it (page pixels, with ids).
+async function fingers(page, type, changed, touching) {
+  await page.evaluate(([type, changed, touching]) => {
+    const canvas = document.getElementById('canvas');
+    const make = (p) => new Touch({ identifier: p.id, target: canvas, clientX: p.x, clientY: p.y,
+                                    pageX: p.x, pageY: p.y, radiusX: 4, radiusY: 4, force: 1 });
+    canvas.dispatchEvent(new TouchEvent(type, {
+      bubbles: true, cancelable: true, touches: touching.map(make),
+      targetTouches: touching.map(make), changedTouches: changed.map(make) }));
+  }, [type, changed, touching]);
+}
+
+// Fingers on the touch screen, through the browser's own touch events: `points` are the fingers
+// touching after this step, in page pixels, each with an id.
+async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4,
+                                            force: 1 })),
+  });
+}
+
+// --- Phones: the picture at any page size, and play by touch alone ---
+async function runPhones(browser, base, references) {
+  for (const [name, viewport] of [['portrait', { width: 390, height: 844 }],
+                                  ['landscape', { width: 844, height: 390 }]]) {
+    const g = await openGame(browser, `${base}/korvessa.html?level=1&trace`,
+                             { viewport, touch: true });
+    await g.page.waitForTimeout(SETTLE_MS);
+    await gameOnly(g.page);
+    const png = await g.page.screenshot();
+    fs.writeFileSync(path.join(outDir, `web-phone-${name}.png`), png);
+    const canvas = await g.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    const box = await litBox(browser, png);
+    check(`a ${viewport.width} x ${viewport.height} phone shows a 4:3 picture as large as fits`,
+          canvas[0] === viewport.width && canvas[1] === viewport.height &&
+              fitsAsLargeAsItCan(box, viewport.width, viewport.height),
+          `canvas ${canvas[0]}x${canvas[1]}, picture ${box.w}x${box.h} at ${box.x},${box.y}`);
+    const noTouchYet = !('touch' in last(g));
+
+    const cdp = await g.context.newCDPSession(g.page);
+    const padAt = await pagePoint(g.page, 84, 392);
+    const startX = last(g).player.x;
+    if (name === 'landscape') {
+      // The thumb on the pad pushes right; a second finger holds the picture ahead and up,
+      // drawing the bow while he walks; letting go of it looses the arrow.
+      const aimAt = await pagePoint(g.page, 420, 200);
+      const aim = { id: 2, x: aimAt.x, y: aimAt.y };
+      const pad = { id: 1, x: padAt.x + 30 * padAt.scale, y: padAt.y };
+      await touch(cdp, 'touchStart', [pad]);
+      await g.page.waitForTimeout(300);
+      await touch(cdp, 'touchEnd', []);
+      await fingers(g.page, 'touchstart', [pad], [pad]);
+      await fingers(g.page, 'touchstart', [aim], [pad, aim]);
+      const both = await traceUntil(g, (t) => t.touch && t.touch.right && t.touch.pointer &&
+                                             t.bow && t.bow.charging, 5000);
+      await g.page.waitForTimeout(700);
+      const drawn = last(g).bow.power;
+      await fingers(g.page, 'touchend', [aim], [pad]);
+      const loosed = await traceUntil(g, (t) => t.arrows && t.arrows.length > 0, 5000);
+      const stillWalking = loosed && loosed.touch.right;
+      await g.page.waitForTimeout(300);
+      await fingers(g.page, 'touchend', [pad], []);
+      await g.page.waitForTimeout(300);
+      const after = last(g);
+      check('on a phone the thumb pad walks while another finger draws the bow, loosed on ' +
+            'letting go',
+            noTouchYet && !!both && drawn > 0 && !!loosed && stillWalking &&
+                after.player.x > startX + 40 &&
+                loosed.arrows[0].vx > 0 && loosed.arrows[0].vy < 0 && !after.touch.pad,
+            `walked ${Math.round(after.player.x - startX)} px; drawn to ${drawn} %; arrow ` +
+                (loosed ? `vx ${Math.round(loosed.arrows[0].vx)} vy ${Math.round(loosed.arrows[0].vy)}`
+                        : 'none'));
+      const shown = await g.page.screenshot();
+      fs.writeFileSync(path.join(outDir, 'web-phone-controls.png'), shown);
+    } else {
+      // Held upright: the jump button's finger goes on the bar below the picture, right half.
+      const jumpAt = await pagePoint(g.page, 560, 560);
+      await touch(cdp, 'touchStart', [{ id: 3, x: jumpAt.x, y: Math.min(jumpAt.y, 830) }]);
+      const jumped = await traceUntil(g, (t) => t.player && t.player.jumping, 5000);
+      await touch(cdp, 'touchEnd', []);
+      // Then the pad from the bar below the picture's left half: a push up and to the left.
+      const below = await pagePoint(g.page, 100, 560);
+      await g.page.waitForTimeout(800);
+      await touch(cdp, 'touchStart', [{ id: 4, x: below.x, y: below.y }]);
+      await touch(cdp, 'touchMove', [{ id: 4, x: below.x + 40, y: below.y }]);
+      const walking = await traceUntil(g, (t) => t.touch && t.touch.right && t.player.vx > 0, 5000);
+      await touch(cdp, 'touchEnd', []);
+      check('held upright, a finger below the picture jumps (right) or walks (left)',
+            noTouchYet && !!jumped && !!walking, `jumped: ${!!jumped}; walked: ${!!walking}`);
+    }
+    check(`the ${name} phone plays with no page or console error`, g.problems.length === 0,
+          g.problems.join('; '));
+    await g.context.close();
+  }
+
+  // A tap on "Instructions" is a click, and the instructions show the touch panel.
+  {
+    const g = await openGame(browser, `${base}/korvessa.html`,
+                             { viewport: { width: 640, height: 480 }, touch: true });
+    await g.page.waitForTimeout(SETTLE_MS);
+    await g.page.touchscreen.tap(320, 430);
+    await g.page.waitForTimeout(SETTLE_MS);
+    await gameOnly(g.page);
+    const png = await g.page.screenshot();
+    fs.writeFileSync(path.join(outDir, 'web-help-touch.png'), png);
+    const same = await compare(browser, png, references.helpTouch);
+    const plain = await compare(browser, png, references.help);
+    check('a tap opens the instructions, with the touch panel, matching the native picture',
+          same.fraction < MATCH_FRACTION && plain.fraction > MATCH_FRACTION / 6,
+          `${pct(same.fraction)}; against the screen without it ${pct(plain.fraction)}`);
+    await g.context.close();
+  }
+}
+
+// --- A portal: the game in another site's frame ---
+async function runPortal(browser, base, portal) {
+  // A tall portal page, the game's frame below its fold, no allow="fullscreen".
+  fs.writeFileSync(path.join(portal.dir, 'korvessa.html'), `<!doctype html>
+<head><link rel="icon" href="data:,"></head>
+<body style="margin:0;background:#335">
+<input id="search" style="position:fixed;top:4px;left:4px;width:300px;height:30px">
+<div style="height:1200px"></div>
+<iframe id="game" src="${base}/korvessa.html?level=1&trace" width="600" height="400"
+        style="border:0;display:block"></iframe>
+<div style="height:600px"></div>
+</body>`);
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await context.newPage();
+  const g = { trace: [], problems: [], page };
+  page.on('console', (m) => {
+    if (m.text().startsWith('{"frame"')) {
+      g.trace.push(JSON.parse(m.text()));
+    } else if (m.type() === 'error') {
+      g.problems.push(m.text());
+    }
+  });
+  await page.goto(`${portal.base}/korvessa.html`);
+  const frameElement = await page.waitForSelector('#game');
+  const frame = await frameElement.contentFrame();
+  await frame.waitForFunction(() => window.korvessa && window.korvessa.running, null,
+                              { timeout: LOAD_TIMEOUT_MS, polling: 100 });
+  await page.waitForTimeout(SETTLE_MS);
+  const scrolled = await page.evaluate(() => window.scrollY);
+  const crossOrigin = await frame.evaluate(() => {
+    try {
+      return window.parent.document === undefined;
+    } catch {
+      return true;
+    }
+  });
+  check('the game in another site\'s frame starts without scrolling the page around it',
+        crossOrigin && scrolled === 0, `cross-origin ${crossOrigin}; page scrolled ${scrolled} px`);
+
+  await frameElement.scrollIntoViewIfNeeded();
+  const frameBox = await frameElement.boundingBox();
+  await frame.addStyleTag({ content: '#buttons, #start { visibility: hidden !important; }' });
+  const png = await page.screenshot({ clip: frameBox });
+  fs.writeFileSync(path.join(outDir, 'web-portal.png'), png);
+  const box = await litBox(browser, png);
+  check('a 600 x 400 frame shows a 4:3 picture as large as fits',
+        fitsAsLargeAsItCan(box, 600, 400), `picture ${box.w}x${box.h} at ${box.x},${box.y}`);
+  const fullscreen = await frame.evaluate(() => document.getElementById('fullscreen').textContent);
+  check('in a frame that does not allow fullscreen the button says so',
+        fullscreen === 'Fullscreen is not allowed here', `"${fullscreen}"`);
+
+  // Click the game, walk; click the portal: paused; click the game again: the keys are its own.
+  const walk = async () => {
+    const before = g.trace.length ? g.trace[g.trace.length - 1].player.x : 0;
+    await page.keyboard.down('d');
+    await page.waitForTimeout(700);
+    await page.keyboard.up('d');
+    await page.waitForTimeout(300);
+    return g.trace[g.trace.length - 1].player.x - before;
+  };
+  const at = async (x, y) => {
+    const now = await frameElement.boundingBox();
+    await page.mouse.click(now.x + x, now.y + y);
+  };
+  await at(300, 150);
+  const first = await walk();
+  await page.click('#search');
+  await page.waitForTimeout(500);
+  const framesAway = g.trace.length;
+  await page.keyboard.type('dddd');
+  await page.waitForTimeout(700);
+  const typed = await page.evaluate(() => document.getElementById('search').value);
+  const ranAway = g.trace.length - framesAway;
+  await at(300, 150);
+  await page.waitForTimeout(300);
+  const again = await walk();
+  check('in a cross-origin frame a click takes the keys back from the portal every time',
+        first > 20 && again > 20 && typed === 'dddd' && ranAway < 5,
+        `walked ${Math.round(first)} px, then ${Math.round(again)} px after the portal had the ` +
+            `keys ("${typed}", ${ranAway} updates meanwhile)`);
+  check('the framed game plays with no console error', g.problems.length === 0,
+        g.problems.join('; '));
+  await context.close();
+}
+
+// A probe on the game's sound output: counts the samples that are not silence.
+function audioProbe() {
+  window.audioProbe = { calls: 0, loud: 0 };
+  const desc = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
+    configurable: true,
+    get() { return desc.get.call(this); },
+    set(handler) {
+      desc.set.call(this, (e) => {
+        handler(e);
+        window.audioProbe.calls++;
+        for (let c = 0; c < e.outputBuffer.numberOfChannels; c++) {
+          const d = e.outputBuffer.getChannelData(c);
+          for (let i = 0; i < d.length; i++) {
+            if (d[i] !== 0) {
+              window.audioProbe.loud++;
+            }
+          }
+        }
+      });
+    },
+  });
+  // A tab the test hides and shows, as switching tabs does.
+  window.setTabHidden = (hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', { configurable: true,
+                                                         get: () => (hidden ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+
+// --- Sound that can fail, and a hidden tab ---
+async function runHiddenTabAndSound(browser, base) {
+  const g = await openGame(browser, `${base}/korvessa.html?trace`, { initScript: audioProbe });
+  const probe = () => g.page.evaluate(() => ({ ...window.audioProbe,
+                                               state: Module.SDL2.audioContext.state }));
+  await g.page.waitForTimeout(SETTLE_MS);
+  const silent = await probe();
+  await g.page.mouse.click(4, 4);
+  await g.page.waitForFunction(() => Module.korvessaPage.lateFiles['assets/sounds/menu.mp3'] ===
+                               'here', null, { timeout: LOAD_TIMEOUT_MS });
+  await g.page.waitForTimeout(SETTLE_MS);
+  const playing = await probe();
+  // (Whether sound is held before the click is the browser's choice: headless Chromium runs it.)
+  check('sound: the game\'s own audio graph makes samples once the music is in',
+        playing.loud > silent.loud + 10000 && playing.state === 'running',
+        `${silent.loud} samples before the click (audio ${silent.state}), ${playing.loud} after ` +
+            `(audio ${playing.state})`);
+
+  await g.page.evaluate(() => window.setTabHidden(true));
+  await g.page.waitForTimeout(300);
+  const hidden0 = { frames: g.trace.length, ...(await probe()) };
+  await g.page.waitForTimeout(1500);
+  const hidden1 = { frames: g.trace.length, ...(await probe()) };
+  await g.page.evaluate(() => window.setTabHidden(false));
+  await g.page.waitForTimeout(SETTLE_MS);
+  const back = { frames: g.trace.length, ...(await probe()) };
+  check('a hidden tab stops play and sound at once, and both go on when it shows again',
+        hidden1.frames === hidden0.frames && hidden1.loud === hidden0.loud &&
+            hidden0.state === 'suspended' && back.frames > hidden1.frames + 30 &&
+            back.loud > hidden1.loud && back.state === 'running',
+        `hidden: ${hidden1.frames - hidden0.frames} updates, ${hidden1.loud - hidden0.loud} ` +
+            `samples (audio ${hidden0.state}); shown again: ${back.frames - hidden1.frames} ` +
+            `updates, ${back.loud - hidden1.loud} samples (audio ${back.state})`);
+
+  // The page's sound button: off and on again, as the game's own volume keys show it.
+  await g.page.click('#sound');
+  const muted = await traceUntil(g, (t) => t.muted === true, 3000);
+  const label = await g.page.evaluate(() => document.getElementById('sound').textContent);
+  await g.page.keyboard.press('0');
+  const unmuted = await traceUntil(g, (t) => t.frame > (muted ? muted.frame : 0) && !t.muted,
+                                   3000);
+  const label2 = await g.page.evaluate(() => document.getElementById('sound').textContent);
+  check('the page\'s sound button turns the sound off, and shows the game\'s own mute key',
+        !!muted && label === 'Sound: off' && !!unmuted && label2 === 'Sound: on',
+        `"${label}", then after the 0 key "${label2}"`);
+  // A top-level page may go fullscreen.
+  await g.page.click('#fullscreen');
+  await g.page.waitForTimeout(500);
+  const full = await g.page.evaluate(() => [!!document.fullscreenElement,
+                                            document.getElementById('fullscreen').textContent]);
+  check('the fullscreen button makes the page fullscreen', full[0] && full[1] === 'Leave fullscreen',
+        `fullscreen ${full[0]}, "${full[1]}"`);
+  check('no console error with sound, a hidden tab and the buttons', g.problems.length === 0,
+        g.problems.join('; '));
+  await g.context.close();
+}
+
+// --- A gamepad's first push ---
+async function runStickFirstPush(browser, base) {
+  const padScript = () => {
+    const pad = { id: 'Test pad (standard mapping)', index: 0, connected: true,
+                  mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 },
+                                      () => ({ pressed: false, touched: false, value: 0 })) };
+    let plugged = false;
+    navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+    window.testPad = {
+      connect() {
+        plugged = true;
+        const ev = new Event('gamepadconnected');
+        Object.defineProperty(ev, 'gamepad', { value: pad });
+        window.dispatchEvent(ev);
+      },
+      axis(i, v) {
+        pad.axes[i] = v;
+        pad.timestamp++;
+      },
+    };
+  };
+  const g = await openGame(browser, `${base}/korvessa.html?level=1&trace`,
+                           { initScript: padScript });
+  await g.page.waitForTimeout(SETTLE_MS);
+  await g.page.evaluate(() => window.testPad.connect());
+  await g.page.waitForTimeout(500);
+  const before = last(g).player.x;
+  await g.page.evaluate(() => window.testPad.axis(0, 1));
+  await g.page.waitForTimeout(1000);
+  await g.page.evaluate(() => window.testPad.axis(0, 0));
+  await g.page.waitForTimeout(300);
+  const walked = last(g).player.x - before;
+  check('the left stick\'s first push after the pad comes walks the archer',
+        walked > 60, `${Math.round(walked)} px in about a second at full right`);
+  await g.context.close();
+}
+
+// --- Settings kept in the page's storage, and a silent fallback where it is denied ---
+async function runStorage(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
+  const load = async () => {
+    await page.goto(`${base}/korvessa.html`);
+    await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
+                               { timeout: LOAD_TIMEOUT_MS, polling: 100 });
+    await page.waitForTimeout(500);
+  };
+  await load();
+  const storage = await page.evaluate(() => window.korvessa.storage);
+  await page.click('#sound');
+  await page.waitForTimeout(1500);
+  await load();
+  const kept = await page.evaluate(() => [window.korvessa.muted,
+                                          document.getElementById('sound').textContent,
+                                          new TextDecoder().decode(Module.FS.readFile(
+                                              '/home/web_user/.config/korvessa/settings.txt'))]);
+  check('the settings are kept in the page\'s storage from one visit to the next',
+        storage === 'kept' && kept[0] === true && kept[1] === 'Sound: off' &&
+            /muted\s*=\s*(1|true)/.test(kept[2]),
+        `storage ${storage}; after a reload muted ${kept[0]}, "${kept[1]}"`);
+  await context.close();
+
+  const denied = await openGame(browser, `${base}/korvessa.html`, {
+    initScript: () => {
+      Object.defineProperty(window, 'indexedDB', {
+        get() { throw new DOMException('The user denied permission to access the database.',
+                                       'SecurityError'); },
+      });
+    },
+  });
+  await denied.page.waitForTimeout(SETTLE_MS);
+  const state = await denied.page.evaluate(() => [window.korvessa.running, window.korvessa.storage]);
+  await denied.page.click('#sound');
+  await denied.page.waitForTimeout(1000);
+  check('where the browser denies storage the game runs, quietly without it',
+        state[0] && state[1] === 'none' && denied.problems.length === 0 && problems.length === 0,
+        `running ${state[0]}, storage ${state[1]}; ${[...denied.problems, ...problems].join('; ')}`);
+  await denied.context.close();
+}
+
+// --- Load errors a player can read ---
+async function runLoadErrors(browser, base) {
+  const cases = [
+    ['korvessa.js', (r) => r.fulfill({ status: 404, body: 'not found' }),
+     /^Korvessa could not load korvessa\.js \(HTTP 404[^)]*\)\. Check that it is on the server beside this page, then reload\.$/],
+    ['korvessa.wasm', (r) => r.fulfill({ status: 404, body: 'not found' }),
+     /^Korvessa could not load korvessa\.wasm \(HTTP 404[^)]*\)\. Check that it is on the server/],
+    ['korvessa.data', (r) => r.abort('connectionreset'),
+     /^Korvessa could not load korvessa\.data: the server did not answer/],
+    ['korvessa.wasm', (r) => r.fulfill({ status: 200, body: 'this is no WebAssembly' }),
+     /^Korvessa could not start: korvessa\.wasm is damaged .*Upload it to the server again/],
+  ];
+  for (const [file, answer, expected] of cases) {
+    const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
+    const page = await context.newPage();
+    page.on('console', () => {});
+    await page.route(`**/${file}`, answer);
+    await page.goto(`${base}/korvessa.html`);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('message'))
+                                          .display !== 'none', null, { timeout: 30000 })
+      .catch(() => {});
+    const text = await page.evaluate(() => document.getElementById('message').textContent);
+    const lines = text.split('\n').length;
+    check(`a page whose ${file} ${/damaged/.test(expected.source) ? 'is damaged' : 'fails'} ` +
+          'says so in one line', expected.test(text) && lines === 1, `"${text}"`);
+    await context.close();
+  }
+}
+
+// --- "click to start" clear of every button, at every size ---
+async function runHintPlacement(browser, base) {
+  const sizes = [[640, 480], [390, 844], [844, 390], [600, 400], [1280, 960], [1024, 500],
+                 [320, 480]];
+  const bad = [];
+  for (const [w, h] of sizes) {
+    const g = await openGame(browser, `${base}/korvessa.html`, { viewport: { width: w, height: h } });
+    const boxes = await g.page.evaluate(() => {
+      const r = (el) => el.getBoundingClientRect();
+      return { hint: r(document.getElementById('start')),
+               buttons: [...document.querySelectorAll('#buttons button')].map(r),
+               shown: getComputedStyle(document.getElementById('start')).display !== 'none' };
+    });
+    // The title's own buttons (game pixels) as the page shows them.
+    const game = [];
+    for (const [x, y] of [[280, 380], [280, 420]]) {
+      const a = await pagePoint(g.page, x, y);
+      const b = await pagePoint(g.page, x + 80, y + 20);
+      game.push({ left: a.x, top: a.y, right: b.x, bottom: b.y });
+    }
+    const hits = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom &&
+                           b.top < a.bottom;
+    const inside = boxes.hint.left >= 0 && boxes.hint.top >= 0 && boxes.hint.right <= w &&
+                   boxes.hint.bottom <= h;
+    if (!boxes.shown || !inside || [...game, ...boxes.buttons].some((b) => hits(boxes.hint, b))) {
+      bad.push(`${w}x${h}: hint at ${Math.round(boxes.hint.left)},${Math.round(boxes.hint.top)}` +
+               `-${Math.round(boxes.hint.right)},${Math.round(boxes.hint.bottom)}`);
+    }
+    await g.context.close();
+  }
+  check('"click to start" shows clear of the menu\'s and the page\'s buttons at every size',
+        bad.length === 0, bad.join('; ') || `${sizes.length} sizes`);
+}
+
+// --- The start at 4 Mbit/s, served as a host should ---
+async function runSlowStart(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await cdp.send('Network.emulateNetworkConditions',
+                 { offline: false, latency: 40, downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 });
+  const readings = [];
+  const bytes = {};
+  const started = {};
+  cdp.on('Network.requestWillBeSent', (e) => {
+    started[e.request.url.replace(/.*\//, '')] = e.timestamp;
+  });
+  cdp.on('Network.loadingFinished', (e) => { bytes[e.requestId] = e.encodedDataLength; });
+  await page.exposeFunction('reportProgress', (value, max) => readings.push([value, max]));
+  await page.addInitScript(() => {
+    setInterval(() => {
+      const bar = document.getElementById('progress');
+      if (bar && window.reportProgress) {
+        window.reportProgress(bar.value, bar.max);
+      }
+    }, 50);
+  });
+  await page.goto(`${base}/korvessa.html`);
+  await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
+                             { timeout: LOAD_TIMEOUT_MS, polling: 50 });
+  const shownAt = await page.evaluate(() => window.korvessa.shownAt);
+  const titleSentAt = Object.values(started).reduce((a, b) => Math.min(a, b), Infinity);
+  const beforeTitle = Object.values(bytes).reduce((a, b) => a + b, 0);
+  await page.waitForFunction(() => Object.values(Module.korvessaPage.lateFiles)
+                                   .every((s) => s === 'here'), null, { timeout: LOAD_TIMEOUT_MS });
+  const total = Object.values(bytes).reduce((a, b) => a + b, 0);
+  const all = ['korvessa.js', 'korvessa.wasm', 'korvessa.data']
+                  .reduce((n, f) => n + fs.statSync(path.join(pageDir, f)).size, 0);
+  const partial = readings.filter(([v, m]) => m === all && v > 0 && v < m).length;
+  const gone = await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display);
+  check('a progress bar covers the code and the data together, then goes',
+        partial >= 2 && gone === 'none',
+        `${partial} readings part-way to ${all} bytes; the bar's panel: ${gone}`);
+  check('the music comes after the title',
+        started['menu.mp3'] !== undefined && (started['menu.mp3'] - titleSentAt) * 1000 >= shownAt - 100,
+        `menu.mp3 asked for ${Math.round((started['menu.mp3'] - titleSentAt) * 1000)} ms in, ` +
+            `the title at ${Math.round(shownAt)} ms`);
+  console.log(`# at 4 Mbit/s (gzip): the title after ${(shownAt / 1000).toFixed(2)} s, ` +
+              `${(beforeTitle / 1e6).toFixed(2)} MB down by then, ${(total / 1e6).toFixed(2)} MB ` +
+              'with the music');
+  await context.close();
 }
 
 main().then(() => {

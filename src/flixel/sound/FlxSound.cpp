@@ -9,6 +9,7 @@
 #include "flixel/sound/FlxMp3Info.h"
 #include "flixel/system/FlxAssets.h"
 #include "platform/Audio.h"
+#include "platform/Browser.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
 
@@ -42,8 +43,23 @@ FlxSound::~FlxSound() {
 
 FlxSound& FlxSound::loadEmbedded(const std::string& path, bool looped_, bool autoDestroy_,
                                  std::function<void()> onComplete_) {
+    if (streamed_ && platform::lateFile(path) == platform::LateFile::Coming) {
+        // Nothing to read yet: the sound waits for the file, its clock standing still.
+        stop();
+        releaseStream();
+        path_ = path;
+        length_ = 0;
+        looped = looped_;
+        autoDestroy = autoDestroy_;
+        onComplete = std::move(onComplete_);
+        time_ = 0;
+        finished_ = false;
+        waitingForFile_ = true;
+        return *this;
+    }
     // Read first: a file that cannot be used throws and leaves this sound as it was.
     const FlxSoundFrontEnd::CachedFile& file = FlxG::sound.lookup(path);
+    waitingForFile_ = false;
     stop();
     releaseStream();
     path_ = path;
@@ -144,9 +160,37 @@ bool FlxSound::audible() const {
     return platform::Audio::voicePlaying(voiceOf(channel_, voiceSerial_));
 }
 
+void FlxSound::takeArrivedFile() {
+    const platform::LateFile state = platform::lateFile(path_);
+    if (state == platform::LateFile::Coming) {
+        return;
+    }
+    waitingForFile_ = false;
+    if (state == platform::LateFile::Failed) {
+        platform::logWarning(path_ + ": could not be downloaded; playing on without it");
+        return;
+    }
+    const bool wasPlaying = playing_;
+    try {
+        loadEmbedded(path_, looped, autoDestroy, onComplete);
+    } catch (const std::exception& e) {
+        platform::logWarning(std::string(e.what()) + "; playing on without it");
+        return;
+    }
+    if (wasPlaying) {
+        play();
+    }
+}
+
 void FlxSound::update(double elapsed) {
     if (FlxG::sound.paused()) {
         return;
+    }
+    if (waitingForFile_) {
+        takeArrivedFile();
+        if (waitingForFile_ || length_ <= 0) {
+            return;
+        }
     }
     if (streamWaits_ && !platform::Audio::musicPending(FlxAssets::resolve(path_))) {
         streamWaits_ = false;

@@ -90,6 +90,10 @@ class FlxSound : public FlxBasic {
     double sourceX_ = 0, sourceY_ = 0, radius_ = 0;
     bool proximityPan_ = false;
     FlxObject* target_ = nullptr;
+    // A page that fetches the music after the game starts: the file is still on its way, and the
+    // track starts from its beginning once it is there.
+    bool waitingForFile_ = false;
+    void takeArrivedFile();
     bool streamed_ = false;  // music: read from the file as it plays, never decoded whole
     int channel_ = -1;       // the device voice of an effect
     uint64_t voiceSerial_ = 0;

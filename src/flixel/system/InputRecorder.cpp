@@ -56,6 +56,8 @@ void InputRecorder::record(long long frame, const FlxInputEvent& event) {
             break;
         }
         case FlxInputEvent::Type::MouseMove:
+        case FlxInputEvent::Type::TouchDown:
+        case FlxInputEvent::Type::TouchMove:
             ev.x = roundTo3(ev.x);
             ev.y = roundTo3(ev.y);
             break;

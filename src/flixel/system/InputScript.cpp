@@ -94,10 +94,13 @@ class EventParser {
             error = mouse();
         } else if (kind == "pad") {
             error = pad();
+        } else if (kind == "touch") {
+            error = touch();
         } else if (kind == "window") {
             error = window();
         } else {
-            return "unknown event " + quoted(kind) + " (expected key, mouse, pad, window or quit)";
+            return "unknown event " + quoted(kind) +
+                   " (expected key, mouse, pad, touch, window or quit)";
         }
         if (error) {
             return error;
@@ -187,6 +190,39 @@ class EventParser {
             return std::nullopt;
         }
         return "mouse: expected 'move', 'down' or 'up', got " + quoted(w_[2]);
+    }
+
+    // touch down|move FINGER X Y | touch up FINGER
+    Error touch() {
+        if (auto e = need(4, "touch: expected 'down', 'move' or 'up' and a finger number")) {
+            return e;
+        }
+        const std::string_view how = w_[2];
+        if (how != "down" && how != "move" && how != "up") {
+            return "touch: expected 'down', 'move' or 'up', got " + quoted(how);
+        }
+        double finger = 0;
+        if (!FlxStringUtil::parseWhole(w_[3], finger) || finger < 0 || finger > 99 ||
+            finger != std::floor(finger)) {
+            return "touch: " + quoted(w_[3]) + " is not a finger number (0 to 99)";
+        }
+        ev_.code = static_cast<int>(finger);
+        if (how == "up") {
+            ev_.type = Type::TouchUp;
+            return std::nullopt;
+        }
+        if (auto e = need(6, "touch: expected X and Y after the finger")) {
+            return e;
+        }
+        auto x = parseNumber(w_[4]);
+        auto y = parseNumber(w_[5]);
+        if (!x || !y) {
+            return "touch: " + quoted(!x ? w_[4] : w_[5]) + " is not a number";
+        }
+        ev_.type = how == "down" ? Type::TouchDown : Type::TouchMove;
+        ev_.x = *x;
+        ev_.y = *y;
+        return std::nullopt;
     }
 
     // window focus lost|gained
@@ -410,6 +446,14 @@ std::string InputScript::formatLine(long long frame, const FlxInputEvent& ev) {
             break;
         case Type::Quit:
             line += "quit";
+            break;
+        case Type::TouchDown:
+        case Type::TouchMove:
+            line += (ev.type == Type::TouchDown ? "touch down " : "touch move ") +
+                    std::to_string(ev.code) + " " + formatNumber(ev.x) + " " + formatNumber(ev.y);
+            break;
+        case Type::TouchUp:
+            line += "touch up " + std::to_string(ev.code);
             break;
     }
     const bool padEvent = ev.type == Type::PadConnect || ev.type == Type::PadDisconnect ||

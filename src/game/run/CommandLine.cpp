@@ -218,6 +218,10 @@ std::vector<std::string> CommandLine::argsFromQuery(std::string_view query) {
             args.push_back(value);
         } else if (name == "debug" && value != "0" && value != "false") {
             args.push_back("--debug");
+        } else if (name == "trace" && value != "0" && value != "false") {
+            // The page's standard output is its console, a line at a time.
+            args.push_back("--trace");
+            args.push_back("/dev/stdout");
         }
     }
     return args;

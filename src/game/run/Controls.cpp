@@ -10,6 +10,7 @@
 #include "flixel/FlxGame.h"
 #include "flixel/input/FlxKeyboard.h"
 #include "flixel/input/FlxMouse.h"
+#include "game/run/TouchInput.h"
 #include "platform/Log.h"
 
 namespace velmoor {
@@ -196,23 +197,23 @@ bool Controls::hit(Action action) {
 }
 
 bool Controls::left() {
-    return held(Action::Left);
+    return held(Action::Left) || TouchInput::left();
 }
 
 bool Controls::right() {
-    return held(Action::Right);
+    return held(Action::Right) || TouchInput::right();
 }
 
 bool Controls::up() {
-    return held(Action::Up);
+    return held(Action::Up) || TouchInput::up();
 }
 
 bool Controls::down() {
-    return held(Action::Down);
+    return held(Action::Down) || TouchInput::down();
 }
 
 bool Controls::jump() {
-    return held(Action::Jump);
+    return held(Action::Jump) || TouchInput::jump();
 }
 
 bool Controls::menu() {
@@ -303,6 +304,7 @@ void Controls::updateAim(double push) {
 }
 
 void Controls::poll() {
+    TouchInput::poll();  // first: a finger on the picture moves the pointer read below
     std::erase_if(ignoredKeys, [](FlxKey k) { return !FlxG::keys.pressed(k); });
     std::erase_if(ignoredButtons, [](FlxGamepadInputID id) { return !padHolds(id); });
     // Only the pointer itself moving means the mouse is in use: the camera scrolling under a

@@ -9,6 +9,7 @@
 #include "game/level/MapWatch.h"
 #include "game/run/GameOptions.h"
 #include "game/run/Records.h"
+#include "game/run/TouchInput.h"
 
 class LevelMap;
 
@@ -28,6 +29,8 @@ struct GameRun {
     // Inputs held when a screen began, read as not pressed until they are let go.
     std::vector<flixel::FlxKey> ignoredKeys;
     std::vector<flixel::FlxGamepadInputID> ignoredButtons;
+    // TouchInput: the fingers on the on-screen controls.
+    velmoor::TouchState touch;
 
     // PlayState: the level being played and a player-made map played in its place.
     int levelOn = 0;

@@ -4,11 +4,13 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxMouse.h"
+#include "flixel/input/FlxTouch.h"
 #include "flixel/system/FlxTrace.h"
 #include "flixel/util/FlxJson.h"
 #include "flixel/util/FlxSignal.h"
 #include "game/level/Levels.h"
 #include "game/run/Controls.h"
+#include "game/run/TouchInput.h"
 #include "game/screens/MenuState.h"
 #include "game/screens/PlayState.h"
 
@@ -59,6 +61,21 @@ void InitState::registerTraceKeys() {
             out.value(*Controls::aimAngle);
         } else {
             out.null();
+        }
+        // Only once a finger has touched, so that other runs' lines stay as they were.
+        if (flixel::FlxG::touches.seen()) {
+            const velmoor::TouchState& t = velmoor::TouchInput::state;
+            out.key("touch").beginObject();
+            out.field("using", t.usingTouch);
+            out.field("controls", t.controlsShown);
+            out.field("pad", t.padFinger >= 0);
+            out.field("left", velmoor::TouchInput::left());
+            out.field("right", velmoor::TouchInput::right());
+            out.field("up", velmoor::TouchInput::up());
+            out.field("down", velmoor::TouchInput::down());
+            out.field("jump", velmoor::TouchInput::jump());
+            out.field("pointer", t.pointerFinger >= 0);
+            out.endObject();
         }
     });
 }

@@ -24,6 +24,10 @@ int Main::run() {
     if (!prepare(&code)) {
         return code;
     }
+    // In a page run() returns at once and the game goes on: its trace stays open.
+    if (platform::inBrowser()) {
+        return game_->run();
+    }
     return finish(game_->run());
 }
 

@@ -38,6 +38,7 @@
 #include "game/run/AssetPaths.h"
 #include "game/screens/PlayState.h"
 #include "platform/Audio.h"
+#include "platform/Browser.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 
@@ -446,7 +447,8 @@ void StartupCheck::start(const std::vector<std::string>& musicAhead) {
     keptLevels().clear();
     check.files.clear();
     for (const char* path : AssetPaths::allFiles) {
-        if (!isCatalogueOnly(path)) {
+        // A page fetches the music after the game has started; the sound checks it on arrival.
+        if (!isCatalogueOnly(path) && platform::lateFile(path) == platform::LateFile::Here) {
             check.files.push_back(Checked{path, {}, {}, {}, false, false});
         }
     }

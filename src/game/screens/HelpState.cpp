@@ -7,6 +7,7 @@
 
 #include "flixel/FlxG.h"
 #include "flixel/input/FlxKey.h"
+#include "flixel/input/FlxTouch.h"
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxJson.h"
 #include "game/run/Controls.h"
@@ -15,6 +16,7 @@
 #include "game/screens/MenuState.h"
 #include "game/screens/MenuTrace.h"
 #include "game/screens/PixelText.h"
+#include "game/screens/TouchHelp.h"
 
 using flixel::FlxG;
 
@@ -42,6 +44,8 @@ void HelpState::create() {
     auto* back = FlxG::make<velmoor::Button>(105, 15, "Back", [this] { backMenu(); });
     add(back);
     createGamepadHelp();
+    touchHelp_ = velmoor::TouchHelp::create();
+    add(touchHelp_);
     nav_ =
         FlxG::make<velmoor::MenuNav>(std::vector<velmoor::Button*>{back}, [this] { backMenu(); });
     add(nav_);
@@ -124,7 +128,8 @@ void HelpState::createGamepadHelp() {
 void HelpState::update(double elapsed) {
     FlxState::update(elapsed);
     gamepadHelp->visible = velmoor::Controls::usingGamepad;
-    keysHelp->visible = !velmoor::Controls::usingGamepad;
+    touchHelp_->visible = velmoor::TouchHelp::wanted();
+    keysHelp->visible = !velmoor::Controls::usingGamepad && !touchHelp_->visible;
 }
 
 void HelpState::backMenu() {
@@ -139,4 +144,7 @@ void HelpState::writeTrace(flixel::JsonWriter& out) const {
         out.value(line);
     }
     out.endArray();
+    if (FlxG::touches.seen()) {
+        out.field("touchHelpVisible", touchHelp_ != nullptr && touchHelp_->visible);
+    }
 }

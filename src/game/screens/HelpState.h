@@ -35,4 +35,5 @@ class HelpState : public flixel::FlxState {
 
   private:
     velmoor::MenuNav* nav_ = nullptr;
+    flixel::FlxSpriteGroup* touchHelp_ = nullptr;  // the touch screen's panel
 };

@@ -45,6 +45,7 @@
 #include "game/screens/PlayDebugDraw.h"
 #include "game/screens/PlayReload.h"
 #include "game/screens/PlayTrace.h"
+#include "game/screens/TouchControls.h"
 #include "game/screens/WatchBand.h"
 
 using flixel::FlxG;
@@ -114,6 +115,8 @@ void PlayState::create() {
     if (FlxG::sound.music == nullptr || !FlxG::sound.music->playing()) {
         FlxG::sound.playMusic("assets/sounds/music.mp3", MUSIC_VOLUME, true);
     }
+    // Over everything of the level: the touch screen's pad and jump button.
+    add(FlxG::make<TouchControls>());
     PlayReload::placeAfterReload(rulesLevel(), contains(tobb));
 }
 
