@@ -26,7 +26,7 @@ wait_for() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$tmp/display" 2> "$tmp/xlog" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$tmp/display" 2> "$tmp/xlog" &
 xpid=$!
 wait_for test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xlog")"
 export DISPLAY=":$(head -n 1 "$tmp/display")"

@@ -11,7 +11,7 @@ game=$1
 need Xvfb xdotool xwininfo import compare convert
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     xdir=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$xdir/display" 2> "$xdir/log" &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$xdir/display" 2> "$xdir/log" &
     xpid=$!
     for _ in $(seq 200); do
         [ -s "$xdir/display" ] && break
