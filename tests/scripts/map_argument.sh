@@ -7,13 +7,13 @@ set -u
 game=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$(dirname "$0")/support/need.sh"
+. "$(dirname "$0")/support/xvfb.sh"
 need Xvfb xdotool convert import
 tmp=$(mktemp -d)
-xpid=
 gpid=
 cleanup() {
     [ -n "$gpid" ] && kill "$gpid" 2> /dev/null && wait "$gpid" 2> /dev/null
-    [ -n "$xpid" ] && kill "$xpid" 2> /dev/null && wait "$xpid" 2> /dev/null
+    xvfb_stop
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -26,10 +26,7 @@ wait_for() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$tmp/display" 2> "$tmp/xlog" &
-xpid=$!
-wait_for test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xlog")"
-export DISPLAY=":$(head -n 1 "$tmp/display")"
+xvfb_start 1024x768x24 "$tmp" || exit 1
 export XDG_CONFIG_HOME="$tmp/config"
 xdotool mousemove 1023 767
 

@@ -16,28 +16,11 @@ set -u
 game=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$(dirname "$0")/support/need.sh"
+. "$(dirname "$0")/support/xvfb.sh"
 need Xvfb xdotool xwininfo xprop import compare convert openbox xmessage python3
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
-    # Xvfb picks a free display itself (-displayfd), so runs in parallel never race for one
-    # (xvfb-run -a can hand two of them the same number).
     xdir=$(mktemp -d)
-    # -noreset: when the last program leaves (between the two passes) the server would reset,
-    # refusing connections meanwhile, and the window manager's start could land in that moment.
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3> "$xdir/display" \
-        2> "$xdir/log" &
-    xpid=$!
-    for _ in $(seq 200); do
-        [ -s "$xdir/display" ] && break
-        sleep 0.1
-    done
-    if ! [ -s "$xdir/display" ]; then
-        echo "FAIL: Xvfb did not start" >&2
-        cat "$xdir/log" >&2
-        kill "$xpid" 2> /dev/null
-        rm -rf "$xdir"
-        exit 1
-    fi
-    export DISPLAY=":$(head -n 1 "$xdir/display")"
+    xvfb_start 1600x1200x24 "$xdir" || { rm -rf "$xdir"; exit 1; }
     KORVESSA_IN_XVFB=1 bash "$0" "$@"
     rc=$?
     if [ "$rc" -eq 0 ]; then
@@ -59,8 +42,7 @@ if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
         kill "$wpid" 2> /dev/null
         wait "$wpid" 2> /dev/null
     fi
-    kill "$xpid" 2> /dev/null
-    wait "$xpid" 2> /dev/null
+    xvfb_stop
     rm -rf "$xdir"
     exit "$rc"
 fi

@@ -9,27 +9,14 @@ set -u
 game=$1
 build=$2
 . "$(dirname "$0")/support/need.sh"
+. "$(dirname "$0")/support/xvfb.sh"
 need Xvfb
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     xdir=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$xdir/display" 2> "$xdir/log" &
-    xpid=$!
-    for _ in $(seq 200); do
-        [ -s "$xdir/display" ] && break
-        sleep 0.1
-    done
-    if ! [ -s "$xdir/display" ]; then
-        echo "FAIL: Xvfb did not start" >&2
-        cat "$xdir/log" >&2
-        kill "$xpid" 2> /dev/null
-        rm -rf "$xdir"
-        exit 1
-    fi
-    export DISPLAY=":$(head -n 1 "$xdir/display")"
+    xvfb_start 1024x768x24 "$xdir" || { rm -rf "$xdir"; exit 1; }
     KORVESSA_IN_XVFB=1 bash "$0" "$@"
     rc=$?
-    kill "$xpid" 2> /dev/null
-    wait "$xpid" 2> /dev/null
+    xvfb_stop
     rm -rf "$xdir"
     exit "$rc"
 fi

@@ -331,26 +331,7 @@ async function runAddressOptions(browser, base, references) {
   // mapping, played by the page's script as a real pad's driver would.
   {
     const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
-    await page.addInitScript(() => {
-      const pad = { id: 'Test pad (standard mapping)', index: 0, connected: true,
-                    mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
-                    buttons: Array.from({ length: 17 },
-                                        () => ({ pressed: false, touched: false, value: 0 })) };
-      let plugged = false;
-      navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
-      window.testPad = {
-        connect() {
-          plugged = true;
-          const ev = new Event('gamepadconnected');
-          Object.defineProperty(ev, 'gamepad', { value: pad });
-          window.dispatchEvent(ev);
-        },
-        button(i, down) {
-          pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
-          pad.timestamp++;
-        },
-      };
-    });
+    await page.addInitScript(fakePad);
     await page.goto(`${base}/korvessa.html`);
     await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
                                { timeout: LOAD_TIMEOUT_MS, polling: 100 });
@@ -855,30 +836,38 @@ async function runHiddenTabAndSound(browser, base) {
   await g.context.close();
 }
 
+// A pad with the standard mapping, run in the page before the game's code: the browser's
+// Gamepad API as a real pad's driver would feed it. window.testPad.connect() plugs it in;
+// button(i, down) and axis(i, value) move it.
+function fakePad() {
+  const pad = { id: 'Test pad (standard mapping)', index: 0, connected: true,
+                mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 },
+                                    () => ({ pressed: false, touched: false, value: 0 })) };
+  let plugged = false;
+  navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+  window.testPad = {
+    connect() {
+      plugged = true;
+      const ev = new Event('gamepadconnected');
+      Object.defineProperty(ev, 'gamepad', { value: pad });
+      window.dispatchEvent(ev);
+    },
+    button(i, down) {
+      pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp++;
+    },
+    axis(i, v) {
+      pad.axes[i] = v;
+      pad.timestamp++;
+    },
+  };
+}
+
 // --- A gamepad's first push ---
 async function runStickFirstPush(browser, base) {
-  const padScript = () => {
-    const pad = { id: 'Test pad (standard mapping)', index: 0, connected: true,
-                  mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
-                  buttons: Array.from({ length: 17 },
-                                      () => ({ pressed: false, touched: false, value: 0 })) };
-    let plugged = false;
-    navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
-    window.testPad = {
-      connect() {
-        plugged = true;
-        const ev = new Event('gamepadconnected');
-        Object.defineProperty(ev, 'gamepad', { value: pad });
-        window.dispatchEvent(ev);
-      },
-      axis(i, v) {
-        pad.axes[i] = v;
-        pad.timestamp++;
-      },
-    };
-  };
   const g = await openGame(browser, `${base}/korvessa.html?level=1&trace`,
-                           { initScript: padScript });
+                           { initScript: fakePad });
   await g.page.waitForTimeout(SETTLE_MS);
   await g.page.evaluate(() => window.testPad.connect());
   await g.page.waitForTimeout(500);
