@@ -12,6 +12,7 @@
 #include "flixel/system/FlxAssets.h"
 #include "game/run/GameOptions.h"
 #include "game/run/InitState.h"
+#include "game/run/Records.h"
 
 namespace BenchSupport {
 
@@ -90,7 +91,8 @@ uint64_t InstructionCounter::stop() {
     return count;
 }
 
-Replay::Replay(const std::string& runFile, int level, uint64_t seed) {
+Replay::Replay(const std::string& runFile, int level, uint64_t seed,
+               const std::string& recordsFile) {
     flixel::FlxAssets::setRoot(KORVESSA_BUILD_DIR);
     if (!runFile.empty()) {
         const std::string path = std::string(KORVESSA_SOURCE_DIR) + "/tests/runs/" + runFile;
@@ -103,6 +105,8 @@ Replay::Replay(const std::string& runFile, int level, uint64_t seed) {
     GameOptions start;
     start.startLevel = level;
     game_ = std::make_unique<InitState>(start);
+    // (as the program does, before the first state, which may be a level with a ghost)
+    Records::open(recordsFile);
     if (script_) {
         game_->eventSource = [this](long frame, std::vector<flixel::FlxInputEvent>& events) {
             script_->eventsFor(frame, events);

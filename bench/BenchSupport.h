@@ -64,8 +64,10 @@ class InstructionCounter {
 // `korvessa --headless --level L --seed S --input tests/runs/FILE` would ("" = no input).
 class Replay {
   public:
-    // An empty error() means it started.
-    Replay(const std::string& runFile, int level, uint64_t seed = 1);
+    // An empty error() means it started. With `recordsFile`, the run keeps records there, as a
+    // windowed game does.
+    Replay(const std::string& runFile, int level, uint64_t seed = 1,
+           const std::string& recordsFile = "");
     ~Replay();
     const std::string& error() const { return error_; }
     flixel::FlxGame& game() { return *game_; }

@@ -3,10 +3,12 @@
 // the global operator new (the game, the framework and the standard library they use); SDL's in
 // the memory functions SDL is given, so the two are reported apart. Prints a table; never fails.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -90,7 +92,7 @@ constexpr int FRAMES = 600;
 
 void printRow(const char* scene, int frames, Counts update, Counts draw) {
     const double n = frames;
-    std::printf("%-34s %10.2f %10.2f %10.2f %10.2f\n", scene, update.ours / n, draw.ours / n,
+    std::printf("%-34s %10.3f %10.3f %10.3f %10.3f\n", scene, update.ours / n, draw.ours / n,
                 update.sdl / n, draw.sdl / n);
 }
 
@@ -111,8 +113,8 @@ void measure(flixel::FlxGame& game, const char* scene, int frames) {
 
 // The real game started headless on the built data at `level` (0 = the title menu), left alone
 // past its first frames.
-void standingIn(const char* scene, int level) {
-    BenchSupport::Replay run("", level);
+void standingIn(const char* scene, int level, const std::string& recordsFile = "") {
+    BenchSupport::Replay run("", level, 1, recordsFile);
     if (!run.error().empty()) {
         std::printf("%-34s cannot start: %s\n", scene, run.error().c_str());
         return;
@@ -187,6 +189,12 @@ int main() {
         const std::string name = "standing in level " + std::to_string(level);
         standingIn(name.c_str(), level);
     }
+    // As a windowed game plays: records kept, so the attempt records its path (a file that is
+    // not there yet, and is not written: there is no win).
+    const std::string records = (std::filesystem::temp_directory_path() /
+                                 ("korvessa-bench-records-" + std::to_string(getpid()) + ".txt"))
+                                    .string();
+    standingIn("level 1, records kept", 1, records);
     {
         BenchSupport::Replay run("level3_win.txt", 3);
         if (!run.error().empty()) {

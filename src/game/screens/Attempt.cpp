@@ -19,6 +19,13 @@ using velmoor::Ghost;
 void Attempt::begin(flixel::FlxState& state, velmoor::Player* player, int level) {
     player_ = player;
     level_ = level;
+    // A run that keeps no records (headless without --records, a player's own map) keeps no path
+    // either. One that does takes its storage now, so the updates of the first ten minutes of an
+    // attempt add to it without allocating.
+    keepsPath_ = level > 0 && !Records::file.empty();
+    if (keepsPath_) {
+        path_.reserve(PATH_RESERVED);
+    }
     if (const LevelRecord* record = Records::current.level(level)) {
         best_ = record->ghost;
     }
@@ -57,14 +64,15 @@ void Attempt::after() {
     if (ended_ || player_ == nullptr) {
         return;
     }
-    path_.push_back({player_->x, player_->y, player_->scale.x < 0, player_->frame()});
+    if (keepsPath_) {
+        path_.push_back({player_->x, player_->y, player_->scale.x < 0, player_->frame()});
+    }
     if (player_->hasWon) {
         ended_ = true;
         clock_.stop();
-        // A run that keeps no records (headless without --records) plays as it always did.
-        if (level_ > 0 && !Records::file.empty() &&
-            Records::current.offerWin(level_, clock_.updates, Records::deathsThisVisit,
-                                      std::move(path_))) {
+        // A run that keeps no records plays as it always did.
+        if (keepsPath_ && Records::current.offerWin(level_, clock_.updates,
+                                                    Records::deathsThisVisit, std::move(path_))) {
             Records::keep();
         }
         Records::deathsThisVisit = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "game/run/Records.h"
@@ -43,8 +44,10 @@ class Attempt {
     velmoor::Player* player_ = nullptr;
     velmoor::Ghost* ghost_ = nullptr;
     int level_ = 0;
-    long long updates_ = 0;         // updates played (not paused), the ghost's clock
-    bool ended_ = false;            // won or died
+    long long updates_ = 0;   // updates played (not paused), the ghost's clock
+    bool ended_ = false;      // won or died
+    bool keepsPath_ = false;  // records are kept: the path is recorded
+    static constexpr size_t PATH_RESERVED = 10 * 60 * 60;  // ten minutes of updates
     std::vector<GhostFrame> best_;  // the record's path when the attempt began
     std::vector<GhostFrame> path_;  // this attempt's
 };
