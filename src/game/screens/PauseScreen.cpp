@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
@@ -32,6 +33,10 @@ void PauseScreen::pause() {
     }
     paused_ = true;
     FlxG::timers.active = false;
+    // A shake under way waits too, and goes on with the game (the camera is held, not stopped).
+    if (FlxG::camera != nullptr) {
+        FlxG::camera->active = false;
+    }
     musicWasPlaying_ = FlxG::sound.music != nullptr && FlxG::sound.music->playing();
     if (musicWasPlaying_) {
         FlxG::sound.music->pause();
@@ -44,6 +49,9 @@ void PauseScreen::resume() {
     }
     paused_ = false;
     FlxG::timers.active = true;
+    if (FlxG::camera != nullptr) {
+        FlxG::camera->active = true;
+    }
     if (musicWasPlaying_ && FlxG::sound.music != nullptr) {
         FlxG::sound.music->resume();
     }
