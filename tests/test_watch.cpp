@@ -192,8 +192,11 @@ TEST_P(WatchTest, ABrokenSaveKeepsTheLevelPlayingAndSaysWhyOnce) {
     walkRight(10);
     EXPECT_GT(play()->tobb->x, x);
     // ... dying keeps the band (the restart plays the last good save)...
+    // (The restarted level is told by its player alive at the start after the death, not by the
+    // state's address: the new state may well be made where the old one was.)
     harness->tap(FlxKey::K);
-    EXPECT_GT(stepUntil([&] { return play() != before && !play()->tobb->dead; }, 240), 0);
+    EXPECT_GT(stepUntil([&] { return play()->tobb->dead; }, 240), 0);
+    EXPECT_GT(stepUntil([&] { return !play()->tobb->dead && play()->tobb->x == START_X; }, 240), 0);
     EXPECT_TRUE(bandShown());
     // ... and the next good save reloads it and takes the band away.
     save("pillar.tmx", "mine.tmx", GetParam());
