@@ -589,6 +589,8 @@ int FlxGame::run() {
         return exitCode_;
     }
     lastClock_ = clockNow();
+    // The first update is due at once: the first picture does not wait an update's time for it.
+    accumulator_ = stepSeconds_;
     // In a web page the browser calls each turn once per display frame, and this returns at once.
     if (platform::runBrowserLoop([this] {
             windowTurn();
@@ -609,8 +611,8 @@ int FlxGame::run() {
         // window's event queue first: a frame polls the window once, like any plain SDL loop.
         // While paused the loop only naps now and then to notice the focus coming back.
         const std::optional<double> wait = windowTurn();
-        if (!wait) {
-            continue;
+        if (!wait || quit_) {
+            continue;  // (a turn that ended the game does not wait out the next update's time)
         }
         if (paused_) {
             sleep(std::max(1, static_cast<int>(*wait * 1000.0)));
