@@ -17,6 +17,7 @@
 #include "game/run/Records.h"
 #include "game/screens/HelpState.h"
 #include "game/screens/LevelClock.h"
+#include "game/screens/LevelSelect.h"
 #include "game/screens/MenuState.h"
 #include "game/screens/PlayState.h"
 #include "platform/Image.h"
@@ -172,6 +173,21 @@ TEST(SettingsExtra, TheGamesKeysRoundTrip) {
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->get("key.left"), "J");
     EXPECT_EQ(again, s);
+}
+
+// The words under a won level, for the counts that read differently.
+TEST(RecordsFile, TheLevelSelectSaysTheBestTimeAndFewestDeaths) {
+    struct Case {
+        long long updates;
+        int deaths;
+        const char* text;
+    };
+    for (const Case& c : {Case{1532, 0, "Best 25.53, no deaths"}, Case{60, 1, "Best 1.00, 1 death"},
+                          Case{6000, 12, "Best 100.00, 12 deaths"}}) {
+        Records r;
+        ASSERT_TRUE(r.offerWin(1, c.updates, c.deaths, {}));
+        EXPECT_EQ(LevelSelect::recordText(*r.level(1)), c.text);
+    }
 }
 
 // The records file's text reads back as the same records; what makes no sense is refused.
