@@ -17,6 +17,7 @@
 #include "flixel/util/FlxSignal.h"
 #include "flixel/util/FlxTimer.h"
 #include "platform/Renderer.h"
+#include "platform/Subsystems.h"
 #include "platform/Window.h"
 #include "support/Harness.h"
 #include "support/ScopedEnv.h"
@@ -409,6 +410,37 @@ TEST(WindowedGame, SaysWhenItsSubsystemsAreUpBeforeTheWindowIsMade) {
     EXPECT_FALSE(windowThen);
     EXPECT_FALSE(platform::Window::whenSubsystemsReady);
     EXPECT_NE(window.sdlWindow(), nullptr);
+}
+
+// At the program's end the window and its renderer are left for the system to close with the
+// process: once both objects are gone, SDL's window and renderer are still there, and its video
+// subsystem up. (In a child process: the choice is for good.)
+TEST(WindowedGameDeathTest, AtTheProgramsEndTheWindowIsLeftForTheSystem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    EXPECT_EXIT(
+        {
+            Uint32 id = 0;
+            {
+                platform::Window window;
+                std::string error;
+                if (!window.open(platform::WindowConfig{}, &error)) {
+                    std::_Exit(2);
+                }
+                auto renderer =
+                    platform::Renderer::createForWindow(window.sdlWindow(), 640, 480, true, &error);
+                if (renderer == nullptr) {
+                    std::_Exit(3);
+                }
+                id = SDL_GetWindowID(window.sdlWindow());
+                platform::leaveSdlToExit();
+            }
+            SDL_Window* left = SDL_GetWindowFromID(id);
+            const bool kept = left != nullptr && SDL_GetRenderer(left) != nullptr &&
+                              SDL_WasInit(SDL_INIT_VIDEO) != 0;
+            std::_Exit(kept ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(WindowedGame, WithoutAnyDisplayTheInvisibleFallbackIsRefused) {

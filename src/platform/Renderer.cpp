@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/OffscreenImage.h"
 #include "platform/RotatedFrames.h"
+#include "platform/Subsystems.h"
 
 namespace platform {
 
@@ -169,9 +170,11 @@ Renderer::~Renderer() {
     if (image_ != nullptr) {
         image_->detach();
     }
+    // A window's renderer, at the program's end, goes with the process (see leaveSdlToExit).
+    const bool leftToExit = window_ != nullptr && sdlLeftToExit();
     batch_.reset();   // (nothing is sent: the frame is not shown)
     window_.reset();  // its textures go before the renderer
-    if (renderer_ != nullptr) {
+    if (renderer_ != nullptr && !leftToExit) {
         SDL_DestroyRenderer(renderer_);
     }
     image_.reset();  // the surface goes after the renderer drawing into it

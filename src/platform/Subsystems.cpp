@@ -8,4 +8,16 @@ std::mutex& sdlSubsystems() {
     return lock;
 }
 
+namespace {
+bool leftToExit = false;
+}  // namespace
+
+void leaveSdlToExit() {
+    leftToExit = true;
+}
+
+bool sdlLeftToExit() {
+    return leftToExit;
+}
+
 }  // namespace platform

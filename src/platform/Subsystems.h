@@ -8,4 +8,10 @@ namespace platform {
 // another thread while the window is made.
 std::mutex& sdlSubsystems();
 
+// The program is about to end: from now on the window, its renderer and SDL's video subsystems
+// are left for the system to close when the process goes (tearing down the GL context and the
+// display connection is only waited for). Our own objects are still freed as ever.
+void leaveSdlToExit();
+bool sdlLeftToExit();
+
 }  // namespace platform

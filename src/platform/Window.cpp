@@ -399,6 +399,9 @@ Window::~Window() {
         SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.second));
     }
     pads_.clear();
+    if (sdlLeftToExit()) {
+        return;  // the window and SDL's subsystems go with the process
+    }
     if (window_ != nullptr) {
         SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     }

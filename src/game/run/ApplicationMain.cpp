@@ -17,6 +17,7 @@
 #include "platform/Browser.h"
 #include "platform/FileWrite.h"
 #include "platform/Log.h"
+#include "platform/Subsystems.h"
 
 namespace {
 
@@ -90,8 +91,10 @@ int main(int argc, char** argv) {
         {
             Main app(cl.options, cl.game);
             code = app.run();
-            // The game is over: its sound is silenced, not closed (see Audio).
+            // The game is over: its sound is silenced, not closed (see Audio), and its window
+            // and renderer are left for the system to close with the process.
             platform::Audio::closeOnlyAtExit();
+            platform::leaveSdlToExit();
         }
         StartupCheck::settle();  // a run that ended before its first frame
         return code;
