@@ -62,7 +62,8 @@ for p in "${sources[@]}"; do
     version[$p]=$v
 done
 
-emcc_version=$(emcc --version | head -n1)
+# (sed reads to the end: head would leave emcc writing into a closed pipe, which pipefail counts)
+emcc_version=$(emcc --version | sed -n 1p)
 key=$( {
     for p in "${sources[@]}"; do echo "$p ${version[$p]}"; done
     echo "$emcc_version"
