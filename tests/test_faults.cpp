@@ -442,4 +442,26 @@ TEST(WindowLoop, WaitsAreSleptNotSpun) {
     EXPECT_GE(g.shortestSleep(), flixel::FlxGame::SHORTEST_NAP);
 }
 
+// Nothing is waited for at either end of a run: the first update comes as soon as the loop
+// starts, and the update that ends the game is the last thing the loop does.
+TEST(WindowLoop, FirstUpdateAtOnceAndNoWaitAfterTheLast) {
+    FakeClockGame g;
+    ASSERT_TRUE(g.ok()) << g.error();
+    flixel::FlxGame& game = g.game();
+    long sleepsAtTheEnd = -1;
+    game.afterUpdate = [&](long long frame) {
+        if (frame == 3) {
+            game.requestQuit(0);
+            sleepsAtTheEnd = g.sleeps();
+        }
+    };
+    EXPECT_EQ(game.run(), 0);
+    EXPECT_EQ(game.frame(), 3);
+    ASSERT_FALSE(g.turns().empty());
+    EXPECT_EQ(g.turns().front().frame, 1);
+    EXPECT_LT(g.turns().front().time, 0.25 / 60);  // a few clock reads, no sleep
+    EXPECT_EQ(g.turns().back().frame, 3);
+    EXPECT_EQ(g.sleeps(), sleepsAtTheEnd);
+}
+
 }  // namespace

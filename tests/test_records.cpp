@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
+#include "flixel/FlxGame.h"
 #include "flixel/sound/FlxSound.h"
 #include "flixel/system/FlxSettings.h"
 #include "game/entities/Ghost.h"
@@ -15,9 +17,12 @@
 #include "game/run/Records.h"
 #include "game/screens/HelpState.h"
 #include "game/screens/LevelClock.h"
+#include "game/screens/LevelSelect.h"
 #include "game/screens/MenuState.h"
 #include "game/screens/PlayState.h"
+#include "platform/Image.h"
 #include "platform/Log.h"
+#include "platform/Renderer.h"
 #include "support/Harness.h"
 
 using flixel::FlxG;
@@ -67,6 +72,46 @@ TEST_F(PlayExtras, APauseOutlastsTheWindowLosingFocus) {
     EXPECT_GT(play->tobb->x, x);
     EXPECT_EQ(play->attempt().clock().updates, clock + 10);
     EXPECT_TRUE(FlxG::sound.music->playing());
+}
+
+// The pause holds a shake of the screen under way (the drawbridge's landing), and the shake
+// goes on with the game.
+TEST_F(PlayExtras, AShakeUnderWayWaitsForThePause) {
+    ASSERT_NE(play, nullptr);
+    FlxG::camera->shake(0.01, 0.4);
+    h.step(6);
+    h.tap(FlxKey::P);
+    h.step();
+    ASSERT_TRUE(play->attempt().paused());
+    const flixel::FlxPoint offset = FlxG::camera->shakeOffset();
+    h.step(60);  // longer than the whole shake
+    EXPECT_TRUE(FlxG::camera->isShaking());
+    EXPECT_EQ(FlxG::camera->shakeOffset().x, offset.x);
+    EXPECT_EQ(FlxG::camera->shakeOffset().y, offset.y);
+    h.tap(FlxKey::P);
+    h.step(24);  // 0.4 s, more than was left of it
+    EXPECT_FALSE(play->attempt().paused());
+    EXPECT_FALSE(FlxG::camera->isShaking());
+}
+
+// A window that loses the focus while the player's pause shows keeps that picture, with no
+// second "Paused" band over it; without the player's pause it gets the band.
+TEST_F(PlayExtras, AFocusLossOverThePauseDrawsOnePause) {
+    ASSERT_NE(play, nullptr);
+    h.game().pauseOnFocusLost = true;  // as in a window
+    h.game().onFocusLost();
+    h.game().drawPaused();
+    const platform::Image banded = h.game().renderer()->readPixels();
+    const platform::Image playing = h.screenshot();
+    EXPECT_FALSE(banded == playing) << "the framework's band over a running game";
+    h.game().onFocusGained();
+    h.tap(FlxKey::P);
+    h.step();
+    ASSERT_TRUE(play->attempt().paused());
+    const platform::Image paused = h.screenshot();
+    h.game().onFocusLost();
+    h.game().drawPaused();
+    EXPECT_TRUE(h.game().renderer()->readPixels() == paused) << "one pause picture, as before";
 }
 
 // The clock's and the ghost's keys flip them and the settings remember it (written with the
@@ -128,6 +173,21 @@ TEST(SettingsExtra, TheGamesKeysRoundTrip) {
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->get("key.left"), "J");
     EXPECT_EQ(again, s);
+}
+
+// The words under a won level, for the counts that read differently.
+TEST(RecordsFile, TheLevelSelectSaysTheBestTimeAndFewestDeaths) {
+    struct Case {
+        long long updates;
+        int deaths;
+        const char* text;
+    };
+    for (const Case& c : {Case{1532, 0, "Best 25.53, no deaths"}, Case{60, 1, "Best 1.00, 1 death"},
+                          Case{6000, 12, "Best 100.00, 12 deaths"}}) {
+        Records r;
+        ASSERT_TRUE(r.offerWin(1, c.updates, c.deaths, {}));
+        EXPECT_EQ(LevelSelect::recordText(*r.level(1)), c.text);
+    }
 }
 
 // The records file's text reads back as the same records; what makes no sense is refused.

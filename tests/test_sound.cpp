@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -608,6 +609,63 @@ TEST(AudioDevice, MusicCheckedAheadOnAnotherThreadIsNotDecodedAgainWhenPlayed) {
     EXPECT_EQ(decodesToOpen(damaged, &why), std::make_pair(false, 1L));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+    std::filesystem::remove_all(dir);
+}
+
+// Closing the device does not wait for a whole decode under way on another thread: the decode is
+// given up, nothing is said, and the file, not known to decode cleanly, is decoded again when it is
+// played. (A copy decoded to its end ahead is not: the long file itself decodes cleanly.)
+TEST(AudioDevice, ClosingTheDeviceCallsOffADecodeUnderWayOnAnotherThread) {
+    AudioDriverScope driver("dummy");
+    ASSERT_TRUE(FlxG::sound.openDeviceQuietly());
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("korvessa_music_called_off_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string whole = (dir / "whole.mp3").string();
+    const std::string cut = (dir / "cut.mp3").string();
+    {
+        // 100 s of the tone: its audio frames (after the 208-byte tag frame) 200 times over.
+        std::ifstream in(fixture("tone_mpeg1.mp3"), std::ios::binary);
+        const std::string tone((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(tone.size(), 208u);
+        for (const std::string& path : {whole, cut}) {
+            std::ofstream out(path, std::ios::binary);
+            for (int i = 0; i < 200; ++i) {
+                out << tone.substr(208);
+            }
+        }
+    }
+    auto decodesToOpen = [](const std::string& path, std::string* why) {
+        const long before = platform::Audio::wholeDecodes();
+        Mix_Music* music = platform::Audio::openMusic(path, why);
+        const long made = platform::Audio::wholeDecodes() - before;
+        platform::Audio::freeMusic(music);
+        return std::make_pair(music != nullptr, made);
+    };
+    std::thread control([&] {
+        platform::Audio::checkMusic(whole);
+        platform::Audio::leaveThread();
+    });
+    control.join();
+    std::string why;
+    EXPECT_EQ(decodesToOpen(whole, &why), std::make_pair(true, 0L)) << why;
+
+    platform::Audio::expectMusic(cut);
+    const long before = platform::Audio::wholeDecodes();
+    ::testing::internal::CaptureStderr();
+    std::thread ahead([&] {
+        platform::Audio::checkMusic(cut);
+        platform::Audio::leaveThread();
+    });
+    while (platform::Audio::wholeDecodes() == before) {
+        std::this_thread::yield();  // until its decode is under way
+    }
+    FlxG::sound.closeDevice();
+    ahead.join();
+    EXPECT_FALSE(platform::Audio::musicPending(cut));
+    ASSERT_TRUE(FlxG::sound.openDeviceQuietly());
+    EXPECT_EQ(decodesToOpen(cut, &why), std::make_pair(true, 1L)) << why;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     std::filesystem::remove_all(dir);
 }
 

@@ -64,6 +64,8 @@ class WatchTest : public ::testing::TestWithParam<Save> {
         harness = std::make_unique<GameHarness>(
             []() -> std::unique_ptr<flixel::FlxState> { return std::make_unique<PlayState>(1); }, 1,
             options);
+        // A new state can land where the old one was, so states are told apart by count.
+        flixel::FlxG::signals.postStateSwitch.add([this] { ++switches; });
         harness->step();
         ASSERT_NE(play(), nullptr);
     }
@@ -74,6 +76,7 @@ class WatchTest : public ::testing::TestWithParam<Save> {
     }
 
     PlayState* play() const { return harness->state<PlayState>(); }
+    int switches = 0;  // states made since the harness's first
 
     // Saves a fixture over a file of the level, as an editor would; every save gets a later
     // time stamp than the one before, as saves a second apart do.
@@ -174,14 +177,14 @@ TEST_P(WatchTest, ASaveThatWallsInHisPlaceSendsHimToTheStart) {
 
 TEST_P(WatchTest, ABrokenSaveKeepsTheLevelPlayingAndSaysWhyOnce) {
     walkRight(45);
-    PlayState* const before = play();
+    const int before = switches;
     const double x = play()->tobb->x;
 
     ::testing::internal::CaptureStderr();
     save("broken.tmx", "mine.tmx", GetParam());
     harness->step(120);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(play(), before) << "no reload";
+    EXPECT_EQ(switches, before) << "no reload";
     EXPECT_NEAR(play()->tobb->x, x, 0.5) << "not back at the start";
     ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("korvessa: error: " + map + ": ", 0), 0u) << err;
@@ -193,7 +196,7 @@ TEST_P(WatchTest, ABrokenSaveKeepsTheLevelPlayingAndSaysWhyOnce) {
     EXPECT_GT(play()->tobb->x, x);
     // ... dying keeps the band (the restart plays the last good save)...
     harness->tap(FlxKey::K);
-    EXPECT_GT(stepUntil([&] { return play() != before && !play()->tobb->dead; }, 240), 0);
+    EXPECT_GT(stepUntil([&] { return switches != before && !play()->tobb->dead; }, 240), 0);
     EXPECT_TRUE(bandShown());
     // ... and the next good save reloads it and takes the band away.
     save("pillar.tmx", "mine.tmx", GetParam());

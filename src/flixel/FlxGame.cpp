@@ -146,6 +146,7 @@ void FlxGame::resetCamera() {
         const double none = std::numeric_limits<double>::quiet_NaN();
         cam->minScrollX = cam->maxScrollX = cam->minScrollY = cam->maxScrollY = none;
         cam->stopFX();
+        cam->active = true;  // a camera held by a paused screen moves again on the next
     }
     FlxG::worldBounds = FlxRect(-10, -10, FlxG::width + 20, FlxG::height + 20);
 }
@@ -333,7 +334,7 @@ void FlxGame::step() {
     FlxG::timers.update(FlxG::elapsed);  // 5. timers, then sounds
     FlxG::sound.update(FlxG::elapsed);
     FlxG::sound.handleVolumeKeys();
-    if (FlxG::camera != nullptr) {  // 6. the camera
+    if (FlxG::camera != nullptr && FlxG::camera->active) {  // 6. the camera (unless held)
         FlxG::camera->update(FlxG::elapsed);
     }
     FlxG::signals.postUpdate.dispatch();  // 7. post-update listeners, then the trace
@@ -363,7 +364,8 @@ void FlxGame::draw() {
 
 void FlxGame::drawPaused() {
     draw();
-    if (!renderer_) {
+    // A screen that shows a pause of its own is already saying so: no second band over it.
+    if (!renderer_ || (state_ && state_->showsOwnPause())) {
         return;
     }
     if (pauseCaption_ == nullptr) {
@@ -590,6 +592,8 @@ int FlxGame::run() {
         return exitCode_;
     }
     lastClock_ = clockNow();
+    // The first update is due at once: the first picture does not wait an update's time for it.
+    accumulator_ = stepSeconds_;
     // In a web page the browser calls each turn once per display frame, and this returns at once.
     if (platform::runBrowserLoop([this] {
             windowTurn();
@@ -611,8 +615,8 @@ int FlxGame::run() {
         // window's event queue first: a frame polls the window once, like any plain SDL loop.
         // While paused the loop only naps now and then to notice the focus coming back.
         const std::optional<double> wait = windowTurn();
-        if (!wait) {
-            continue;
+        if (!wait || quit_) {
+            continue;  // (a turn that ended the game does not wait out the next update's time)
         }
         if (paused_) {
             sleep(std::max(1, static_cast<int>(*wait * 1000.0)));

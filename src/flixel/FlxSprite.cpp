@@ -162,14 +162,14 @@ inline void setEdges(Placement& out, double left, double top, double right, doub
     out.bottom = bottom;
 }
 
-// Builds the quad for a frame: the screen position of the frame's top-left is rounded once, then
-// the scaled rectangle around the pivot is rounded edge by edge, so neighbours never shimmer.
-bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
+// Builds the quad for a frame whose top-left lands at `p` on screen (getScreenPosition): that
+// position is rounded once, then the scaled rectangle around the pivot is rounded edge by edge, so
+// neighbours never shimmer.
+bool place(const FlxSprite& s, const FlxPoint& p, Placement& out) {
     if (s.scale.x == 0 || s.scale.y == 0 || s.frameWidth <= 0 || s.frameHeight <= 0) {
         return false;
     }
     ++placed;
-    const FlxPoint p = s.getScreenPosition(camera);
     const double pivotX = snap(p.x) + s.origin.x;
     const double pivotY = snap(p.y) + s.origin.y;
     if (s.scale.x == 1 && s.scale.y == 1 && s.angle == 0) {
@@ -231,13 +231,12 @@ bool place(const FlxSprite& s, FlxCamera* camera, Placement& out) {
     return true;
 }
 
-// Whether the frame is wholly outside the view whatever the placing makes of it: only a bounds
-// test, before anything is placed. The frame's top-left on screen moves by less than a pixel
-// when placed (each edge is snapped); scaled or turned, every corner lies within the frame's
-// reach from its pivot.
-bool surelyOutside(const FlxSprite& s, FlxCamera* camera, double vx, double vy, double vw,
+// Whether the frame, its top-left at `p` on screen, is wholly outside the view whatever the
+// placing makes of it: only a bounds test, before anything is placed. The frame's top-left on
+// screen moves by less than a pixel when placed (each edge is snapped); scaled or turned, every
+// corner lies within the frame's reach from its pivot.
+bool surelyOutside(const FlxSprite& s, const FlxPoint& p, double vx, double vy, double vw,
                    double vh) {
-    const FlxPoint p = s.getScreenPosition(camera);
     double x0, y0, x1, y1;
     if (s.scale.x == 1 && s.scale.y == 1 && s.angle == 0) {
         x0 = p.x;
@@ -285,7 +284,7 @@ bool FlxSprite::isOnScreen(FlxCamera* camera) const {
         camera = FlxG::camera;
     }
     Placement pl;
-    if (!place(*this, camera, pl)) {
+    if (!place(*this, getScreenPosition(camera), pl)) {
         return false;
     }
     double vx, vy, vw, vh;
@@ -305,7 +304,9 @@ void FlxSprite::draw() {
     FlxCamera* camera = FlxG::camera;
     double vx, vy, vw, vh;
     viewOf(camera, vx, vy, vw, vh);
-    if (surelyOutside(*this, camera, vx, vy, vw, vh)) {
+    // The screen position is worked out once, for the cull and the placing.
+    const FlxPoint p = getScreenPosition(camera);
+    if (surelyOutside(*this, p, vx, vy, vw, vh)) {
         return;
     }
     const int f = frame();
@@ -313,7 +314,7 @@ void FlxSprite::draw() {
         return;  // an animation frame the sheet does not have shows nothing
     }
     Placement pl;
-    if (!place(*this, camera, pl)) {
+    if (!place(*this, p, pl)) {
         return;
     }
     if (pl.right <= vx || pl.left >= vx + vw || pl.bottom <= vy || pl.top >= vy + vh) {

@@ -24,6 +24,9 @@ class FlxState : public FlxGroup {
     // Extra outlines for the debug overlay (FlxDebugDraw), for things that are not members,
     // drawn after the members' hitboxes. Must not change anything.
     virtual void drawDebug() const {}
+    // True while the screen shows a pause of its own (its picture says so, and says how to go
+    // on): the framework's "Paused" for a window without the focus is then not drawn over it.
+    virtual bool showsOwnPause() const { return false; }
     // The class name shown in traces ("MenuState"). Defaults to the demangled dynamic type.
     virtual std::string stateName() const;
 };

@@ -290,6 +290,47 @@ void noteClean(const CleanFile& file) {
 
 std::atomic<long> wholeDecodeCount{0};
 
+// Set while the device closes or the program ends: a whole decode under way on another thread
+// (music checked ahead) finds its file ended at its next read and is given up, so that nothing
+// waits for the rest of it (the decoder holds the mixer's lock while it runs).
+std::atomic<bool> decodesCalledOff{false};
+
+SDL_RWops* innerFile(SDL_RWops* context) {
+    return static_cast<SDL_RWops*>(context->hidden.unknown.data1);
+}
+
+// The file to decode, read through a stream that can be called off (decodesCalledOff).
+SDL_RWops* stoppableFile(const std::string& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_AllocRW();
+    if (stream == nullptr) {
+        SDL_RWclose(file);
+        return nullptr;
+    }
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = file;
+    stream->size = [](SDL_RWops* context) { return SDL_RWsize(innerFile(context)); };
+    stream->seek = [](SDL_RWops* context, Sint64 offset, int whence) {
+        return SDL_RWseek(innerFile(context), offset, whence);
+    };
+    stream->read = [](SDL_RWops* context, void* to, size_t size, size_t count) -> size_t {
+        return decodesCalledOff ? 0 : SDL_RWread(innerFile(context), to, size, count);
+    };
+    stream->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t {
+        SDL_SetError("the file is only read");
+        return 0;
+    };
+    stream->close = [](SDL_RWops* context) {
+        const int closed = SDL_RWclose(innerFile(context));
+        SDL_FreeRW(context);
+        return closed;
+    };
+    return stream;
+}
+
 const char* const DAMAGED = "damaged: the decoder finds broken frames in it";
 
 // A whole decode of the file with the decoder's messages kept off standard error; nothing
@@ -300,8 +341,18 @@ Mix_Chunk* decodeQuietly(const std::string& path, std::string* error) {
 #endif
     DecoderQuiet quiet;
     ++wholeDecodeCount;
-    Mix_Chunk* chunk = MIX(LoadWAV_RW)(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    Mix_Chunk* chunk = MIX(LoadWAV_RW)(stoppableFile(path), 1);
     const bool complained = quiet.finish();
+    if (decodesCalledOff) {
+        // (cut short: what was decoded is not the file)
+        if (chunk != nullptr) {
+            MIX(FreeChunk)(chunk);
+        }
+        if (error) {
+            *error = "the sound device is closing";
+        }
+        return nullptr;
+    }
     if (chunk == nullptr) {
         if (error) {
             *error = SDL_GetError();
@@ -366,6 +417,7 @@ bool Audio::open(int frequency, int channels, std::string* error) {
     }
     MIX(AllocateChannels)(CHANNELS);
     channelSerial.fill(0);
+    decodesCalledOff = false;
     deviceOpen = true;
     return true;
 }
@@ -376,6 +428,7 @@ bool leftToExit = false;
 
 void Audio::closeOnlyAtExit() {
     leftToExit = true;
+    decodesCalledOff = true;  // nothing is to be heard any more
 }
 
 void Audio::close() {
@@ -390,6 +443,7 @@ void Audio::close() {
         deviceOpen = false;
         return;
     }
+    decodesCalledOff = true;
 #ifndef __EMSCRIPTEN__
     const std::lock_guard<std::mutex> decodes(decoding);  // none under way on another thread
 #endif

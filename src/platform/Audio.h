@@ -22,11 +22,14 @@ class Audio {
   public:
     // Opens the device. Returns false and sets *error (one line) when there is none.
     static bool open(int frequency, int channels, std::string* error);
+    // A whole decode under way on another thread (checkMusic) is given up at its next read, not
+    // waited for to its end.
     static void close();
     static bool isOpen();
     // The program is about to end: from now on close() only silences the device (every sound
     // halted, the output paused) and leaves it to the system to close when the process goes.
     // A real close makes SDL's audio thread play out its buffers twice over and waits for it.
+    // A decode under way on another thread is given up from now on, as by close().
     static void closeOnlyAtExit();
 
     // Decodes a whole effect into memory. Returns null and sets *error on failure.

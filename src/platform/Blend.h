@@ -37,8 +37,43 @@ void blendPixels(const BlendDraw& draw);
 // and more) memcpy takes a string move that costs about a quarter more time than the vector loop.
 constexpr int LONG_PIXEL_ROW = 512;
 void copyLongPixelRow(uint32_t* dst, const uint32_t* src, int n);
+// A short row (a sprite's or a tile's, up to 16 pixels) takes two fixed-size moves that may
+// overlap, made in place: a call to memcpy costs more than the copy itself at these sizes.
+constexpr int SHORT_PIXEL_ROW = 16;
+inline void copyShortPixelRow(uint32_t* dst, const uint32_t* src, int n) {
+    struct Four {  // 16 bytes: one vector move where there are vectors
+        uint32_t p[4];
+    };
+    const auto load = [](const uint32_t* at) {
+        Four f;
+        std::memcpy(&f, at, sizeof f);
+        return f;
+    };
+    const auto store = [](uint32_t* at, const Four& f) { std::memcpy(at, &f, sizeof f); };
+    if (n >= 8) {
+        const Four a = load(src), b = load(src + 4), c = load(src + n - 8), d = load(src + n - 4);
+        store(dst, a);
+        store(dst + 4, b);
+        store(dst + n - 8, c);
+        store(dst + n - 4, d);
+    } else if (n >= 4) {
+        const Four a = load(src), b = load(src + n - 4);
+        store(dst, a);
+        store(dst + n - 4, b);
+    } else if (n >= 2) {
+        uint64_t a, b;
+        std::memcpy(&a, src, sizeof a);
+        std::memcpy(&b, src + n - 2, sizeof b);
+        std::memcpy(dst, &a, sizeof a);
+        std::memcpy(dst + n - 2, &b, sizeof b);
+    } else if (n == 1) {
+        dst[0] = src[0];
+    }
+}
 inline void copyPixelRow(uint32_t* dst, const uint32_t* src, int n) {
-    if (n >= LONG_PIXEL_ROW) {
+    if (n <= SHORT_PIXEL_ROW) {
+        copyShortPixelRow(dst, src, n);
+    } else if (n >= LONG_PIXEL_ROW) {
         copyLongPixelRow(dst, src, n);
     } else {
         std::memcpy(dst, src, static_cast<size_t>(n) * 4);

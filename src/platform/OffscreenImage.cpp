@@ -190,20 +190,6 @@ const Image* OffscreenImage::overClearColor(const Texture& texture) {
     return texture.over_.get();
 }
 
-bool OffscreenImage::clipToImage(int& x0, int& y0, int& x1, int& y1) const {
-    if (clipW_ > 0 && clipH_ > 0) {
-        x0 = std::max(x0, clipX_);
-        y0 = std::max(y0, clipY_);
-        x1 = std::min(x1, clipX_ + clipW_);
-        y1 = std::min(y1, clipY_ + clipH_);
-    }
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, gameW_);
-    y1 = std::min(y1, gameH_);
-    return x1 > x0 && y1 > y0;
-}
-
 void OffscreenImage::copyInto(const Image& from, int sx, int sy, int w, int h, int dx, int dy) {
     SDL_Surface* s = surface_;
     // What SDL still holds queued lands first.
@@ -221,6 +207,12 @@ void OffscreenImage::copyInto(const Image& from, int sx, int sy, int w, int h, i
         from.data() + static_cast<ptrdiff_t>(sy + y0 - dy) * inStride + (sx + x0 - dx);
     uint32_t* out = static_cast<uint32_t*>(s->pixels) + static_cast<ptrdiff_t>(y0) * outStride + x0;
     const int n = x1 - x0;
+    if (n <= SHORT_PIXEL_ROW) {
+        for (int y = y0; y < y1; ++y, in += inStride, out += outStride) {
+            copyShortPixelRow(out, in, n);
+        }
+        return;
+    }
     for (int y = y0; y < y1; ++y, in += inStride, out += outStride) {
         copyPixelRow(out, in, n);
     }
@@ -372,11 +364,7 @@ void OffscreenImage::settle(const FBox* r) {
         edge(std::ceil(r->x + r->w) + 1.0f, gameW_), edge(std::ceil(r->y + r->h) + 1.0f, gameH_));
 }
 
-void OffscreenImage::touched(const FBox* r) {
-    if (!cleared_ ||
-        (touchedX0_ == 0 && touchedY0_ == 0 && touchedX1_ == gameW_ && touchedY1_ == gameH_)) {
-        return;  // nothing to note, or everything is noted already
-    }
+void OffscreenImage::noteTouched(const FBox* r) {
     int x0 = 0, y0 = 0, x1 = gameW_, y1 = gameH_;
     if (r != nullptr) {
         // A rectangle of whole pixels changes just those; around any other, a pixel more on

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,18 +105,37 @@ class OffscreenImage {
     // where nothing was copied yet: `box` and a pixel around it (null: everything).
     void settle(const FBox* box);
     // Notes that the pixels of `box` (before the clip) may have changed since the clear; null:
-    // any pixel may have.
-    void touched(const FBox* box);
+    // any pixel may have. Inline up to the test that most draws of a frame stop at.
+    void touched(const FBox* box) {
+        if (!cleared_ ||
+            (touchedX0_ == 0 && touchedY0_ == 0 && touchedX1_ == gameW_ && touchedY1_ == gameH_)) {
+            return;  // nothing to note, or everything is noted already
+        }
+        noteTouched(box);
+    }
 
   private:
     OffscreenImage() = default;
     // The picture laid over the clear colour (made on first use); null when it cannot be made.
     const Image* overClearColor(const Texture& texture);
+    void noteTouched(const FBox* box);  // the rest of touched()
     // Whether nothing has been drawn inside `box` (within the clip) since the clear.
     bool untouched(const FBox& box) const;
     // Limits the box x0 .. x1, y0 .. y1 (ends exclusive) to the clip and the image; false when
-    // nothing is left.
-    bool clipToImage(int& x0, int& y0, int& x1, int& y1) const;
+    // nothing is left. Inline: every draw made here takes it.
+    bool clipToImage(int& x0, int& y0, int& x1, int& y1) const {
+        if (clipW_ > 0 && clipH_ > 0) {
+            x0 = std::max(x0, clipX_);
+            y0 = std::max(y0, clipY_);
+            x1 = std::min(x1, clipX_ + clipW_);
+            y1 = std::min(y1, clipY_ + clipH_);
+        }
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, gameW_);
+        y1 = std::min(y1, gameH_);
+        return x1 > x0 && y1 > y0;
+    }
 
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;  // not owned

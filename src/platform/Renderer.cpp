@@ -311,7 +311,8 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
         return;
     }
     const auto alphaByte =
-        static_cast<uint32_t>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255));
+        q.alpha >= 1.0f ? 255u
+                        : static_cast<uint32_t>(std::lround(std::clamp(q.alpha, 0.0f, 1.0f) * 255));
     const uint32_t mod = (alphaByte << 24) | (q.tint & 0xFFFFFFu);
     if (mod != texture.mod_) {
         SDL_SetTextureColorMod(texture.handle_, static_cast<Uint8>(q.tint >> 16),
@@ -323,13 +324,14 @@ void Renderer::draw(const Texture& texture, const DrawQuad& q) {
     if (!place(texture, q, mod, p)) {
         return;
     }
+    // The paths that serve few pictures are asked only for those (most draws are of neither).
     if (image_ != nullptr) {
-        if (image_->drawOverClear(texture, p)) {
+        if (texture.backdrop_ && image_->drawOverClear(texture, p)) {
             return;
         }
         image_->touched(p.reachKnown ? &p.reach : nullptr);
     }
-    if (drawBanded(texture, p)) {
+    if (texture.band_ != nullptr && drawBanded(texture, p)) {
         return;
     }
     if (!p.straight && image_ != nullptr && image_->drawSolidScaled(texture, p)) {

@@ -53,6 +53,8 @@ printf '10 key down ENTER\n11 key up ENTER\n' >"$tmp/select.txt"
 play "$tmp/select.jsonl" --input "$tmp/select.txt" --frames 40 --records "$records"
 [ "$(field "$tmp/select.jsonl" 40 '[.state, .best]')" = "[\"LevelSelect\",[$best,null,null]]" ] ||
     fail "level select: $(field "$tmp/select.jsonl" 40 '[.state, .best]'), expected best $best"
+[ "$(field "$tmp/select.jsonl" 40 .fewestDeaths)" = "[0,null,null]" ] ||
+    fail "level select: fewest deaths $(field "$tmp/select.jsonl" 40 .fewestDeaths), expected [0,null,null]"
 play "$tmp/select0.jsonl" --input "$tmp/select.txt" --frames 40
 [ "$(field "$tmp/select0.jsonl" 40 .best)" = "[null,null,null]" ] ||
     fail "level select without records: $(field "$tmp/select0.jsonl" 40 .best)"

@@ -217,7 +217,7 @@ bool Controls::jump() {
 }
 
 bool Controls::menu() {
-    return held(Action::Menu);
+    return held(Action::Menu) || TouchInput::menu();
 }
 
 bool Controls::suicide() {
@@ -225,7 +225,7 @@ bool Controls::suicide() {
 }
 
 bool Controls::pause() {
-    return hit(Action::Pause);
+    return hit(Action::Pause) || TouchInput::pause();
 }
 
 bool Controls::toggleClock() {

@@ -25,6 +25,7 @@ std::vector<flixel::FlxGamepadInputID>& velmoor::Controls::ignoredButtons = gRun
 velmoor::TouchState& velmoor::TouchInput::state = gRun.touch;
 bool& velmoor::TouchInput::usingTouch = gRun.touch.usingTouch;
 bool& velmoor::TouchInput::controlsShown = gRun.touch.controlsShown;
+bool& velmoor::TouchInput::menuShown = gRun.touch.menuShown;
 int& PlayState::levelOn = gRun.levelOn;
 std::string& PlayState::mapFile = gRun.mapFile;
 MapWatch& PlayReload::mapWatch = gRun.mapWatch;

@@ -36,6 +36,13 @@ bool insidePicture(double x, double y) {
     return x >= 0 && y >= 0 && x < FlxG::width && y < FlxG::height;
 }
 
+// A finger within a few pixels of a button's box is on it: a fingertip is larger than the label.
+bool onButton(TouchButton b, double x, double y) {
+    constexpr double SLOP = 8;
+    return std::abs(x - b.x) <= TouchInput::BUTTON_W / 2 + SLOP &&
+           std::abs(y - b.y) <= TouchInput::BUTTON_H / 2 + SLOP;
+}
+
 // The pointer stays on the picture, as a mouse over the bars does.
 void movePointer(const flixel::FlxTouchPoint& t) {
     FlxG::mouse.onMove(std::clamp(std::floor(t.screenX), 0.0, FlxG::width - 1.0),
@@ -62,6 +69,22 @@ bool TouchInput::down() {
 
 bool TouchInput::jump() {
     return state.jumpFinger >= 0;
+}
+
+bool TouchInput::pause() {
+    return state.pauseTapped;
+}
+
+bool TouchInput::menu() {
+    return state.menuFinger >= 0;
+}
+
+bool TouchInput::onPause(double x, double y) {
+    return controlsShown && onButton(PAUSE, x, y);
+}
+
+bool TouchInput::onMenu(double x, double y) {
+    return controlsShown && menuShown && onButton(MENU, x, y);
 }
 
 bool TouchInput::onPad(double x, double y) {
@@ -107,6 +130,13 @@ void TouchInput::poll() {
     if (s.jumpFinger >= 0 && gone(s.jumpFinger)) {
         s.jumpFinger = -1;
     }
+    if (s.pauseFinger >= 0 && gone(s.pauseFinger)) {
+        s.pauseFinger = -1;
+    }
+    if (s.menuFinger >= 0 && gone(s.menuFinger)) {
+        s.menuFinger = -1;
+    }
+    s.pauseTapped = false;
     if (s.pointerFinger >= 0 && gone(s.pointerFinger)) {
         s.pointerFinger = -1;
         if (FlxG::mouse.pressed()) {
@@ -117,11 +147,25 @@ void TouchInput::poll() {
     if (!controlsShown) {
         s.padFinger = -1;
         s.jumpFinger = -1;
+        s.pauseFinger = -1;
+    }
+    if (!controlsShown || !menuShown) {
+        s.menuFinger = -1;
     }
     for (const flixel::FlxTouchPoint& t : FlxG::touches.list()) {
         if (t.justPressed()) {
             s.usingTouch = true;
-            if (s.padFinger < 0 && onPad(t.startX, t.startY)) {
+            if (onPause(t.startX, t.startY)) {
+                // Each finger that lands on it is one press, as a key's.
+                if (s.pauseFinger < 0) {
+                    s.pauseFinger = t.id;
+                    s.pauseTapped = true;
+                }
+            } else if (onMenu(t.startX, t.startY)) {
+                if (s.menuFinger < 0) {
+                    s.menuFinger = t.id;
+                }
+            } else if (s.padFinger < 0 && onPad(t.startX, t.startY)) {
                 s.padFinger = t.id;
                 // On the ring the pad is where it is drawn; elsewhere (the bars, the corner) it
                 // comes to the thumb.

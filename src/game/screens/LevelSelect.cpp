@@ -63,6 +63,17 @@ flixel::FlxSprite* LevelSelect::makeCrownMark(double x, double y) {
     return mark;
 }
 
+std::string LevelSelect::recordText(const LevelRecord& record) {
+    std::string text = record.best ? "Best " + LevelClock::format(*record.best) : "";
+    if (record.fewestDeaths) {
+        const int d = *record.fewestDeaths;
+        text += d == 0   ? ", no deaths"
+                : d == 1 ? ", 1 death"
+                         : ", " + std::to_string(d) + " deaths";
+    }
+    return text;
+}
+
 void LevelSelect::addRecords() {
     for (int n = 1; n <= Records::LEVELS; ++n) {
         const LevelRecord& record = *Records::current.level(n);
@@ -70,7 +81,7 @@ void LevelSelect::addRecords() {
             continue;  // nothing yet: the screen as it always was
         }
         const RecordPlace& place = RECORD_PLACES[n - 1];
-        auto* text = velmoor::PixelText::create("Best " + LevelClock::format(*record.best));
+        auto* text = velmoor::PixelText::create(recordText(record));
         text->textColor = RECORD_COLOR;
         const double width = text->width + CROWN_GAP + 11;
         const double left = std::floor(place.centreX - width / 2);
@@ -133,6 +144,16 @@ void LevelSelect::writeTrace(flixel::JsonWriter& out) const {
         const LevelRecord& record = *Records::current.level(n);
         if (record.best) {
             out.value(static_cast<int64_t>(*record.best));
+        } else {
+            out.null();
+        }
+    }
+    out.endArray();
+    out.key("fewestDeaths").beginArray();
+    for (int n = 1; n <= Records::LEVELS; ++n) {
+        const LevelRecord& record = *Records::current.level(n);
+        if (record.fewestDeaths) {
+            out.value(static_cast<int64_t>(*record.fewestDeaths));
         } else {
             out.null();
         }

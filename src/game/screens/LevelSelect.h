@@ -1,5 +1,9 @@
 #pragma once
+#include <string>
+
 #include "flixel/FlxState.h"
+
+struct LevelRecord;
 
 namespace flixel {
 class FlxSprite;
@@ -33,10 +37,13 @@ class LevelSelect : public flixel::FlxState {
 
     // The crown drawn under a level once it has been won (its picture, 11 x 8 pixels).
     static flixel::FlxSprite* makeCrownMark(double x, double y);
+    // The words under a won level: its best time and the fewest deaths before a win
+    // ("Best 25.53, no deaths").
+    static std::string recordText(const LevelRecord& record);
 
   private:
     void launchLevel(int level);
-    // Under each level's picture: its best time and, once won, a small crown.
+    // Under each level's picture, once won: a small crown, its best time and fewest deaths.
     void addRecords();
     velmoor::MenuNav* nav_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/FlxSprite.h"
 #include "flixel/input/FlxMouse.h"
@@ -10,6 +11,7 @@
 #include "flixel/text/FlxBitmapText.h"
 #include "flixel/util/FlxTimer.h"
 #include "game/run/Controls.h"
+#include "game/run/TouchInput.h"
 #include "game/screens/PixelText.h"
 
 using flixel::FlxG;
@@ -31,7 +33,12 @@ void PauseScreen::pause() {
         return;
     }
     paused_ = true;
+    velmoor::TouchInput::menuShown = true;
     FlxG::timers.active = false;
+    // A shake under way waits too, and goes on with the game (the camera is held, not stopped).
+    if (FlxG::camera != nullptr) {
+        FlxG::camera->active = false;
+    }
     musicWasPlaying_ = FlxG::sound.music != nullptr && FlxG::sound.music->playing();
     if (musicWasPlaying_) {
         FlxG::sound.music->pause();
@@ -43,7 +50,11 @@ void PauseScreen::resume() {
         return;
     }
     paused_ = false;
+    velmoor::TouchInput::menuShown = false;
     FlxG::timers.active = true;
+    if (FlxG::camera != nullptr) {
+        FlxG::camera->active = true;
+    }
     if (musicWasPlaying_ && FlxG::sound.music != nullptr) {
         FlxG::sound.music->resume();
     }
@@ -54,16 +65,28 @@ void PauseScreen::draw() {
     if (!paused_) {
         return;
     }
+    const bool touch = velmoor::TouchInput::usingTouch && velmoor::TouchInput::controlsShown;
     if (dim_ == nullptr) {
         dim_ = FlxG::make<flixel::FlxSprite>(0, 0);
         dim_->makeGraphic(FlxG::width, FlxG::height, DIM_COLOR);
         dim_->scrollFactor.set(0, 0);
-        const std::string texts[] = {
-            keyName(Controls::Action::Pause) + "  Play on",
-            keyName(Controls::Action::Menu) + "  Back to the title menu",
-            keyName(Controls::Action::Clock) + "  Clock on or off",
-            keyName(Controls::Action::Ghost) + "  Ghost on or off",
-        };
+        playOn_ = velmoor::TouchButtonPicture::make("Pause", velmoor::TouchInput::PAUSE);
+        menu_ = velmoor::TouchButtonPicture::make("Menu", velmoor::TouchInput::MENU);
+    }
+    if (lines_.empty() || linesForTouch_ != touch) {
+        lines_.clear();  // (the old words go with the state)
+        linesForTouch_ = touch;
+        std::vector<std::string> texts;
+        if (touch) {
+            texts = {"Pause  Play on", "Menu  Back to the title menu"};
+        } else {
+            texts = {
+                keyName(Controls::Action::Pause) + "  Play on",
+                keyName(Controls::Action::Menu) + "  Back to the title menu",
+                keyName(Controls::Action::Clock) + "  Clock on or off",
+                keyName(Controls::Action::Ghost) + "  Ghost on or off",
+            };
+        }
         auto* title = velmoor::PixelText::create("Paused", 0, 0, TITLE_SCALE);
         lines_.push_back(title);
         for (const std::string& t : texts) {
@@ -80,5 +103,9 @@ void PauseScreen::draw() {
     dim_->draw();
     for (flixel::FlxBitmapText* line : lines_) {
         velmoor::PixelText::drawWithRim(*line);
+    }
+    if (touch) {
+        playOn_.draw();
+        menu_.draw();
     }
 }

@@ -75,6 +75,8 @@ class PlayState : public flixel::FlxState {
     void draw() override;
 
     void writeTrace(flixel::JsonWriter& out) const override;
+    // The player's pause, P: its own picture, kept over a window's focus loss.
+    bool showsOwnPause() const override { return attempt_.paused(); }
     // The debug overlay's extras: the ladders (not members of the state) and the spawn zone.
     void drawDebug() const override;
 

@@ -40,12 +40,52 @@ flixel::FlxSprite* disc(const std::string& key, double radius, int rim, uint32_t
     return sprite;
 }
 
+// A box the size of a touch button, with a rim.
+flixel::FlxSprite* buttonBox(const std::string& key) {
+    const int w = static_cast<int>(TouchInput::BUTTON_W);
+    const int h = static_cast<int>(TouchInput::BUTTON_H);
+    constexpr int RIM = 2;
+    auto* sprite = FlxG::make<flixel::FlxSprite>();
+    sprite->makeGraphic(w, h, 0, true, key);
+    platform::Image& pixels = sprite->graphic()->mutableBitmap();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // (the corners cut, so that it reads as a button and not as a window)
+            const int edgeX = std::min(x, w - 1 - x);
+            const int edgeY = std::min(y, h - 1 - y);
+            if (edgeX + edgeY < 3) {
+                continue;
+            }
+            const bool rim = edgeX < RIM || edgeY < RIM || edgeX + edgeY < 3 + RIM;
+            pixels.setPixel(x, y, rim ? LINE_COLOR : FILL_COLOR);
+        }
+    }
+    sprite->scrollFactor.set(0, 0);
+    return sprite;
+}
+
 void centreOn(flixel::FlxSprite* sprite, double x, double y) {
     sprite->x = std::floor(x - sprite->width / 2);
     sprite->y = std::floor(y - sprite->height / 2);
 }
 
 }  // namespace
+
+TouchButtonPicture TouchButtonPicture::make(const std::string& text, TouchButton at) {
+    TouchButtonPicture b;
+    b.box = buttonBox("touch-button");
+    centreOn(b.box, at.x, at.y);
+    b.label = PixelText::create(text, 0, 0, 2);
+    b.label->scrollFactor.set(0, 0);
+    b.label->x = std::floor(at.x - b.label->width / 2);
+    b.label->y = std::floor(at.y - b.label->height / 2);
+    return b;
+}
+
+void TouchButtonPicture::draw() const {
+    box->draw();
+    label->draw();
+}
 
 TouchControls::TouchControls() {
     ring_ = disc("touch-pad-ring", TouchInput::PAD_RADIUS, 3, 0x20F6EED8);
@@ -61,6 +101,9 @@ TouchControls::TouchControls() {
     add(knob_);
     add(jump_);
     add(jumpLabel_);
+    pause_ = TouchButtonPicture::make("Pause", TouchInput::PAUSE);
+    add(pause_.box);
+    add(pause_.label);
     TouchInput::controlsShown = true;
     update(0);
 }
@@ -88,6 +131,7 @@ void TouchControls::update(double elapsed) {
     }
     centreOn(knob_, padX + kx, padY + ky);
     jump_->alpha = s.jumpFinger >= 0 ? 1.0 : 0.7;
+    pause_.box->alpha = s.pauseFinger >= 0 ? 1.0 : 0.7;
 }
 
 }  // namespace velmoor

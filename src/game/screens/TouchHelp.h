@@ -8,8 +8,10 @@ namespace velmoor {
 class TouchHelp {
   public:
     static constexpr const char* LINES[] = {
-        "Touch:",        "", "Pad  Move/Climb", "Button  Jump", "Touch  Aim", "Hold  Draw bow",
-        "Let go  Shoot", "",
+        "Touch:",          "",
+        "Pad  Move/Climb", "Button  Jump",
+        "Touch  Aim",      "Hold  Draw bow",
+        "Let go  Shoot",   "Pause  Stop/Menu",
     };
     // The panel, hidden, owned by the current state.
     static flixel::FlxSpriteGroup* create();
