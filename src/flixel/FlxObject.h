@@ -19,7 +19,9 @@ constexpr int ANY = LEFT | RIGHT | UP | DOWN;
 }  // namespace FlxDirection
 
 // A rectangle in the world with motion: position, size, velocity, acceleration and collision flags.
-class FlxObject : public FlxBasic {
+// Every object starts on a cache line, so that the passes below touch the lines the layout
+// promises whatever address the allocator hands out.
+class alignas(64) FlxObject : public FlxBasic {
   public:
     FlxObject(double x = 0, double y = 0, double width = 0, double height = 0);
 
