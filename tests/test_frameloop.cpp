@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -376,6 +377,38 @@ TEST(WindowedGame, NoDisplayIsOneClearLine) {
     EXPECT_NE(error.find("--headless"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(FlxG::renderer, nullptr);
+}
+
+// The window says when SDL's video, events and game-controller subsystems are up, before it makes
+// the window (the sound device may be opened on another thread from then on): once, and then the
+// call is gone. Without a display it is never made.
+TEST(WindowedGame, SaysWhenItsSubsystemsAreUpBeforeTheWindowIsMade) {
+    std::string error;
+    int calls = 0;
+    auto count = [&calls] { ++calls; };
+    {
+        ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+        platform::Window window;
+        platform::Window::whenSubsystemsReady = count;
+        EXPECT_FALSE(window.open(platform::WindowConfig{}, &error));
+        EXPECT_EQ(calls, 0);
+    }
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    platform::Window window;
+    Uint32 upThen = 0;
+    bool windowThen = true;
+    platform::Window::whenSubsystemsReady = [&] {
+        count();
+        upThen = SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+        windowThen = window.sdlWindow() != nullptr;
+    };
+    ASSERT_TRUE(window.open(platform::WindowConfig{}, &error)) << error;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(upThen,
+              static_cast<Uint32>(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER));
+    EXPECT_FALSE(windowThen);
+    EXPECT_FALSE(platform::Window::whenSubsystemsReady);
+    EXPECT_NE(window.sdlWindow(), nullptr);
 }
 
 TEST(WindowedGame, WithoutAnyDisplayTheInvisibleFallbackIsRefused) {

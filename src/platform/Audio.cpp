@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Subsystems.h"
 
 namespace platform {
 
@@ -142,8 +143,9 @@ void quietAlsa() {
 #endif
 
 // Trivially destructible on purpose: sounds may be released during static destruction, after
-// this file's statics would otherwise be gone.
-bool deviceOpen = false;
+// this file's statics would otherwise be gone. The device may be opened on another thread than
+// the game's (while the window is made); what open() sets is seen once deviceOpen is.
+std::atomic<bool> deviceOpen{false};
 uint64_t nextSerial = 1;
 std::array<uint64_t, Audio::CHANNELS> channelSerial{};
 // What each channel was last set to: the mixer locks the audio thread on every change, so
@@ -391,6 +393,8 @@ bool decodesCleanly(const CleanFile& file, std::string* error) {
 }  // namespace
 
 bool Audio::open(int frequency, int channels, std::string* error) {
+    // (a second thread's call waits for the first's and finds the device open, or tries again)
+    const std::lock_guard<std::mutex> subsystems(sdlSubsystems());
     if (deviceOpen) {
         return true;
     }
@@ -447,6 +451,7 @@ void Audio::close() {
 #ifndef __EMSCRIPTEN__
     const std::lock_guard<std::mutex> decodes(decoding);  // none under way on another thread
 #endif
+    const std::lock_guard<std::mutex> subsystems(sdlSubsystems());
     MIX(HaltChannel)(-1);
     MIX(HaltMusic)();
     MIX(CloseAudio)();

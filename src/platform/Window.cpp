@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 #include "platform/AppInfo.h"
@@ -16,6 +17,7 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Subsystems.h"
 #include "platform/X11Pointer.h"
 
 namespace platform {
@@ -401,10 +403,13 @@ Window::~Window() {
         SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     }
     if (sdlStarted_) {
+        const std::lock_guard<std::mutex> subsystems(sdlSubsystems());
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SUBSYSTEMS);
     }
 }
+
+std::function<void()> Window::whenSubsystemsReady;
 
 bool Window::open(const WindowConfig& config, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -416,6 +421,7 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     if (window_ != nullptr) {
         return true;
     }
+    std::unique_lock<std::mutex> subsystems(sdlSubsystems());
     skipUnreachableWayland();
     if (SDL_InitSubSystem(SUBSYSTEMS) != 0) {
         return fail(SDL_GetError());
@@ -444,6 +450,12 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     }
     // Frame pacing is the loop's job; a vsync wait would fight it.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    subsystems.unlock();
+    if (whenSubsystemsReady) {
+        const std::function<void()> ready = std::move(whenSubsystemsReady);
+        whenSubsystemsReady = nullptr;
+        ready();
+    }
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (config.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;

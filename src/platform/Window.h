@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ class Window {
     // Opens the window. Returns false and sets *error to a one-line reason when there is no
     // display or the window cannot be created.
     bool open(const WindowConfig& config, std::string* error);
+    // Called once by the next open(), as soon as SDL's video, events and game-controller
+    // subsystems are up and before the window is made (then cleared): from then on another thread
+    // may start another subsystem (under sdlSubsystems()) while the window and its renderer are
+    // made. Not called when there is no display.
+    static std::function<void()> whenSubsystemsReady;
     // The SDL_Window*, for the renderer.
     SDL_Window* sdlWindow() const { return window_; }
     // Puts the window's minimum size back after a renderer was made for it (SDL re-creates the

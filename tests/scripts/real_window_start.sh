@@ -4,6 +4,7 @@
 # stops the game with its one line and exit code 1, in a real X window (Xvfb) as headless; an
 # intact copy runs its frames and quits with 0, the menu music found on the sound device's
 # dummy driver.
+# With no display the check still runs, and a broken file is still the one line said.
 # $1 = the korvessa executable, $2 = the build folder.
 set -u
 game=$1
@@ -51,4 +52,18 @@ for file in assets/sounds/music.mp3 assets/maps/level3/level3_map.tmx assets/ima
     [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "broken $file: expected one line, got: $(cat "$tmp/err")"
     grep -q "^korvessa: error: $file: " "$tmp/err" || fail "broken $file: message was: $(cat "$tmp/err")"
 done
+
+# With no display at all no window is made and nothing waits for one: the check still reads every
+# file, and a broken one is the one line said.
+file=assets/images/throne.png
+cp "$tmp/install/$file" "$tmp/saved"
+printf 'broken' > "$tmp/install/$file"
+(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$tmp" \
+    "$tmp/install/korvessa" --frames 30) 2> "$tmp/err"
+code=$?
+cp "$tmp/saved" "$tmp/install/$file"
+[ "$code" -eq 1 ] || fail "broken $file without a display: exit code $code, expected 1"
+[ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "broken $file without a display: got: $(cat "$tmp/err")"
+grep -q "^korvessa: error: $file: " "$tmp/err" ||
+    fail "broken $file without a display: message was: $(cat "$tmp/err")"
 echo "ok"

@@ -41,6 +41,7 @@
 #include "platform/Browser.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -197,15 +198,19 @@ struct Check {
     std::atomic<size_t> next{0};
     std::mutex mutex;
     std::condition_variable checked;
-    std::vector<std::thread> threads;
-    std::thread music;  // decodes music ahead
+    std::vector<std::thread> threads;  // (under mutex until helpersStarted)
+    std::thread music;                 // opens the sound device, then decodes music ahead
+    std::vector<std::string> musicFiles;
+    // In a window the threads start once the window's subsystems are up: the music thread opens
+    // the sound device meanwhile and then starts the helpers (under mutex).
+    bool awaitingWindow = false;
+    bool helpersStarted = false;
     // The music thread decodes once the game's first picture is shown; told to go on without a
     // picture (the game ended first), it decodes nothing.
     std::promise<void> shown;
     bool shownSaid = false;
     std::atomic<bool> decodeMusic{true};
-    bool running = false;  // threads started and not yet joined
-    bool settled = true;   // no check under way (or its verdict is in)
+    bool settled = true;  // no check under way (or its verdict is in)
     std::exception_ptr verdict;
 
     bool claim(size_t i) { return !claimed[i].exchange(true); }
@@ -222,12 +227,50 @@ struct Check {
             }
         }
     }
+    // A few threads that check the files; none to be had, and this thread checks them all, now.
+    void startHelpers() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t helpers = std::min<size_t>({order.size(), cores, MAX_HELPERS});
+        std::vector<std::thread> started;
+        for (size_t t = 0; t < helpers; ++t) {
+            try {
+                started.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had (a browser without them): fewer hands
+            }
+        }
+        if (started.empty()) {
+            work();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        threads = std::move(started);
+        helpersStarted = true;
+        checked.notify_all();
+    }
+    // The music is not checked ahead after all: the sound waits for it no longer.
+    void forgetMusic() {
+        for (const std::string& file : musicFiles) {
+            platform::Audio::checkMusic(file);  // (the device is not open: only forgotten)
+        }
+        musicFiles.clear();
+    }
     void join() {
+        if (awaitingWindow) {
+            awaitingWindow = false;
+            if (music.joinable()) {
+                std::unique_lock<std::mutex> lock(mutex);
+                checked.wait(lock, [this] { return helpersStarted; });
+            } else {
+                // No window was made (no display): nothing was started, and this thread checks.
+                platform::Window::whenSubsystemsReady = nullptr;
+                forgetMusic();
+                work();
+            }
+        }
         for (std::thread& t : threads) {
             t.join();
         }
         threads.clear();
-        running = false;
     }
     void pictureShown() {
         if (!shownSaid) {
@@ -254,17 +297,19 @@ Check& current() {
     return check;
 }
 
-// Opens the sound device, says so through `opened`, then, once the game's first picture is
-// shown, decodes the given music files ahead for the sound system, one after another: the
-// picture does not wait for the music, and the window is made while nothing else writes to
-// standard error (the decoder's complaints are caught there).
-void decodeMusic(const std::vector<std::string>& files, std::promise<void> opened,
-                 const std::shared_future<void>& shown, const std::atomic<bool>& decode) {
+// Opens the sound device, then starts the check's helpers: opening it may start a helper
+// process (the session bus's, or the sound server's), and a child forked while other threads
+// are busy in the allocator can be left hanging before it runs its program, and the game with
+// it. Then, once the game's first picture is shown, decodes the given music files ahead for the
+// sound system, one after another: the picture does not wait for the music, and the window is
+// made while nothing else writes to standard error (the decoder's complaints are caught there).
+void decodeMusic(Check& check, const std::vector<std::string>& files,
+                 const std::shared_future<void>& shown) {
     flixel::FlxG::sound.openDeviceQuietly();
-    opened.set_value();
+    check.startHelpers();
     shown.wait();
     for (const std::string& file : files) {
-        if (decode) {
+        if (check.decodeMusic) {
             // (the device closed or missing: no decode, and the file is no longer waited for)
             platform::Audio::checkMusic(file);
         }
@@ -273,34 +318,22 @@ void decodeMusic(const std::vector<std::string>& files, std::promise<void> opene
     platform::Audio::leaveThread();
 }
 
-void startChecking(Check& check, const std::vector<std::string>& music) {
-    if (!music.empty()) {
-        // The check's threads start once the device is open: opening it may start a helper
-        // process (the session bus's), and a child forked while other threads are busy in the
-        // allocator can be left hanging before it runs its program, and the game with it.
-        std::promise<void> opened;
-        std::future<void> open = opened.get_future();
-        check.shown = std::promise<void>();
-        check.shownSaid = false;
-        check.decodeMusic = true;
-        // The files' places found here: the thread reads nothing of the game's.
-        std::vector<std::string> files;
-        for (const std::string& path : music) {
-            files.push_back(flixel::FlxAssets::resolve(path));
-            platform::Audio::expectMusic(files.back());
-        }
-        try {
-            check.music =
-                std::thread(decodeMusic, files, std::move(opened), check.shown.get_future().share(),
-                            std::cref(check.decodeMusic));
-            open.wait();
-        } catch (const std::system_error&) {
-            // no thread to spare: the music is decoded when it is first played, as without
-            for (const std::string& file : files) {
-                platform::Audio::checkMusic(file);  // (the device is not open: only forgotten)
-            }
-        }
+// Called by the window once SDL's video subsystems are up (so the session bus is reached, and
+// its helper process forked, while this is the only thread): the sound device is opened on a
+// thread of its own while the window and its renderer are made.
+void startMusic(Check& check) {
+    try {
+        check.music = std::thread(decodeMusic, std::ref(check), check.musicFiles,
+                                  check.shown.get_future().share());
+    } catch (const std::system_error&) {
+        // no thread to spare: the music is decoded when it is first played, as without
+        check.awaitingWindow = false;
+        check.forgetMusic();
+        check.startHelpers();
     }
+}
+
+void startChecking(Check& check, const std::vector<std::string>& music) {
     auto cost = [&](const Checked& file) {
         std::error_code error;
         const auto bytes = std::filesystem::file_size(flixel::FlxAssets::resolve(file.path), error);
@@ -321,19 +354,23 @@ void startChecking(Check& check, const std::vector<std::string>& music) {
     }
     check.claimed = std::make_unique<std::atomic<bool>[]>(check.files.size());
     check.next = 0;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>({check.order.size(), cores, MAX_HELPERS});
-    for (size_t t = 0; t < helpers; ++t) {
-        try {
-            check.threads.emplace_back([&check] { check.work(); });
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had (a browser without them): fewer hands, same work
-        }
+    check.helpersStarted = false;
+    check.threads.clear();
+    if (music.empty()) {
+        check.startHelpers();
+        return;
     }
-    check.running = !check.threads.empty();
-    if (!check.running) {
-        check.work();  // no thread at all: this one does the work, now
+    check.shown = std::promise<void>();
+    check.shownSaid = false;
+    check.decodeMusic = true;
+    // The files' places found here: the thread reads nothing of the game's.
+    check.musicFiles.clear();
+    for (const std::string& path : music) {
+        check.musicFiles.push_back(flixel::FlxAssets::resolve(path));
+        platform::Audio::expectMusic(check.musicFiles.back());
     }
+    check.awaitingWindow = true;
+    platform::Window::whenSubsystemsReady = [&check] { startMusic(check); };
 }
 
 // The verdict on a finished check: throws the problem of the first file in the catalogue's order

@@ -32,13 +32,15 @@ class StartupCheck {
     // the verdict (said after it when every file passed, dropped when one did not, so a broken
     // file is still the one line said). settle() may be called again: it throws the same again.
     // Call both from one thread, the one that runs the game.
-    // `musicAhead` is for a game that will play it at once: one more thread opens the sound
-    // device (quietly: a game without one says so later, as ever; start() waits for that) and,
-    // once pictureShown() is called, decodes the music whole, as the sound system would
-    // otherwise do on the game's thread before it first plays it. Until then the game's sound
-    // system waits for that file (platform::Audio::musicPending) and starts it when it is ready.
-    // The decoder's complaints are caught on standard error while it runs; the game's own lines
-    // are held meanwhile. settle() does not wait for the music.
+    // `musicAhead` is for a game in a window that will play it at once: nothing starts until the
+    // window's subsystems are up (platform::Window::whenSubsystemsReady); then one more thread
+    // opens the sound device while the window is made (quietly: a game without one says so
+    // later, as ever), and only then starts the check's threads; once pictureShown() is called,
+    // it decodes the music whole, as the sound system would otherwise do on the game's thread
+    // before it first plays it. Until then the game's sound system waits for that file
+    // (platform::Audio::musicPending) and starts it when it is ready. The decoder's complaints
+    // are caught on standard error while it runs; the game's own lines are held meanwhile.
+    // settle() does not wait for the music; with no window made it checks the files itself.
     static void start(const std::vector<std::string>& musicAhead = {});
     static void settle();
     // The game's first picture is shown: the music ahead may be decoded now.

@@ -139,24 +139,18 @@ void LevelSelect::backMenu() {
 
 void LevelSelect::writeTrace(flixel::JsonWriter& out) const {
     writeButtonsTrace(out, nav_);
-    out.key("best").beginArray();
-    for (int n = 1; n <= Records::LEVELS; ++n) {
-        const LevelRecord& record = *Records::current.level(n);
-        if (record.best) {
-            out.value(static_cast<int64_t>(*record.best));
-        } else {
-            out.null();
+    // One entry per level: the record's figure, or null while it has none.
+    auto perLevel = [&out](const char* key, auto figure) {
+        out.key(key).beginArray();
+        for (int n = 1; n <= Records::LEVELS; ++n) {
+            if (const auto value = figure(*Records::current.level(n))) {
+                out.value(static_cast<int64_t>(*value));
+            } else {
+                out.null();
+            }
         }
-    }
-    out.endArray();
-    out.key("fewestDeaths").beginArray();
-    for (int n = 1; n <= Records::LEVELS; ++n) {
-        const LevelRecord& record = *Records::current.level(n);
-        if (record.fewestDeaths) {
-            out.value(static_cast<int64_t>(*record.fewestDeaths));
-        } else {
-            out.null();
-        }
-    }
-    out.endArray();
+        out.endArray();
+    };
+    perLevel("best", [](const LevelRecord& r) { return r.best; });
+    perLevel("fewestDeaths", [](const LevelRecord& r) { return r.fewestDeaths; });
 }
