@@ -1,13 +1,13 @@
-// N moving sprites drawn into a 640 x 480 window through Xvfb's GL (Mesa's llvmpipe), four ways,
+// N moving sprites drawn into a 640 x 480 window through Xvfb's GL (Mesa's llvmpipe), five ways,
 // each in a process of its own, taking turns: raw SDL (one SDL_RenderCopy per sprite on SDL's
 // GL renderer), the game's window renderer (platform::Renderer, whose batch sends runs of quads
-// as one SDL_RenderGeometry), SFML 2.5 with one sf::Sprite draw per sprite, and SFML with one
-// sf::VertexArray of every sprite's quad. All draw the same picture: the same 8 x 8 frames of a
-// strip with see-through corners, blended, at the same whole-pixel places, moving the same way.
-// Prints milliseconds per frame (clear, draw, present: llvmpipe has drawn the frame when its
-// swap returns) and each side's ratio to raw SDL
-// in every round, as a median and range. Never fails.
-// Usage: bench_gl_sprites [ROUNDS] (default 5); bench_gl_sprites --side NAME N FRAMES OUT.
+// straight to GL), SFML 2.5 with one sf::Sprite draw per sprite, SFML with one sf::VertexArray
+// of every sprite's quad, and the game's renderer sending its runs as SDL_RenderGeometry instead
+// (as where GL cannot be used, and as before it could). All draw the same picture: the same 8 x 8
+// frames of a strip with see-through corners, blended, at the same whole-pixel places, moving the
+// same way. Prints milliseconds per frame (clear, draw, present: llvmpipe has drawn the frame when
+// its swap returns) and each side's ratio to raw SDL in every round, as a median and range. Never
+// fails. Usage: bench_gl_sprites [ROUNDS] (default 5); bench_gl_sprites --side NAME N FRAMES OUT.
 #include <SDL.h>
 
 #include <SFML/Graphics.hpp>
@@ -80,7 +80,7 @@ double msPerFrame(int frames, F&& frame) {
     return (now() - start) / frames;
 }
 
-double sdlSide(bool ours, int n, int frames) {
+double sdlSide(bool ours, bool geometry, int n, int frames) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return -1;
     }
@@ -93,6 +93,9 @@ double sdlSide(bool ours, int n, int frames) {
     if (ours) {
         std::string error;
         auto r = platform::Renderer::createForWindow(window, W, H, true, &error);
+        if (r != nullptr && geometry) {
+            r->useDirectGl(false);
+        }
         auto texture = r != nullptr ? r->createTexture(image) : nullptr;
         if (texture != nullptr) {
             ms = msPerFrame(frames, [&](int t) {
@@ -190,12 +193,13 @@ double sfmlSide(bool vertexArray, int n, int frames) {
     });
 }
 
-const char* const SIDES[] = {"raw SDL", "ours", "sf::Sprite", "sf::VertexArray"};
+const char* const SIDES[] = {"raw SDL", "ours", "sf::Sprite", "sf::VertexArray", "ours, geometry"};
+constexpr int SIDE_COUNT = 5;
 
 int runSide(const std::string& side, int n, int frames, const char* out) {
     double ms = -1;
-    if (side == "raw SDL" || side == "ours") {
-        ms = sdlSide(side == "ours", n, frames);
+    if (side == "raw SDL" || side == "ours" || side == "ours, geometry") {
+        ms = sdlSide(side != "raw SDL", side == "ours, geometry", n, frames);
     } else {
         ms = sfmlSide(side == "sf::VertexArray", n, frames);
     }
@@ -227,10 +231,10 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-16s %12s %14s %18s\n", "N", "side", "ms/frame", "x raw SDL", "range");
     for (const int n : {10000, 50000}) {
         const int frames = n >= 50000 ? 20 : 60;
-        std::vector<double> ms[4], ratio[4];
+        std::vector<double> ms[SIDE_COUNT], ratio[SIDE_COUNT];
         for (int r = 0; r < rounds; ++r) {
             double raw = 0;
-            for (int s = 0; s < 4; ++s) {
+            for (int s = 0; s < SIDE_COUNT; ++s) {
                 const ProcessRun::Cost cost = ProcessRun::run(
                     {self, "--side", SIDES[s], std::to_string(n), std::to_string(frames), out},
                     env);
@@ -248,7 +252,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        for (int s = 0; s < 4; ++s) {
+        for (int s = 0; s < SIDE_COUNT; ++s) {
             std::vector<double> v = ratio[s];
             std::sort(v.begin(), v.end());
             if (s == 0 || v.empty()) {

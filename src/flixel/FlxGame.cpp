@@ -172,6 +172,9 @@ void FlxGame::switchTo(const FlxStateFactory& factory) {
         next = std::make_unique<FlxState>();
     }
     state_ = std::move(next);
+    if (platform::inBrowser()) {
+        pageScreen_ = state_->stateName();  // named once here, not on every frame
+    }
     // A pause of the game's own belongs to the screen that showed it.
     FlxG::mouse.setPaused(false);
     FlxG::state = state_.get();
@@ -594,6 +597,7 @@ int FlxGame::run() {
     // In a web page the browser calls each turn once per display frame, and this returns at once.
     if (platform::runBrowserLoop([this] {
             windowTurn();
+            platform::tellPageProgress(frame_, pageScreen_, paused_);
             return !quit_;
         })) {
         return exitCode_;

@@ -205,6 +205,7 @@ class FlxGame {
     bool savedIntegerScale_ = false;         // the saved choice, while --integer-scale rules
     FlxSettings saved_;                      // what this run read or last saved
     std::optional<bool> pageToldMuted_;      // what the page's sound button shows
+    std::string pageScreen_;                 // the state's name, for the page (in a browser)
     FlxSettings extra_;                      // only its `extra`: the program's own settings
     bool quit_ = false;
     int exitCode_ = 0;

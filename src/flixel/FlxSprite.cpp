@@ -28,7 +28,9 @@ std::string sizeText(int w, int h) {
 // Where a sprite's frame lands on screen, in whole pixels, ready for the renderer.
 struct Placement {
     platform::DrawQuad quad;
-    double left = 0, top = 0, right = 0, bottom = 0;  // bounds of the rotated picture
+    // Bounds of the rotated picture, set whenever place() succeeds. Not cleared before: the
+    // clearing of the whole struct as one block was a tenth of a sprite's draw.
+    double left, top, right, bottom;
 };
 
 }  // namespace

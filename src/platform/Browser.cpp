@@ -89,6 +89,22 @@ PageRequests takePageRequests() {
     return r;
 }
 
+void tellPageProgress(long long updates, const std::string& screen, bool away) {
+    // The screen's name crosses over only when it changes.
+    static std::string told;
+    const bool changed = screen != told;
+    if (changed) {
+        told = screen;
+    }
+    EM_ASM(
+        {
+            if (Module.korvessaPage && Module.korvessaPage.progress) {
+                Module.korvessaPage.progress($0, $1 ? UTF8ToString($1) : null, $2 != 0);
+            }
+        },
+        static_cast<double>(updates), changed ? told.c_str() : nullptr, away ? 1 : 0);
+}
+
 void tellPageMuted(bool muted) {
     EM_ASM(
         {
@@ -168,6 +184,8 @@ void onPageVisibility(const std::function<void(bool hidden, bool focused)>& /*ha
 PageRequests takePageRequests() {
     return {};
 }
+
+void tellPageProgress(long long /*updates*/, const std::string& /*screen*/, bool /*away*/) {}
 
 void tellPageMuted(bool /*muted*/) {}
 

@@ -20,6 +20,11 @@ bool runBrowserLoop(std::function<bool()> turn);
 
 // --- The page around the game (natively: nothing to report, nothing done) ---
 
+// Tells the page how far the game has got, after each of the browser's frames: the updates run
+// so far, the screen shown (its state's name) and whether the game is away (paused while the tab
+// is hidden or the keys are elsewhere). The browser test waits on these rather than on the clock.
+void tellPageProgress(long long updates, const std::string& screen, bool away);
+
 // Called at once from the page's own event when the tab is hidden (hidden true) or shown again,
 // with whether the page has the keyboard's focus then. The browser stops calling the frame loop
 // while the tab is hidden, so whatever must happen then cannot wait for the next frame.

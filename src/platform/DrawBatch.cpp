@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/GlQuads.h"
 #include "platform/Image.h"
 #include "platform/Renderer.h"
 
@@ -14,6 +15,16 @@ DrawBatch::DrawBatch(SDL_Renderer* renderer) : renderer_(renderer) {
     if (SDL_GetRendererInfo(renderer, &info) != 0 || info.max_texture_width < PAGE_W ||
         info.max_texture_height < PAGE_H) {
         maxPages_ = 0;  // no page fits: every texture keeps a handle of its own
+    }
+    gl_ = GlQuads::create(renderer);
+}
+
+void DrawBatch::useGl(bool on) {
+    flush();
+    if (!on) {
+        gl_.reset();
+    } else if (gl_ == nullptr) {
+        gl_ = GlQuads::create(renderer_);
     }
 }
 
@@ -176,7 +187,9 @@ void DrawBatch::add(const Texture& texture, const DrawQuad& q) {
         flush();
         held_ = handle;
         mod_ = mod;
+        straight_ = true;
     }
+    straight_ = straight_ && whole;
     quads_.push_back(out);
 }
 
@@ -185,12 +198,34 @@ void DrawBatch::flush() {
         return;
     }
     vertices_.clear();
-    indices_.clear();
     for (const Quad& q : quads_) {
         appendCorners(q);
     }
     quadCount_ += quads_.size();
     ++calls_;
+    const int count = static_cast<int>(quads_.size());
+    const GlQuads::Shape shape = straight_ ? GlQuads::Shape::Rects : GlQuads::Shape::Triangles;
+    if (gl_ != nullptr && gl_->draw(held_, vertices_.data(), count, shape)) {
+        ++glCalls_;
+    } else {
+        if (gl_ != nullptr) {
+            gl_.reset();  // GL cannot be used here: SDL draws from now on
+        }
+        sendThroughSdl();
+    }
+    quads_.clear();
+    held_ = nullptr;
+}
+
+void DrawBatch::sendThroughSdl() {
+    indices_.clear();
+    for (size_t i = 0; i < quads_.size(); ++i) {
+        // The two triangles SDL's GL renderer makes of a copy's four corners.
+        const int first = static_cast<int>(i * 4);
+        for (const int k : {0, 1, 3, 1, 3, 2}) {
+            indices_.push_back(first + k);
+        }
+    }
     if (SDL_RenderGeometry(renderer_, held_, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size())) != 0) {
         // A driver without geometry: one copy each.
@@ -202,8 +237,6 @@ void DrawBatch::flush() {
                               static_cast<SDL_RendererFlip>(q.flip));
         }
     }
-    quads_.clear();
-    held_ = nullptr;
 }
 
 void DrawBatch::release(const Texture& texture) {
@@ -224,10 +257,13 @@ void DrawBatch::forget(Texture& texture) {
 }
 
 void DrawBatch::appendCorners(const Quad& q) {
-    float x[4], y[4];  // top-left, top-right, bottom-left, bottom-right
+    // As SDL makes a copy's corners: top-left, top-right, bottom-right, bottom-left.
+    float x[4], y[4];
+    const float u[4] = {q.u0, q.u1, q.u1, q.u0};
+    const float v[4] = {q.v0, q.v0, q.v1, q.v1};
     if (q.angle == 0.0 && q.flip == SDL_FLIP_NONE) {
-        x[0] = x[2] = q.dst.x;
-        x[1] = x[3] = q.dst.x + q.dst.w;
+        x[0] = x[3] = q.dst.x;
+        x[1] = x[2] = q.dst.x + q.dst.w;
         y[0] = y[1] = q.dst.y;
         y[2] = y[3] = q.dst.y + q.dst.h;
     } else {
@@ -242,7 +278,7 @@ void DrawBatch::appendCorners(const Quad& q) {
         const auto s = static_cast<float>(std::sin(radians));
         const float tx = q.dst.x + q.center.x;
         const float ty = q.dst.y + q.center.y;
-        const float cx[4] = {left, right, left, right};
+        const float cx[4] = {left, right, right, left};
         const float cy[4] = {top, top, bottom, bottom};
         for (int i = 0; i < 4; ++i) {
             x[i] = c * cx[i] - s * cy[i] + tx;
@@ -251,15 +287,8 @@ void DrawBatch::appendCorners(const Quad& q) {
     }
     const SDL_Color color{static_cast<Uint8>(mod_ >> 16), static_cast<Uint8>(mod_ >> 8),
                           static_cast<Uint8>(mod_), static_cast<Uint8>(mod_ >> 24)};
-    const float u[4] = {q.u0, q.u1, q.u0, q.u1};
-    const float v[4] = {q.v0, q.v0, q.v1, q.v1};
-    const int first = static_cast<int>(vertices_.size());
     for (int i = 0; i < 4; ++i) {
         vertices_.push_back(SDL_Vertex{{x[i], y[i]}, color, {u[i], v[i]}});
-    }
-    // The two triangles a strip of the four corners makes.
-    for (const int i : {0, 1, 2, 2, 1, 3}) {
-        indices_.push_back(first + i);
     }
 }
 

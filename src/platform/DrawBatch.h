@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <SDL.h>
 
 namespace platform {
 
+class GlQuads;
 class Image;
 class Texture;
 struct DrawQuad;
@@ -19,8 +21,10 @@ struct DrawQuad;
 // mirrored quad is only other corner positions and texture coordinates. Only straight copies to
 // whole pixels are drawn from a page, where every sample falls on a texel's centre; any other
 // quad has samples on texel edges, which GL rounds differently in a texture of another size, so
-// it is drawn from the picture's own texture, exactly as a copy would be. Offscreen renderers
-// never use this: their pictures keep their exact paths.
+// it is drawn from the picture's own texture, exactly as a copy would be. On SDL's desktop OpenGL
+// renderer a run goes to GL directly (GlQuads: four vertices a quad where SDL makes six, and GL's
+// fixed pipeline), anywhere else, or when GL cannot be used, as SDL_RenderGeometry. Offscreen
+// renderers never use this: their pictures keep their exact paths.
 class DrawBatch {
   public:
     explicit DrawBatch(SDL_Renderer* renderer);
@@ -42,8 +46,13 @@ class DrawBatch {
     void release(const Texture& texture);
     // The texture is going: what is held is sent, and its place in a page is given up.
     void forget(Texture& texture);
-    // SDL draw calls so far, and the quads they drew.
+    // Runs are sent straight to GL where the renderer allows it (the default), or always through
+    // SDL_RenderGeometry (off: to compare the two).
+    void useGl(bool on);
+    bool usesGl() const { return gl_ != nullptr; }
+    // Draw calls so far, how many of them went to GL directly, and the quads they drew.
     uint64_t calls() const { return calls_; }
+    uint64_t glCalls() const { return glCalls_; }
     uint64_t quads() const { return quadCount_; }
 
     static constexpr int PAGE_W = 2048;  // a page's size
@@ -71,17 +80,22 @@ class DrawBatch {
     };
     SDL_Texture* pageOf(const Texture& texture) const;  // null: the texture has no page
     void upload(const Texture& texture, const Image& image);
+    // The quad's four corners, as SDL makes a copy's.
     void appendCorners(const Quad& q);
+    void sendThroughSdl();  // what is held, as SDL_RenderGeometry
     SDL_Renderer* renderer_;
+    std::unique_ptr<GlQuads> gl_;  // null: every run goes through SDL
     std::vector<Page> pages_;
     int maxPages_ = MAX_PAGES;
     std::vector<uint32_t> bordered_;  // a picture with its border, for upload
     SDL_Texture* held_ = nullptr;     // what is held is drawn from this (null: nothing)
     uint32_t mod_ = 0;                // alpha and RGB tint, ARGB
+    bool straight_ = true;            // every quad held is a straight copy to whole pixels
     std::vector<Quad> quads_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     uint64_t calls_ = 0;
+    uint64_t glCalls_ = 0;
     uint64_t quadCount_ = 0;
 };
 

@@ -16,6 +16,8 @@ namespace platform {
 
 namespace {
 
+constexpr int SDL_DEFAULT_DEPTH = 16;  // SDL_GL_DEPTH_SIZE until someone asks otherwise
+
 // What drawing needs to know of a picture's alpha, found in one pass over its pixels.
 struct AlphaFacts {
     bool opaque = false;  // every pixel fully opaque
@@ -137,7 +139,16 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, int game
     SDL_Renderer* r = nullptr;
     bool hardware = false;
     if (preferHardware) {
+        // A 2D game needs no depth buffer, and without one llvmpipe draws straight copies as
+        // rectangles rather than triangles. (SDL asks for 16 bits unless told; a driver with no
+        // such framebuffer gets the usual one.)
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, SDL_DEFAULT_DEPTH);
+        if (r == nullptr) {
+            r = SDL_CreateRenderer(window, -1,
+                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        }
         hardware = r != nullptr;
     }
     if (r == nullptr) {
@@ -182,6 +193,20 @@ Renderer::~Renderer() {
 
 uint64_t Renderer::batchedCalls() const {
     return batch_ != nullptr ? batch_->calls() : 0;
+}
+
+uint64_t Renderer::directGlCalls() const {
+    return batch_ != nullptr ? batch_->glCalls() : 0;
+}
+
+void Renderer::useDirectGl(bool on) {
+    if (batch_ != nullptr) {
+        batch_->useGl(on);
+    }
+}
+
+bool Renderer::usesDirectGl() const {
+    return batch_ != nullptr && batch_->usesGl();
 }
 
 size_t Renderer::keptTurnedDraws() const {

@@ -109,8 +109,14 @@ class Renderer {
     // Accelerated window renderers send runs of quads from one texture as one draw (see
     // DrawBatch) unless SDL's own batching is turned off (SDL_RENDER_BATCHING=0).
     bool isBatching() const { return batch_ != nullptr; }
-    // The draws batching has sent so far (0 when it is off).
+    // The draws batching has sent so far (0 when it is off), and how many of them went to GL
+    // directly instead of through SDL_RenderGeometry.
     uint64_t batchedCalls() const;
+    uint64_t directGlCalls() const;
+    // Batches go to GL directly where the renderer is SDL's desktop OpenGL one (on by default);
+    // off, they go through SDL_RenderGeometry. For comparing the two.
+    void useDirectGl(bool on);
+    bool usesDirectGl() const;
 
     // Uploads an image. Returns null (and logs) only if the renderer cannot allocate it.
     std::unique_ptr<Texture> createTexture(const Image& image);

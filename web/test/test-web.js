@@ -24,8 +24,10 @@ if (!pageDir || !nativeGame || !outDir) {
 fs.mkdirSync(outDir, { recursive: true });
 
 // Generous bounds: the page waits in real time for a software-rendered browser on a busy machine.
+// Nothing here waits for a time to pass: every wait is on the game (its updates, its screen, the
+// browser's frames given to it) or on the page, and these only bound how long that may take.
 const LOAD_TIMEOUT_MS = 120000;
-const SETTLE_MS = 2000;
+const WAIT_MS = 60000;
 
 // Pictures match when few pixels differ by more than a little in any channel: the browser draws
 // through WebGL, the reference through SDL's software renderer, and the menu's arrows and the
@@ -49,6 +51,73 @@ function check(name, ok, detail) {
     console.log(`FAIL - ${name}${detail ? `: ${detail}` : ''}`);
   }
   return ok;
+}
+
+// --- Waiting on the game, not on the clock ---
+// The page's window.korvessa says how far the game has got (shell.html): `updates` run, `turns`
+// (the browser's frames given to it), `screen` (the state shown) and `away` (paused). A target
+// is a page or a frame. Each wait returns whether what it waited for came; when it does not, it
+// says so, and the check that needed it fails with its own detail.
+
+// Waits until test(arg) holds in the target, tried on each of the browser's frames.
+async function waitFor(target, what, test, arg) {
+  try {
+    await target.waitForFunction(test, arg, { timeout: WAIT_MS, polling: 'raf' });
+    return true;
+  } catch (e) {
+    console.log(`# gave up waiting for ${what} after ${WAIT_MS} ms: ${e.message.split('\n')[0]}`);
+    return false;
+  }
+}
+
+async function progress(target) {
+  return target.evaluate(() => ({ ...window.korvessa }));
+}
+
+// Until the game has run update `n` (counted from the start, as the native game's frames are).
+async function waitUntilUpdate(target, n) {
+  return waitFor(target, `update ${n}`, (want) => window.korvessa.updates >= want, n);
+}
+
+// Until n more updates have run. Input sent before this call is seen by the first of them: the
+// page's count moves at the end of a browser frame, and each frame takes the input in before it
+// runs its updates.
+async function waitUpdates(target, n) {
+  const from = (await progress(target)).updates;
+  return waitFor(target, `${n} more updates after update ${from}`,
+                 (want) => window.korvessa.updates >= want, from + n);
+}
+
+// Until the browser has given the game n more frames, whether it ran updates in them or not
+// (a paused game runs none).
+async function waitTurns(target, n) {
+  const from = (await progress(target)).turns;
+  return waitFor(target, `${n} more frames after frame ${from}`,
+                 (want) => window.korvessa.turns >= want, from + n);
+}
+
+// Until the game has taken in the page's input twice since now and run at least one update: a
+// pad plugged in is opened at the first look, its buttons read from then on.
+async function waitInputSeen(target) {
+  const from = await progress(target);
+  return waitFor(target, `the input taken in after update ${from.updates}`,
+                 ([turns, updates]) => window.korvessa.turns >= turns &&
+                                       window.korvessa.updates > updates,
+                 [from.turns + 2, from.updates]);
+}
+
+// Until the game shows a screen (its state's name, as the trace writes it).
+async function waitScreen(target, screen) {
+  return waitFor(target, `the ${screen} screen`, (want) => window.korvessa.screen === want,
+                 screen);
+}
+
+// Until the canvas has the size (after the page's was changed) and a picture is drawn at it.
+async function canvasSized(target, w, h) {
+  return await waitFor(target, `a ${w}x${h} canvas`,
+                       ([w, h]) => Module.canvas.width === w && Module.canvas.height === h,
+                       [w, h]) &&
+         waitUpdates(target, 2);
 }
 
 function findChromium() {
@@ -230,7 +299,8 @@ async function run(browser, base, references) {
   const state = await page.evaluate(() => window.korvessa);
   check('the page loads and the game starts', started && state.running,
         started ? state.errors.join('; ') : `not running after ${LOAD_TIMEOUT_MS} ms`);
-  await page.waitForTimeout(SETTLE_MS);
+  // The native title picture is of update 120.
+  await waitUntilUpdate(page, 120);
   check('the page loads with no page or console error', problems.length === 0,
         problems.join('; '));
   const title = await page.evaluate(() => document.title);
@@ -248,11 +318,10 @@ async function run(browser, base, references) {
   check('before any gesture the "click to start" hint shows', await hintShown(),
         `audio ${before}`);
   await page.mouse.click(4, 4);  // an empty corner of the title menu
-  let after = await audioState();
-  for (let i = 0; i < 50 && after !== 'running'; i++) {
-    await page.waitForTimeout(100);
-    after = await audioState();
-  }
+  await waitFor(page, 'the sound to run',
+                () => window.Module && Module.SDL2 && Module.SDL2.audioContext &&
+                      Module.SDL2.audioContext.state === 'running');
+  const after = await audioState();
   check('after a click the hint is gone and sound runs', !(await hintShown()) && after === 'running',
         `hint ${await hintShown()}, audio ${after}`);
 
@@ -261,14 +330,16 @@ async function run(browser, base, references) {
   const vsNative = await compare(browser, menu1, references.title);
   check('the title menu matches the native picture', vsNative.fraction < MATCH_FRACTION,
         vsNative.error || pct(vsNative.fraction));
-  await page.waitForTimeout(500);
+  await waitUpdates(page, 30);
   const menu2 = await shot('title-later');
   const moved = await compare(browser, menu1, menu2);
   check('the title menu animates', moved.differing > 50, `${moved.differing} pixels changed`);
 
-  // 4. ENTER twice: the level select, then level 1.
+  // 4. ENTER twice: the level select, then level 1, each pictured as many updates after it
+  // opened as the native picture is.
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(SETTLE_MS);
+  await waitScreen(page, 'LevelSelect');
+  await waitUpdates(page, 30);
   const select = await shot('level-select');
   const selectVsNative = await compare(browser, select, references.levelSelect);
   const selectVsTitle = await compare(browser, select, references.title);
@@ -276,7 +347,8 @@ async function run(browser, base, references) {
         selectVsNative.fraction < MATCH_FRACTION && selectVsTitle.fraction > MATCH_FRACTION,
         `${pct(selectVsNative.fraction)}; against the title ${pct(selectVsTitle.fraction)}`);
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(SETTLE_MS);
+  await waitScreen(page, 'PlayState');
+  await waitUpdates(page, 90);
   const level = await shot('level1');
   const levelVsNative = await compare(browser, level, references.level1);
   const levelVsTitle = await compare(browser, level, references.title);
@@ -284,15 +356,15 @@ async function run(browser, base, references) {
         levelVsNative.fraction < MATCH_FRACTION && levelVsTitle.fraction > OTHER_SCREEN_FRACTION,
         `${pct(levelVsNative.fraction)}; against the title ${pct(levelVsTitle.fraction)}`);
 
-  // 5. A held D walks the archer to the right, onto the ground ahead of him, where the same time
-  // without a key changes next to nothing.
-  await page.waitForTimeout(SETTLE_MS);
+  // 5. A held D walks the archer to the right, onto the ground ahead of him, where the same
+  // number of updates without a key changes next to nothing.
+  await waitUpdates(page, 120);
   const still = await shot('level1-idle');
   const idle = await compare(browser, level, still);
   await page.keyboard.down('d');
-  await page.waitForTimeout(SETTLE_MS);
+  await waitUpdates(page, 120);
   await page.keyboard.up('d');
-  await page.waitForTimeout(300);
+  await waitUpdates(page, 18);
   const walked = await shot('level1-walked');
   const walk = await compare(browser, still, walked);
   check('a held D moves the archer',
@@ -302,7 +374,7 @@ async function run(browser, base, references) {
 
   // 6. A wider window: the canvas follows it, and the picture keeps its size with black bars.
   await page.setViewportSize({ width: 960, height: 480 });
-  await page.waitForTimeout(SETTLE_MS);
+  await canvasSized(page, 960, 480);
   const wide = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   const wideShot = await page.screenshot();
   fs.writeFileSync(path.join(outDir, 'web-level1-wide.png'), wideShot);
@@ -335,12 +407,15 @@ async function runAddressOptions(browser, base, references) {
     await page.goto(`${base}/korvessa.html`);
     await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
                                { timeout: LOAD_TIMEOUT_MS, polling: 100 });
-    await page.waitForTimeout(SETTLE_MS);
+    // As the native picture's script: DOWN at update 10, ENTER 10 updates later, the picture
+    // 30 updates after that.
+    await waitUntilUpdate(page, 10);
     await page.mouse.click(4, 4);
     await page.keyboard.press('ArrowDown');
-    await page.waitForTimeout(500);
+    await waitUpdates(page, 10);
     await page.keyboard.press('Enter');
-    await page.waitForTimeout(SETTLE_MS);
+    await waitScreen(page, 'HelpState');
+    await waitUpdates(page, 30);
     const png = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
     fs.writeFileSync(path.join(outDir, 'web-help.png'), png);
     const same = await compare(browser, png, references.help);
@@ -351,11 +426,11 @@ async function runAddressOptions(browser, base, references) {
 
     const X = 2;  // the standard mapping's left face button
     await page.evaluate(() => window.testPad.connect());
-    await page.waitForTimeout(300);
+    await waitInputSeen(page);
     await page.evaluate((b) => window.testPad.button(b, true), X);
-    await page.waitForTimeout(200);
+    await waitInputSeen(page);
     await page.evaluate((b) => window.testPad.button(b, false), X);
-    await page.waitForTimeout(1000);
+    await waitUpdates(page, 8);
     const padPng = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
     fs.writeFileSync(path.join(outDir, 'web-help-gamepad.png'), padPng);
     const withPad = await compare(browser, padPng, references.helpGamepad);
@@ -374,11 +449,12 @@ async function runAddressOptions(browser, base, references) {
     await page.goto(`${base}/korvessa.html`);
     await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
                                { timeout: LOAD_TIMEOUT_MS, polling: 100 });
-    await page.waitForTimeout(SETTLE_MS);
+    await waitUntilUpdate(page, 10);
     await page.mouse.click(2 * 320, 2 * 430);
-    await page.waitForTimeout(SETTLE_MS);
+    await waitScreen(page, 'HelpState');
+    await waitUpdates(page, 30);
     await page.setViewportSize({ width: 640, height: 480 });
-    await page.waitForTimeout(SETTLE_MS);
+    await canvasSized(page, 640, 480);
     const png = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
     fs.writeFileSync(path.join(outDir, 'web-help-by-mouse.png'), png);
     const same = await compare(browser, png, references.help);
@@ -394,9 +470,10 @@ async function runAddressOptions(browser, base, references) {
     await page.goto(`${base}/korvessa.html?level=${n}`);
     await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
                                { timeout: LOAD_TIMEOUT_MS, polling: 100 });
-    await page.waitForTimeout(SETTLE_MS);
+    // The native picture is of update 90.
+    await waitUntilUpdate(page, 72);
     await page.mouse.click(4, 4);
-    await page.waitForTimeout(300);
+    await waitUpdates(page, 18);
     const png = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 } });
     fs.writeFileSync(path.join(outDir, `web-level${n}.png`), png);
     const same = await compare(browser, png, references[`level${n}`]);
@@ -438,7 +515,10 @@ async function runAddressOptions(browser, base, references) {
       fetchedGame ||= /korvessa\.(js|wasm|data)$/.test(req.url());
     });
     await p.goto(`${base}/korvessa.html`);
-    await p.waitForTimeout(1000);
+    // The message, and then nothing more asked of the server (none of the game's files).
+    await waitFor(p, 'the message', () => getComputedStyle(document.getElementById('message'))
+                                              .display !== 'none');
+    await p.waitForLoadState('networkidle', { timeout: WAIT_MS }).catch(() => {});
     const seen = await p.evaluate(() => {
       const box = document.getElementById('message');
       return { visible: getComputedStyle(box).display !== 'none', text: box.textContent };
@@ -459,15 +539,8 @@ async function openGame(browser, url, options = {}) {
     hasTouch: !!options.touch, isMobile: !!options.touch,
   });
   const page = await context.newPage();
-  const g = { context, page, trace: [], problems: [], warnings: [] };
-  page.on('console', (m) => {
-    const text = m.text();
-    if (text.startsWith('{"frame"')) {
-      g.trace.push(JSON.parse(text));
-    } else if (m.type() === 'error') {
-      g.problems.push(`console error: ${text}`);
-    }
-  });
+  const g = { context, page, game: page, trace: [], waiting: [], problems: [], warnings: [] };
+  readTrace(g, (text) => g.problems.push(`console error: ${text}`));
   page.on('pageerror', (e) => g.problems.push(`page error: ${e.message}`));
   if (options.initScript) {
     await page.addInitScript(options.initScript);
@@ -481,21 +554,58 @@ async function openGame(browser, url, options = {}) {
   return g;
 }
 
+// Collects g.page's ?trace lines in g.trace as they come, and hands each to the waits on it;
+// `error` gets the text of any other console error.
+function readTrace(g, error) {
+  g.page.on('console', (m) => {
+    const text = m.text();
+    if (text.startsWith('{"frame"')) {
+      const line = JSON.parse(text);
+      g.trace.push(line);
+      for (const w of [...g.waiting]) {
+        if (w.test(line)) {
+          w.done(line);
+        }
+      }
+    } else if (m.type() === 'error') {
+      error(text);
+    }
+  });
+}
+
 function last(g) {
   return g.trace[g.trace.length - 1] || {};
 }
 
-// Waits until a trace line passes the test (or the time is up); returns it or null.
-async function traceUntil(g, test, ms = 10000) {
-  const end = Date.now() + ms;
-  for (let seen = 0; Date.now() < end; await g.page.waitForTimeout(50)) {
-    for (; seen < g.trace.length; seen++) {
-      if (test(g.trace[seen])) {
-        return g.trace[seen];
-      }
-    }
+// Waits until a trace line passes the test, the lines so far included; returns it, or null
+// (saying so) when none came within WAIT_MS.
+function traceUntil(g, test, what) {
+  const seen = g.trace.find(test);
+  if (seen) {
+    return Promise.resolve(seen);
   }
-  return null;
+  return new Promise((resolve) => {
+    const w = {
+      test,
+      done: (line) => {
+        clearTimeout(w.timer);
+        g.waiting.splice(g.waiting.indexOf(w), 1);
+        resolve(line);
+      },
+      timer: setTimeout(() => {
+        console.log(`# gave up waiting for ${what} in the trace after ${WAIT_MS} ms`);
+        w.done(null);
+      }, WAIT_MS),
+    };
+    g.waiting.push(w);
+  });
+}
+
+// The trace line of n updates after now (g.game's count: the page, or the game's frame), or
+// null. With n = 0, the line of the game as it is now.
+async function traceUpdates(g, n) {
+  const from = (await progress(g.game)).updates;
+  return traceUntil(g, (t) => t.frame >= from + n, `update ${from + n}`);
 }
 
 // Where game pixel (x, y) is in the page, for a page whose canvas fills its viewport.
@@ -576,7 +686,7 @@ async function runPhones(browser, base, references) {
                                   ['landscape', { width: 844, height: 390 }]]) {
     const g = await openGame(browser, `${base}/korvessa.html?level=1&trace`,
                              { viewport, touch: true });
-    await g.page.waitForTimeout(SETTLE_MS);
+    await waitUntilUpdate(g.page, 60);
     await gameOnly(g.page);
     const png = await g.page.screenshot();
     fs.writeFileSync(path.join(outDir, `web-phone-${name}.png`), png);
@@ -590,7 +700,7 @@ async function runPhones(browser, base, references) {
 
     const cdp = await g.context.newCDPSession(g.page);
     const padAt = await pagePoint(g.page, 84, 392);
-    const startX = last(g).player.x;
+    const startX = ((await traceUpdates(g, 0)) || last(g)).player.x;
     if (name === 'landscape') {
       // The thumb on the pad pushes right; a second finger holds the picture ahead and up,
       // drawing the bow while he walks; letting go of it looses the arrow.
@@ -598,21 +708,19 @@ async function runPhones(browser, base, references) {
       const aim = { id: 2, x: aimAt.x, y: aimAt.y };
       const pad = { id: 1, x: padAt.x + 30 * padAt.scale, y: padAt.y };
       await touch(cdp, 'touchStart', [pad]);
-      await g.page.waitForTimeout(300);
+      await traceUpdates(g, 18);
       await touch(cdp, 'touchEnd', []);
       await fingers(g.page, 'touchstart', [pad], [pad]);
       await fingers(g.page, 'touchstart', [aim], [pad, aim]);
       const both = await traceUntil(g, (t) => t.touch && t.touch.right && t.touch.pointer &&
-                                             t.bow && t.bow.charging, 5000);
-      await g.page.waitForTimeout(700);
-      const drawn = last(g).bow.power;
+                                             t.bow && t.bow.charging, 'walking and drawing');
+      const drawn = ((await traceUpdates(g, 42)) || last(g)).bow.power;
       await fingers(g.page, 'touchend', [aim], [pad]);
-      const loosed = await traceUntil(g, (t) => t.arrows && t.arrows.length > 0, 5000);
+      const loosed = await traceUntil(g, (t) => t.arrows && t.arrows.length > 0, 'an arrow');
       const stillWalking = loosed && loosed.touch.right;
-      await g.page.waitForTimeout(300);
+      await traceUpdates(g, 18);
       await fingers(g.page, 'touchend', [pad], []);
-      await g.page.waitForTimeout(300);
-      const after = last(g);
+      const after = (await traceUpdates(g, 18)) || last(g);
       check('on a phone the thumb pad walks while another finger draws the bow, loosed on ' +
             'letting go',
             noTouchYet && !!both && drawn > 0 && !!loosed && stillWalking &&
@@ -627,14 +735,18 @@ async function runPhones(browser, base, references) {
       // Held upright: the jump button's finger goes on the bar below the picture, right half.
       const jumpAt = await pagePoint(g.page, 560, 560);
       await touch(cdp, 'touchStart', [{ id: 3, x: jumpAt.x, y: Math.min(jumpAt.y, 830) }]);
-      const jumped = await traceUntil(g, (t) => t.player && t.player.jumping, 5000);
+      const jumped = await traceUntil(g, (t) => t.player && t.player.jumping, 'a jump');
       await touch(cdp, 'touchEnd', []);
-      // Then the pad from the bar below the picture's left half: a push up and to the left.
+      // Then, once he has landed, the pad from the bar below the picture's left half: a push up
+      // and to the left.
       const below = await pagePoint(g.page, 100, 560);
-      await g.page.waitForTimeout(800);
+      if (jumped) {
+        await traceUntil(g, (t) => t.frame > jumped.frame && !t.player.jumping, 'the landing');
+      }
       await touch(cdp, 'touchStart', [{ id: 4, x: below.x, y: below.y }]);
       await touch(cdp, 'touchMove', [{ id: 4, x: below.x + 40, y: below.y }]);
-      const walking = await traceUntil(g, (t) => t.touch && t.touch.right && t.player.vx > 0, 5000);
+      const walking = await traceUntil(g, (t) => t.touch && t.touch.right && t.player.vx > 0,
+                                       'a walk to the right');
       await touch(cdp, 'touchEnd', []);
       check('held upright, a finger below the picture jumps (right) or walks (left)',
             noTouchYet && !!jumped && !!walking, `jumped: ${!!jumped}; walked: ${!!walking}`);
@@ -648,9 +760,11 @@ async function runPhones(browser, base, references) {
   {
     const g = await openGame(browser, `${base}/korvessa.html`,
                              { viewport: { width: 640, height: 480 }, touch: true });
-    await g.page.waitForTimeout(SETTLE_MS);
+    // As the native picture's script: the tap at update 10, the picture at 50.
+    await waitUntilUpdate(g.page, 10);
     await g.page.touchscreen.tap(320, 430);
-    await g.page.waitForTimeout(SETTLE_MS);
+    await waitScreen(g.page, 'HelpState');
+    await waitUpdates(g.page, 38);
     await gameOnly(g.page);
     const png = await g.page.screenshot();
     fs.writeFileSync(path.join(outDir, 'web-help-touch.png'), png);
@@ -677,20 +791,18 @@ async function runPortal(browser, base, portal) {
 </body>`);
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
   const page = await context.newPage();
-  const g = { trace: [], problems: [], page };
-  page.on('console', (m) => {
-    if (m.text().startsWith('{"frame"')) {
-      g.trace.push(JSON.parse(m.text()));
-    } else if (m.type() === 'error') {
-      g.problems.push(m.text());
-    }
-  });
+  const g = { trace: [], waiting: [], problems: [], page };
+  readTrace(g, (text) => g.problems.push(text));
   await page.goto(`${portal.base}/korvessa.html`);
   const frameElement = await page.waitForSelector('#game');
   const frame = await frameElement.contentFrame();
+  g.game = frame;
   await frame.waitForFunction(() => window.korvessa && window.korvessa.running, null,
                               { timeout: LOAD_TIMEOUT_MS, polling: 100 });
-  await page.waitForTimeout(SETTLE_MS);
+  // Below the fold the browser gives the frame no frames of its own, so the game runs no update
+  // yet: what could scroll the page (the game taking the focus as it starts) has happened; two
+  // of the portal's own frames lay out whatever it did.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const scrolled = await page.evaluate(() => window.scrollY);
   const crossOrigin = await frame.evaluate(() => {
     try {
@@ -715,29 +827,32 @@ async function runPortal(browser, base, portal) {
         fullscreen === 'Fullscreen is not allowed here', `"${fullscreen}"`);
 
   // Click the game, walk; click the portal: paused; click the game again: the keys are its own.
+  // Each walk: D held for 42 updates, then 18 more to stop.
   const walk = async () => {
-    const before = g.trace.length ? g.trace[g.trace.length - 1].player.x : 0;
+    const before = await traceUpdates(g, 0);
     await page.keyboard.down('d');
-    await page.waitForTimeout(700);
+    await traceUpdates(g, 42);
     await page.keyboard.up('d');
-    await page.waitForTimeout(300);
-    return g.trace[g.trace.length - 1].player.x - before;
+    const after = await traceUpdates(g, 18);
+    return before && after ? after.player.x - before.player.x : 0;
   };
   const at = async (x, y) => {
     const now = await frameElement.boundingBox();
     await page.mouse.click(now.x + x, now.y + y);
   };
   await at(300, 150);
+  await waitFor(frame, 'the game to have the keys', () => !window.korvessa.away);
   const first = await walk();
   await page.click('#search');
-  await page.waitForTimeout(500);
-  const framesAway = g.trace.length;
+  await waitFor(frame, 'the game to pause', () => window.korvessa.away);
+  const framesAway = (await progress(frame)).updates;
   await page.keyboard.type('dddd');
-  await page.waitForTimeout(700);
+  // As many of the browser's frames as 42 updates would take.
+  await waitTurns(frame, 42);
   const typed = await page.evaluate(() => document.getElementById('search').value);
-  const ranAway = g.trace.length - framesAway;
+  const ranAway = (await progress(frame)).updates - framesAway;
   await at(300, 150);
-  await page.waitForTimeout(300);
+  await waitFor(frame, 'the game to have the keys again', () => !window.korvessa.away);
   const again = await walk();
   check('in a cross-origin frame a click takes the keys back from the portal every time',
         first > 20 && again > 20 && typed === 'dddd' && ranAway < 5,
@@ -783,13 +898,18 @@ function audioProbe() {
 async function runHiddenTabAndSound(browser, base) {
   const g = await openGame(browser, `${base}/korvessa.html?trace`, { initScript: audioProbe });
   const probe = () => g.page.evaluate(() => ({ ...window.audioProbe,
-                                               state: Module.SDL2.audioContext.state }));
-  await g.page.waitForTimeout(SETTLE_MS);
+                                               state: Module.SDL2.audioContext.state,
+                                               frames: window.korvessa.updates }));
+  await waitUntilUpdate(g.page, 60);
   const silent = await probe();
   await g.page.mouse.click(4, 4);
   await g.page.waitForFunction(() => Module.korvessaPage.lateFiles['assets/sounds/menu.mp3'] ===
                                'here', null, { timeout: LOAD_TIMEOUT_MS });
-  await g.page.waitForTimeout(SETTLE_MS);
+  // The samples are made by the audio device's clock, not by updates: this waits until they are
+  // there (or WAIT_MS is up).
+  await waitFor(g.page, 'the music\'s samples',
+                (from) => window.audioProbe.loud > from + 10000 &&
+                          Module.SDL2.audioContext.state === 'running', silent.loud);
   const playing = await probe();
   // (Whether sound is held before the click is the browser's choice: headless Chromium runs it.)
   check('sound: the game\'s own audio graph makes samples once the music is in',
@@ -797,14 +917,21 @@ async function runHiddenTabAndSound(browser, base) {
         `${silent.loud} samples before the click (audio ${silent.state}), ${playing.loud} after ` +
             `(audio ${playing.state})`);
 
+  // Hidden, the game pauses and the sound stops; the test's tab is only made to look hidden, so
+  // the browser goes on giving the game frames, 90 of them (a second and a half), in which it
+  // must run no update and the audio device must make no sample.
   await g.page.evaluate(() => window.setTabHidden(true));
-  await g.page.waitForTimeout(300);
-  const hidden0 = { frames: g.trace.length, ...(await probe()) };
-  await g.page.waitForTimeout(1500);
-  const hidden1 = { frames: g.trace.length, ...(await probe()) };
+  await waitFor(g.page, 'the pause and the silence',
+                () => window.korvessa.away && Module.SDL2.audioContext.state === 'suspended');
+  const hidden0 = await probe();
+  await waitTurns(g.page, 90);
+  const hidden1 = await probe();
   await g.page.evaluate(() => window.setTabHidden(false));
-  await g.page.waitForTimeout(SETTLE_MS);
-  const back = { frames: g.trace.length, ...(await probe()) };
+  await waitFor(g.page, 'play and sound again',
+                (from) => window.korvessa.updates > from.frames + 30 &&
+                          window.audioProbe.loud > from.loud &&
+                          Module.SDL2.audioContext.state === 'running', hidden1);
+  const back = await probe();
   check('a hidden tab stops play and sound at once, and both go on when it shows again',
         hidden1.frames === hidden0.frames && hidden1.loud === hidden0.loud &&
             hidden0.state === 'suspended' && back.frames > hidden1.frames + 30 &&
@@ -815,18 +942,21 @@ async function runHiddenTabAndSound(browser, base) {
 
   // The page's sound button: off and on again, as the game's own volume keys show it.
   await g.page.click('#sound');
-  const muted = await traceUntil(g, (t) => t.muted === true, 3000);
+  const muted = await traceUntil(g, (t) => t.muted === true, 'the sound off');
   const label = await g.page.evaluate(() => document.getElementById('sound').textContent);
   await g.page.keyboard.press('0');
   const unmuted = await traceUntil(g, (t) => t.frame > (muted ? muted.frame : 0) && !t.muted,
-                                   3000);
+                                   'the sound on again');
+  // The key's update has run; the game tells the page at the start of its next frame.
+  await waitTurns(g.page, 1);
   const label2 = await g.page.evaluate(() => document.getElementById('sound').textContent);
   check('the page\'s sound button turns the sound off, and shows the game\'s own mute key',
         !!muted && label === 'Sound: off' && !!unmuted && label2 === 'Sound: on',
         `"${label}", then after the 0 key "${label2}"`);
   // A top-level page may go fullscreen.
   await g.page.click('#fullscreen');
-  await g.page.waitForTimeout(500);
+  await waitFor(g.page, 'fullscreen', () => !!document.fullscreenElement &&
+                    document.getElementById('fullscreen').textContent === 'Leave fullscreen');
   const full = await g.page.evaluate(() => [!!document.fullscreenElement,
                                             document.getElementById('fullscreen').textContent]);
   check('the fullscreen button makes the page fullscreen', full[0] && full[1] === 'Leave fullscreen',
@@ -868,17 +998,17 @@ function fakePad() {
 async function runStickFirstPush(browser, base) {
   const g = await openGame(browser, `${base}/korvessa.html?level=1&trace`,
                            { initScript: fakePad });
-  await g.page.waitForTimeout(SETTLE_MS);
+  await waitUntilUpdate(g.page, 60);
   await g.page.evaluate(() => window.testPad.connect());
-  await g.page.waitForTimeout(500);
-  const before = last(g).player.x;
+  await waitInputSeen(g.page);
+  const before = await traceUpdates(g, 0);
   await g.page.evaluate(() => window.testPad.axis(0, 1));
-  await g.page.waitForTimeout(1000);
+  await traceUpdates(g, 60);
   await g.page.evaluate(() => window.testPad.axis(0, 0));
-  await g.page.waitForTimeout(300);
-  const walked = last(g).player.x - before;
+  const after = await traceUpdates(g, 18);
+  const walked = before && after ? after.player.x - before.player.x : 0;
   check('the left stick\'s first push after the pad comes walks the archer',
-        walked > 60, `${Math.round(walked)} px in about a second at full right`);
+        walked > 60, `${Math.round(walked)} px in 60 updates at full right`);
   await g.context.close();
 }
 
@@ -892,12 +1022,19 @@ async function runStorage(browser, base) {
     await page.goto(`${base}/korvessa.html`);
     await page.waitForFunction(() => window.korvessa && window.korvessa.running, null,
                                { timeout: LOAD_TIMEOUT_MS, polling: 100 });
-    await page.waitForTimeout(500);
+    // The first frame tells the page what the settings say.
+    await waitUpdates(page, 1);
   };
   await load();
   const storage = await page.evaluate(() => window.korvessa.storage);
   await page.click('#sound');
-  await page.waitForTimeout(1500);
+  // The game turns the sound off and writes its settings in the same frame; then the page's
+  // copy of them to its storage must have finished.
+  if (await waitFor(page, 'the sound off', () => window.korvessa.muted)) {
+    await waitFor(page, 'the settings in the page\'s storage',
+                  (asked) => window.korvessa.saves.done >= asked,
+                  await page.evaluate(() => window.korvessa.saves.asked));
+  }
   await load();
   const kept = await page.evaluate(() => [window.korvessa.muted,
                                           document.getElementById('sound').textContent,
@@ -917,10 +1054,13 @@ async function runStorage(browser, base) {
       });
     },
   });
-  await denied.page.waitForTimeout(SETTLE_MS);
+  await waitUntilUpdate(denied.page, 60);
   const state = await denied.page.evaluate(() => [window.korvessa.running, window.korvessa.storage]);
   await denied.page.click('#sound');
-  await denied.page.waitForTimeout(1000);
+  // The game turns the sound off and would write its settings; a few frames more for anything
+  // that goes wrong after.
+  await waitFor(denied.page, 'the sound off', () => window.korvessa.muted);
+  await waitUpdates(denied.page, 10);
   check('where the browser denies storage the game runs, quietly without it',
         state[0] && state[1] === 'none' && denied.problems.length === 0 && problems.length === 0,
         `running ${state[0]}, storage ${state[1]}; ${[...denied.problems, ...problems].join('; ')}`);
@@ -1007,6 +1147,8 @@ async function runSlowStart(browser, base) {
   });
   cdp.on('Network.loadingFinished', (e) => { bytes[e.requestId] = e.encodedDataLength; });
   await page.exposeFunction('reportProgress', (value, max) => readings.push([value, max]));
+  // The bar is read every 50 ms of real time: what is measured here is a download, paced by the
+  // throttled line, not by the game.
   await page.addInitScript(() => {
     setInterval(() => {
       const bar = document.getElementById('progress');

@@ -182,8 +182,14 @@ bool FlxTilemap::cellRange(double left, double top, double right, double bottom,
         !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
         return false;
     }
-    cellSpan(left - x, right - x, tileWidth, widthInTiles, c0, c1);
-    cellSpan(top - y, bottom - y, tileHeight, heightInTiles, r0, r1);
+    if (tileWidth != inverseOf_[0] || tileHeight != inverseOf_[1]) {
+        inverseOf_[0] = tileWidth;
+        inverseOf_[1] = tileHeight;
+        inverse_[0] = 1.0 / tileWidth;
+        inverse_[1] = 1.0 / tileHeight;
+    }
+    cellSpanByInverse(left - x, right - x, inverse_[0], widthInTiles, c0, c1);
+    cellSpanByInverse(top - y, bottom - y, inverse_[1], heightInTiles, r0, r1);
     return c0 <= c1 && r0 <= r1;
 }
 

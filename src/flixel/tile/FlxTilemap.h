@@ -122,6 +122,9 @@ class FlxTilemap : public FlxObject {
 
     std::vector<int> data_;
     std::vector<uint8_t> flips_;
+    // 1 / tileWidth and 1 / tileHeight, for the tile sizes they were worked out for (cellRange).
+    mutable int inverseOf_[2] = {0, 0};
+    mutable double inverse_[2] = {0, 0};
     int sheetMargin_ = 0;
     int sheetSpacing_ = 0;
     uint64_t tilesRevision_ = 0;  // new whenever the tiles change, unique among all maps
