@@ -453,6 +453,9 @@ bool Window::open(const WindowConfig& config, std::string* error) {
     }
     // Frame pacing is the loop's job; a vsync wait would fight it.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Pixels stay sharp when scaled. Set here, before the sound thread starts reading SDL's
+    // hints (which SDL does not lock): the renderer's own setting of it then changes nothing.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     subsystems.unlock();
     if (whenSubsystemsReady) {
         const std::function<void()> ready = std::move(whenSubsystemsReady);
