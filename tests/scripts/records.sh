@@ -10,8 +10,7 @@ runs=$(cd "$(dirname "$0")/../runs" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-. "$(dirname "$0")/support/need.sh"
-need jq
+. "$(dirname "$0")/support/trace.sh"
 # Nothing here may reach the machine's own settings or records.
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config
 mkdir -p "$HOME"
@@ -24,8 +23,6 @@ play() {
         fail "$* exited with $? ($(cat "$trace.err"))"
     [ ! -e "$tmp/referee" ] || fail "$*: the referee found a fault"
 }
-first() { jq -r "select($2) | .frame" "$1" | head -1; }
-field() { jq -c "select(.frame == $2) | $3" "$1"; }
 # PATH TRACE N FIELDS: the fields at each clock 1..N of the attempt, from the first line that
 # shows that clock (after a win it stands still).
 path() { jq -c "select(.state == \"PlayState\" and .clock >= 1 and .clock <= $2
