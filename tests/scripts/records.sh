@@ -78,7 +78,7 @@ cmp -s <(jq -c 'del(.ghost)' "$tmp/ghost.jsonl") <(jq -c 'del(.ghost)' "$tmp/nog
     fail "the ghost changed the world (collisions, sounds, the crown)"
 [ "$(jq -r '.crown.taken' "$tmp/ghost.jsonl" | sort -u)" = false ] || fail "the ghost took the crown"
 # A run that does not win keeps the records as they were.
-cmp -s "$records" <(cat "$records") && cp "$records" "$tmp/kept.txt"
+cp "$records" "$tmp/kept.txt"
 play "$tmp/death.jsonl" --level 1 --input "$runs/level1_death.txt" --frames 400 --records "$records"
 cmp -s "$records" "$tmp/kept.txt" || fail "a death changed the records"
 echo "ghost follows $best updates of the best run; the world is the same without it"
