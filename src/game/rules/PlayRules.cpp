@@ -33,17 +33,18 @@ constexpr double DOOR_DRAG = 1.2;
 void apply(const Level& level) {
     Player& player = *level.player;
     // Without a bow (no player in the map) there are no arrows, and every arrow test finds nothing.
-    auto arrows = [&player]() -> flixel::FlxBasic* { return player.getArrows(); };
+    // Nothing here changes what he holds: his arrows are looked up once.
+    flixel::FlxBasic* const arrows = player.getArrows();
 
     FlxG::collide(level.guards, level.walls);
     FlxG::collide(&player, level.walls);
     stillAgainstWalls(level);
-    if (arrows() != nullptr) {
-        FlxG::collide(arrows(), level.walls);
-        FlxG::overlap(arrows(), level.doors, [](FlxObject* a, FlxObject* b) {
+    if (arrows != nullptr) {
+        FlxG::collide(arrows, level.walls);
+        FlxG::overlap(arrows, level.doors, [](FlxObject* a, FlxObject* b) {
             arrowMeetsDoor(*static_cast<Arrow*>(a), *static_cast<Door*>(b));
         });
-        FlxG::overlap(arrows(), level.guards, [&level](FlxObject* a, FlxObject* b) {
+        FlxG::overlap(arrows, level.guards, [&level](FlxObject* a, FlxObject* b) {
             arrowMeetsGuard(*static_cast<Arrow*>(a), *static_cast<Enemy*>(b), *level.guards);
         });
     }
@@ -55,13 +56,13 @@ void apply(const Level& level) {
     FlxG::overlap(level.guards, level.doors, doorPush);
     FlxG::collide(&player, level.drawbridge);
     FlxG::collide(level.guards, level.drawbridge);
-    if (arrows() != nullptr) {
-        FlxG::collide(arrows(), level.drawbridge);
+    if (arrows != nullptr) {
+        FlxG::collide(arrows, level.drawbridge);
     }
 
     reachHorse(player, *level.spawn, *level.crown);
-    if (arrows() != nullptr) {
-        arrowsTurnCrank(*level.crank, arrows(), *level.drawbridge);
+    if (arrows != nullptr) {
+        arrowsTurnCrank(*level.crank, arrows, *level.drawbridge);
     }
     touchCrown(*level.crown, player, *level.winPointer);
     pointerAfterWin(player, *level.winPointer);
