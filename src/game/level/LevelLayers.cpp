@@ -144,10 +144,7 @@ LevelPictures LevelPictures::of(const LevelMap& level) {
             continue;
         }
         double x = 0, y = 0;
-        for (const flixel::TiledLayer* at = &layer; at != nullptr; at = at->parent) {
-            x += at->offsetX;
-            y += at->offsetY;
-        }
+        layer.offsetInMap(x, y);
         auto* sprite = flixel::FlxG::make<flixel::FlxSprite>(x, y, picture->path);
         sprite->alpha = layer.opacityInMap();
         pictures.slots[slot].push_back(sprite);

@@ -39,16 +39,6 @@ bool usedByTheGame(const TiledLayer& layer) {
                MapRules::TILE_LAYERS.end();
 }
 
-// A layer's place as Tiled draws it: its own offset and those of every group around it.
-void totalOffset(const TiledLayer& layer, double& x, double& y) {
-    x = 0;
-    y = 0;
-    for (const TiledLayer* at = &layer; at != nullptr; at = at->parent) {
-        x += at->offsetX;
-        y += at->offsetY;
-    }
-}
-
 }  // namespace
 
 LevelMap::LevelMap(flixel::TiledMap map, std::string mapPath)
@@ -341,7 +331,7 @@ void LevelMap::placeLayers() {
     bool moved = false;
     for (TiledLayer* layer : map_.layers) {
         double dx = 0, dy = 0;
-        totalOffset(*layer, dx, dy);
+        layer->offsetInMap(dx, dy);
         if (layer->type == TiledLayerType::OBJECT) {
             for (TiledObject& object : static_cast<flixel::TiledObjectLayer&>(*layer).objects) {
                 object.x += dx;
