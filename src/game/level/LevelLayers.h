@@ -22,6 +22,9 @@ class GidOwners {
     explicit GidOwners(const flixel::TiledMap& map);
     // The owning tileset's index in the map's tilesets, or -1.
     int of(int gid) const;
+    // Sets used[i] (one flag per tileset of the map) for each tileset that a value of `gids`
+    // belongs to.
+    void markUsed(const std::vector<int>& gids, std::vector<bool>& used) const;
 
   private:
     std::vector<std::pair<int, int>> starts_;  // (first GID, tileset index), rising

@@ -209,16 +209,7 @@ void LevelMap::findOtherSheets() {
         if (!usedByTheGame(*layer)) {
             continue;
         }
-        int last = 0;  // runs of one tile are common: look each value up once
-        for (const int gid : static_cast<const TiledTileLayer&>(*layer).tileArray) {
-            if (gid == 0 || gid == last) {
-                continue;
-            }
-            last = gid;
-            if (const int owner = owners.of(gid); owner >= 0) {
-                used[static_cast<size_t>(owner)] = true;
-            }
-        }
+        owners.markUsed(static_cast<const TiledTileLayer&>(*layer).tileArray, used);
     }
     for (size_t i = 1; i < map_.tilesets.size(); ++i) {
         const flixel::TiledTileset& tileset = map_.tilesets[i];
