@@ -1,19 +1,15 @@
 #pragma once
-#include <string>
-
 #include <array>
-
-namespace flixel {
-class FlxSprite;
-class FlxTilemap;
-class TiledTileLayer;
-}  // namespace flixel
-class LevelMap;
-
 #include <utility>
 #include <vector>
 
 #include "flixel/tiled/TiledMap.h"
+
+namespace flixel {
+class FlxSprite;
+class FlxTilemap;
+}  // namespace flixel
+class LevelMap;
 
 // Which tileset each global tile ID belongs to (as TiledMap::getGidOwner), found by halving
 // rather than by a walk over every tileset.
