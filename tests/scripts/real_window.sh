@@ -16,7 +16,7 @@ set -u
 game=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$(dirname "$0")/support/need.sh"
-. "$(dirname "$0")/support/xvfb.sh"
+. "$(dirname "$0")/support/window.sh"
 need Xvfb xdotool xwininfo xprop import compare convert openbox xmessage python3
 if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
     xdir=$(mktemp -d)
@@ -56,33 +56,11 @@ cleanup() {
 }
 trap cleanup EXIT
 wm=${KORVESSA_WM:-no window manager}
-fail() {
-    echo "FAIL ($wm): $*" >&2
-    # KEEP_DIR=folder keeps the pictures and the trace of a failed run for a look.
-    [ -n "${KEEP_DIR:-}" ] && mkdir -p "$KEEP_DIR" && cp -r "$tmp"/* "$KEEP_DIR/"
-    [ -f "$tmp/err" ] && { echo "--- game's stderr:" >&2; head -c 4000 "$tmp/err" >&2; }
-    exit 1
-}
+# (KEEP_DIR=folder keeps the pictures and the trace of a failed run for a look.)
 
-# Waits up to 20 s for a command to succeed.
-wait_for() {
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # The trace the checks below read (the run under test's).
 trace=$tmp/trace.jsonl
-# The last complete trace line.
-last_line() { tail -n 2 "$trace" 2> /dev/null | head -n 1; }
 in_state() { last_line | grep -q "\"state\":\"$1\""; }
-frame_at_least() {
-    local f
-    f=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
-    [ -n "$f" ] && [ "$f" -ge "$1" ]
-}
-pointer_at() { last_line | grep -q "\"screenX\":$1,\"screenY\":$2,"; }
 # move_to [--window W] X Y GX GY: moves the X pointer and waits for the trace to show game pixel
 # (GX, GY). Moved again on every try: a pointer warp of SDL's own that lands after the move (as
 # the window comes back from fullscreen) is moved over rather than waited out.
@@ -108,26 +86,12 @@ pointer_follows_x() {
     wy=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p')
     [ -n "$px" ] && [ -n "$wx" ] && pointer_at $(((px - wx) / 2)) $(((py - wy) / 2))
 }
-window_size() { xwininfo -id "$win" | grep -q "Width: $1" && xwininfo -id "$win" | grep -q "Height: $2"; }
 # Pixels differing by more than 10 % in any channel.
 differing() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
 # To the level select, where nothing moves, with the pointer parked in the middle.
-cat > "$tmp/input.txt" << 'SCRIPT'
-1  mouse move 320 240
-10 key down ENTER
-11 key up ENTER
-SCRIPT
-"$game" --headless --input "$tmp/input.txt" --frames 90 --screenshot 90:"$tmp/headless.png" \
-    2> "$tmp/err" || fail "headless reference run failed"
-
-# Mesa's software GL driver is loaded and unloaded by GLX; kept loaded, the sanitizer build can
-# name (and suppress) what it keeps for the life of the process instead of reporting frames of an
-# unloaded module.
-dri=
-for f in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
-    [ -f "$f" ] && { dri=$f; break; }
-done
+level_select_reference "$game"
+dri=$(swrast_dri)
 # The X pointer waits in the screen's far corner, where the window never reaches, so only the
 # script moves the game's pointer until this test moves the real one.
 xdotool mousemove 1599 1199
@@ -141,8 +105,6 @@ pid=$!
 # The first update has run: the window is made, with its renderer (for which SDL may make the
 # window anew) and its limits.
 wait_for frame_at_least 1 || fail "the game did not start"
-# SDL makes and drops helper windows while it starts; a search that trips over one just retries.
-find_window() { xdotool search --name '^Korvessa$' > "$tmp/win" 2> /dev/null; }
 wait_for find_window || fail "no window titled Korvessa appeared"
 win=$(head -n 1 "$tmp/win")
 [ "$(xdotool getwindowname "$win")" = "Korvessa" ] || fail "title is '$(xdotool getwindowname "$win")'"
@@ -194,7 +156,7 @@ move_to --window "$win" 100 100 50 50 ||
     fail "pointer at window (100, 100) is not game (50, 50): $(last_line | cut -c1-160)"
 move_to --window "$win" 640 480 320 240 ||
     fail "pointer at window (640, 480) is not game (320, 240): $(last_line | cut -c1-160)"
-now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+now=$(frame_now)
 wait_for frame_at_least $((now + 3)) || fail "the game stopped after the resize"
 import -window "$win" "$tmp/window2.png" || fail "cannot take a screenshot of the resized window"
 convert "$tmp/headless.png" -filter point -resize 200% "$tmp/headless2.png"
@@ -220,7 +182,7 @@ focus() {
 }
 settle() {
     local now
-    now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+    now=$(frame_now)
     wait_for frame_at_least $((now + 5)) || fail "the game stopped $1"
 }
 for keys in F11 alt+Return; do
@@ -271,7 +233,7 @@ wait_for volume_traced || fail "the trace does not show the volume: $(last_line 
 move_to --window "$win" 1180 920 590 460 || fail "pointer did not reach the Back button: $(last_line | cut -c1-160)"
 # Held for a few updates, as a finger does, so the press and the release land in different ones.
 xdotool mousedown 1
-now=$(last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+now=$(frame_now)
 wait_for frame_at_least $((now + 3)) || fail "the game stopped with the button held"
 xdotool mouseup 1
 wait_for in_state MenuState || fail "clicking Back did not return to the title menu"
@@ -313,7 +275,6 @@ give_back() {
     other=
     focus
 }
-frame_now() { last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p'; }
 
 # A scripted run does not pause when the focus goes: 120 updates after it went, it is still
 # running (where nobody gives the focus back, a pause would never end).

@@ -8,68 +8,28 @@
 set -u
 game=$1
 . "$(dirname "$0")/support/need.sh"
-. "$(dirname "$0")/support/xvfb.sh"
+. "$(dirname "$0")/support/window.sh"
 need Xvfb xdotool xwininfo import compare convert
-if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
-    xdir=$(mktemp -d)
-    xvfb_start 1280x1024x24 "$xdir" || { rm -rf "$xdir"; exit 1; }
-    KORVESSA_IN_XVFB=1 bash "$0" "$@"
-    rc=$?
-    xvfb_stop
-    rm -rf "$xdir"
-    exit "$rc"
-fi
+[ -n "${KORVESSA_IN_XVFB:-}" ] || run_in_xvfb 1280x1024x24 "$0" "$@"
 
 tmp=$(mktemp -d)
+trace=$tmp/trace.jsonl
 pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2> /dev/null
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${KEEP_DIR:-}" ] && mkdir -p "$KEEP_DIR" && cp -r "$tmp"/* "$KEEP_DIR/"
-    [ -f "$tmp/err" ] && { echo "--- game's stderr:" >&2; head -c 4000 "$tmp/err" >&2; }
-    exit 1
-}
-# Waits up to 20 s for a command to succeed, looking again every tenth of a second.
-wait_for() {
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-last_line() { tail -n 2 "$tmp/trace.jsonl" 2> /dev/null | head -n 1; }
-frame_now() { last_line | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p'; }
-frame_at_least() {
-    local f
-    f=$(frame_now)
-    [ -n "$f" ] && [ "$f" -ge "$1" ]
-}
-window_size() { xwininfo -id "$win" | grep -q "Width: $1" && xwininfo -id "$win" | grep -q "Height: $2"; }
 
 # The level select, where nothing moves.
-cat > "$tmp/input.txt" << 'SCRIPT'
-1  mouse move 320 240
-10 key down ENTER
-11 key up ENTER
-SCRIPT
-"$game" --headless --input "$tmp/input.txt" --frames 90 --screenshot 90:"$tmp/headless.png" \
-    2> "$tmp/err" || fail "headless reference run failed"
-
-dri=
-for f in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
-    [ -f "$f" ] && { dri=$f; break; }
-done
+level_select_reference "$game"
+dri=$(swrast_dri)
 xdotool mousemove 1279 1023
 export XDG_CONFIG_HOME="$tmp/config"
 SDL_VIDEODRIVER=x11 LD_PRELOAD="$dri" "$game" --input "$tmp/input.txt" --trace "$tmp/trace.jsonl" \
     > "$tmp/out" 2> "$tmp/err" &
 pid=$!
 wait_for frame_at_least 1 || fail "the game did not start"
-find_window() { xdotool search --name '^Korvessa$' > "$tmp/win" 2> /dev/null; }
 wait_for find_window || fail "no window titled Korvessa appeared"
 win=$(head -n 1 "$tmp/win")
 wait_for window_size 640 480 || fail "window is not 640 x 480"
@@ -80,7 +40,6 @@ now=$(frame_now)
 wait_for frame_at_least $((now + 10)) || fail "the game stopped after the resize"
 # The pointer where the headless run had it, game (320, 240): window (512, 384) at 1.6. It
 # visits another spot first, since the trace already shows (320, 240) from the script.
-pointer_at() { last_line | grep -q "\"screenX\":$1,\"screenY\":$2,"; }
 xdotool mousemove --window "$win" 100 100
 wait_for pointer_at 62 62 || fail "pointer at window (100, 100) is not game (62, 62): $(last_line | cut -c1-160)"
 xdotool mousemove --window "$win" 512 384

@@ -10,17 +10,9 @@ set -u
 game=$1
 build=$2
 . "$(dirname "$0")/support/need.sh"
-. "$(dirname "$0")/support/xvfb.sh"
+. "$(dirname "$0")/support/window.sh"
 need Xvfb
-if [ -z "${KORVESSA_IN_XVFB:-}" ]; then
-    xdir=$(mktemp -d)
-    xvfb_start 1024x768x24 "$xdir" || { rm -rf "$xdir"; exit 1; }
-    KORVESSA_IN_XVFB=1 bash "$0" "$@"
-    rc=$?
-    xvfb_stop
-    rm -rf "$xdir"
-    exit "$rc"
-fi
+[ -n "${KORVESSA_IN_XVFB:-}" ] || run_in_xvfb 1024x768x24 "$0" "$@"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -29,11 +21,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 copy_build_tree "$game" "$build" "$tmp/install"
 export XDG_CONFIG_HOME="$tmp/config"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# Mesa's software GL driver kept loaded, so that the sanitizer build can name what it keeps (see
-# real_window.sh).
-for f in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so; do
-    [ -f "$f" ] && { export LD_PRELOAD=$f; break; }
-done
+# Mesa's software GL driver kept loaded, so that the sanitizer build can name what it keeps.
+dri=$(swrast_dri)
+[ -n "$dri" ] && export LD_PRELOAD=$dri
 
 (cd / && "$tmp/install/korvessa" --frames 30 --trace "$tmp/trace.jsonl") 2> "$tmp/err" ||
     fail "the intact copy failed in a window: $(cat "$tmp/err")"

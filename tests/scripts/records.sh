@@ -10,8 +10,7 @@ runs=$(cd "$(dirname "$0")/../runs" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-. "$(dirname "$0")/support/need.sh"
-need jq
+. "$(dirname "$0")/support/trace.sh"
 # Nothing here may reach the machine's own settings or records.
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config
 mkdir -p "$HOME"
@@ -24,8 +23,6 @@ play() {
         fail "$* exited with $? ($(cat "$trace.err"))"
     [ ! -e "$tmp/referee" ] || fail "$*: the referee found a fault"
 }
-first() { jq -r "select($2) | .frame" "$1" | head -1; }
-field() { jq -c "select(.frame == $2) | $3" "$1"; }
 # PATH TRACE N FIELDS: the fields at each clock 1..N of the attempt, from the first line that
 # shows that clock (after a win it stands still).
 path() { jq -c "select(.state == \"PlayState\" and .clock >= 1 and .clock <= $2
@@ -81,7 +78,7 @@ cmp -s <(jq -c 'del(.ghost)' "$tmp/ghost.jsonl") <(jq -c 'del(.ghost)' "$tmp/nog
     fail "the ghost changed the world (collisions, sounds, the crown)"
 [ "$(jq -r '.crown.taken' "$tmp/ghost.jsonl" | sort -u)" = false ] || fail "the ghost took the crown"
 # A run that does not win keeps the records as they were.
-cmp -s "$records" <(cat "$records") && cp "$records" "$tmp/kept.txt"
+cp "$records" "$tmp/kept.txt"
 play "$tmp/death.jsonl" --level 1 --input "$runs/level1_death.txt" --frames 400 --records "$records"
 cmp -s "$records" "$tmp/kept.txt" || fail "a death changed the records"
 echo "ghost follows $best updates of the best run; the world is the same without it"

@@ -10,6 +10,7 @@ runs=$(cd "$(dirname "$0")/../runs" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/support/trace.sh"
 
 # touch SCRIPT: the script with A/D/W/S as one finger on the pad (pushed 30 pixels from its
 # centre, 84,392, each way held), SPACE as a finger on the jump button (572,408) and the mouse
@@ -45,8 +46,6 @@ touch() {
         { print }
     ' "$1"
 }
-
-first() { jq -r "select($2) | .frame" "$1" | head -1; }
 
 for level in 1 2 3; do
     name=level${level}_win.txt

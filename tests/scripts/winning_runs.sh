@@ -8,8 +8,7 @@ runs=$(cd "$(dirname "$0")/../runs" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-. "$(dirname "$0")/support/need.sh"
-need jq
+. "$(dirname "$0")/support/trace.sh"
 
 # play LEVEL SCRIPT TRACE: replays a run to its own quit event, with the referee checking the
 # world after every update (exit code 3 and one line if anything is wrong).
@@ -20,8 +19,6 @@ play() {
     [ ! -e "$tmp/referee-$2" ] || fail "$2: a clean run left a referee script"
 }
 
-# first FILE FILTER: the frame of the first trace line matching a jq condition, or "".
-first() { jq -r "select($2) | .frame" "$1" | head -1; }
 # holds FILE FRAME EXPR: whether a jq condition is true on one frame's line.
 holds() { [ "$(jq -r "select(.frame == $2) | $3" "$1")" = true ]; }
 

@@ -61,14 +61,8 @@ bool FlxKeyboard::anyJustReleased(std::span<const FlxKey> keys) const {
     return false;
 }
 
-bool FlxKeyboard::placePressed(FlxKey place) const {
-    return enabled && inRange(place) &&
-           matches(places_[static_cast<size_t>(place)], FlxInputState::PRESSED);
-}
-
-bool FlxKeyboard::placeJustPressed(FlxKey place) const {
-    return enabled && inRange(place) &&
-           matches(places_[static_cast<size_t>(place)], FlxInputState::JUST_PRESSED);
+bool FlxKeyboard::placeStatus(FlxKey place, FlxInputState wanted) const {
+    return enabled && inRange(place) && matches(places_[static_cast<size_t>(place)], wanted);
 }
 
 void FlxKeyboard::onKeyDown(FlxKey key, FlxKey place) {

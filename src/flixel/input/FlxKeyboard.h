@@ -33,8 +33,11 @@ class FlxKeyboard {
 
     // By the key's place on the keyboard rather than the letter on it: the place is named by the
     // key that sits there on a US keyboard, so W A S D are under the same fingers on any layout.
-    bool placePressed(FlxKey place) const;
-    bool placeJustPressed(FlxKey place) const;
+    bool placePressed(FlxKey place) const { return placeStatus(place, FlxInputState::PRESSED); }
+    bool placeJustPressed(FlxKey place) const {
+        return placeStatus(place, FlxInputState::JUST_PRESSED);
+    }
+    bool placeStatus(FlxKey place, FlxInputState status) const;
 
     // Called by the frame loop: a key went down / up (from the device or a script), at a place
     // on the keyboard (NONE: where a US keyboard has that key).

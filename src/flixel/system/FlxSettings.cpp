@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "flixel/util/FlxStringUtil.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Log.h"
@@ -18,13 +19,9 @@ namespace {
 // A settings file is a few lines; anything much larger is not one.
 constexpr uint64_t MAX_BYTES = 64 * 1024;
 
+// A line, or either side of its `key = value`, without the blanks at its ends.
 std::string trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) {
-        return "";
-    }
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
+    return std::string(FlxStringUtil::trim(s));
 }
 
 bool readBool(const std::string& v, bool* out) {

@@ -64,6 +64,15 @@ bool isDecimal(std::string_view t) {
 
 }  // namespace
 
+std::string_view trim(std::string_view text) {
+    const size_t a = text.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) {
+        return {};
+    }
+    const size_t b = text.find_last_not_of(" \t\r");
+    return text.substr(a, b - a + 1);
+}
+
 bool parseDoublePortable(std::string_view text, double& out) {
     std::string_view t = text;
     const bool negative = !t.empty() && t[0] == '-';

@@ -24,6 +24,10 @@ std::string formatNumber(double v);
 bool parseDoublePortable(std::string_view text, double& out);
 std::string formatNumberPortable(double v);
 
+// `text` without the spaces, tabs and carriage returns at either end (a line of a text file, or
+// either side of its `key = value`).
+std::string_view trim(std::string_view text);
+
 // Reads all of `text` as one number into `out`: no leading space or sign other than '-', nothing
 // after it. False for an empty text, a partial number or one out of T's range.
 template <typename T>

@@ -14,7 +14,7 @@ using flixel::FlxG;
 Ghost::Ghost(const std::vector<GhostFrame>* path) : FlxSprite(0, 0), path_(path) {
     // The archer's own sheet, washed pale: a dark figure would vanish against the castle's
     // inner walls, a pale one reads over sky and stone alike.
-    loadGraphic("assets/images/player.png");
+    loadGraphic(Player::SHEET.image);
     flixel::BitmapData pale = graphic()->bitmap();
     uint32_t* pixels = pale.data();
     for (size_t i = 0, n = static_cast<size_t>(pale.width()) * pale.height(); i < n; ++i) {
@@ -26,8 +26,8 @@ Ghost::Ghost(const std::vector<GhostFrame>* path) : FlxSprite(0, 0), path_(path)
         pixels[i] = (p & 0xFF000000u) | wash(16, (TINT >> 16) & 0xFF) |
                     wash(8, (TINT >> 8) & 0xFF) | wash(0, TINT & 0xFF);
     }
-    loadGraphic(FlxG::bitmap.add(std::move(pale), true), true, Player::FRAME_WIDTH,
-                Player::FRAME_HEIGHT);
+    loadGraphic(FlxG::bitmap.add(std::move(pale), true), true, Player::SHEET.frameWidth,
+                Player::SHEET.frameHeight);
     alpha = ALPHA;
     // Placed by the play state each update; nothing of his own moves him.
     active = false;

@@ -90,6 +90,20 @@ bool padHolds(FlxGamepadInputID id) {
     return FlxG::gamepads.anyHasState(id, FlxInputState::PRESSED);
 }
 
+// The action's key (by its place or by its letter), else its other keys and its pad inputs, in
+// `state` (held, or went down this frame).
+bool actionHas(Controls::Action action, FlxInputState state) {
+    const Binding& b = binding(action);
+    const FlxKey key = Controls::boundKey(action);
+    const bool keyHas =
+        b.byPlace ? FlxG::keys.placeStatus(key, state) : FlxG::keys.checkStatus(key, state);
+    if (keyHas && !Controls::ignored(key)) {
+        return true;
+    }
+    return anyKeyHas(Controls::Keys(b.alsoKeys.begin(), b.alsoKeys.size()), state) ||
+           anyPadHas(Controls::Buttons(b.buttons.begin(), b.buttons.size()), state);
+}
+
 }  // namespace
 
 bool Controls::pressed(Keys keys, Buttons buttons) {
@@ -175,25 +189,11 @@ void Controls::readBindings() {
 }
 
 bool Controls::held(Action action) {
-    const Binding& b = binding(action);
-    const FlxKey key = boundKey(action);
-    const bool keyHeld = b.byPlace ? FlxG::keys.placePressed(key) : FlxG::keys.pressed(key);
-    if (keyHeld && !ignored(key)) {
-        return true;
-    }
-    return pressed(Keys(b.alsoKeys.begin(), b.alsoKeys.size()),
-                   Buttons(b.buttons.begin(), b.buttons.size()));
+    return actionHas(action, FlxInputState::PRESSED);
 }
 
 bool Controls::hit(Action action) {
-    const Binding& b = binding(action);
-    const FlxKey key = boundKey(action);
-    const bool keyHit = b.byPlace ? FlxG::keys.placeJustPressed(key) : FlxG::keys.justPressed(key);
-    if (keyHit && !ignored(key)) {
-        return true;
-    }
-    return justPressed(Keys(b.alsoKeys.begin(), b.alsoKeys.size()),
-                       Buttons(b.buttons.begin(), b.buttons.size()));
+    return actionHas(action, FlxInputState::JUST_PRESSED);
 }
 
 bool Controls::left() {

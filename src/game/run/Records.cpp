@@ -10,32 +10,15 @@
 #include "platform/FileWrite.h"
 #include "platform/Log.h"
 
+using flixel::FlxStringUtil::formatNumber;
+using flixel::FlxStringUtil::parseWhole;
+using flixel::FlxStringUtil::trim;
+
 namespace {
 
 // Three paths of an hour each, written out, stay well under this; anything larger is no records
 // file of ours.
 constexpr uint64_t MAX_BYTES = 32ull * 1024 * 1024;
-
-std::string_view trim(std::string_view s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string_view::npos) {
-        return {};
-    }
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
-// Whole numbers and doubles alike, all of the text or nothing (FlxStringUtil works where the
-// standard library has no floating-point from_chars, as in a web page).
-template <typename T>
-bool readNumber(std::string_view text, T* out) {
-    return flixel::FlxStringUtil::parseWhole(text, *out);
-}
-
-// Shortest text that reads back as the same double.
-void writeNumber(std::ostringstream& out, double v) {
-    out << flixel::FlxStringUtil::formatNumber(v);
-}
 
 bool readGhost(std::string_view value, std::vector<GhostFrame>* path) {
     while (!(value = trim(value)).empty()) {
@@ -54,8 +37,8 @@ bool readGhost(std::string_view value, std::vector<GhostFrame>* path) {
             rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         }
         GhostFrame f;
-        if (!readNumber(parts[0], &f.x) || !readNumber(parts[1], &f.y) || !std::isfinite(f.x) ||
-            !std::isfinite(f.y) || !readNumber(parts[2], &f.frame) || f.frame < 0 ||
+        if (!parseWhole(parts[0], f.x) || !parseWhole(parts[1], f.y) || !std::isfinite(f.x) ||
+            !std::isfinite(f.y) || !parseWhole(parts[2], f.frame) || f.frame < 0 ||
             (parts[3] != "l" && parts[3] != "r") || path->size() >= Records::MAX_GHOST_FRAMES) {
             return false;
         }
@@ -126,11 +109,8 @@ std::string Records::text() const {
         if (!r.ghost.empty()) {
             out << prefix << "ghost =";
             for (const GhostFrame& f : r.ghost) {
-                out << ' ';
-                writeNumber(out, f.x);
-                out << ',';
-                writeNumber(out, f.y);
-                out << ',' << f.frame << ',' << (f.facingLeft ? 'l' : 'r');
+                out << ' ' << formatNumber(f.x) << ',' << formatNumber(f.y) << ',' << f.frame << ','
+                    << (f.facingLeft ? 'l' : 'r');
             }
             out << "\n";
         }
@@ -166,7 +146,7 @@ std::optional<Records> Records::parse(const std::string& text, std::string* erro
         const size_t dot = key.find('.');
         int n = 0;
         if (!key.starts_with("level") || dot == std::string_view::npos ||
-            !readNumber(key.substr(5, dot - 5), &n) || records.level(n) == nullptr) {
+            !parseWhole(key.substr(5, dot - 5), n) || records.level(n) == nullptr) {
             continue;  // not ours (a later version's, or a level this one lacks)
         }
         LevelRecord& r = *records.level(n);
@@ -174,13 +154,13 @@ std::optional<Records> Records::parse(const std::string& text, std::string* erro
         const std::string shown(key);
         if (what == "best") {
             long long updates = 0;
-            if (!readNumber(value, &updates) || updates < 1) {
+            if (!parseWhole(value, updates) || updates < 1) {
                 return fail(shown + " '" + std::string(value) + "' is not a number of updates");
             }
             r.best = updates;
         } else if (what == "deaths") {
             int deaths = 0;
-            if (!readNumber(value, &deaths) || deaths < 0) {
+            if (!parseWhole(value, deaths) || deaths < 0) {
                 return fail(shown + " '" + std::string(value) + "' is not a number of deaths");
             }
             r.fewestDeaths = deaths;

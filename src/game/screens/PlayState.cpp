@@ -366,18 +366,6 @@ void PlayState::draw() {
     }
 }
 
-void PlayState::hitEnemy(Arrow* arrow, Enemy* enemy) {
-    PlayRules::arrowMeetsGuard(*arrow, *enemy, *characters);
-}
-
-void PlayState::hitDoorArrow(Arrow* arrow, Door* door) {
-    PlayRules::arrowMeetsDoor(*arrow, *door);
-}
-
-void PlayState::collideDoor(Character* character, Door* door) {
-    PlayRules::walkerPushesDoor(*character, *door);
-}
-
 void PlayState::writeTrace(flixel::JsonWriter& out) const {
     PlayTrace::write(out, *this);
 }

@@ -12,12 +12,9 @@
 #include "game/screens/WatchBand.h"
 
 namespace flixel {
-struct FlxRect;
 class FlxBitmapText;
 class FlxSprite;
 class FlxTilemap;
-class FlxObject;
-class TiledMap;
 class TiledObject;
 class TiledObjectLayer;
 }  // namespace flixel
@@ -25,9 +22,7 @@ class TiledObjectLayer;
 class LevelMap;
 
 namespace velmoor {
-class Arrow;
 class Background;
-class Character;
 class Cloud;
 class Crank;
 class Crown;
@@ -66,10 +61,6 @@ class PlayState : public flixel::FlxState {
     void loadMap(int level);
     void spawnObjects(const flixel::TiledObjectLayer& layer);
     void spawnObject(const flixel::TiledObject& object);
-
-    void hitEnemy(velmoor::Arrow* arrow, velmoor::Enemy* enemy);
-    void hitDoorArrow(velmoor::Arrow* arrow, velmoor::Door* door);
-    void collideDoor(velmoor::Character* character, velmoor::Door* door);
 
     // The level, then the caption of a win or a death over everything.
     void draw() override;
