@@ -203,6 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
             kTorch,
             "<object id=\"4\" type=\"ladder\" x=\"80\" y=\"33\" width=\"16\" height=\"47\"/>",
             {ladderTop(33)}},
+        // Drawn wider or taller than an int counts cells: the same checks, nothing undefined.
+        MistakeCase{
+            "ladder_vast",
+            kTorch,
+            "<object id=\"4\" type=\"ladder\" x=\"80\" y=\"32\" width=\"1e300\" height=\"48\"/>",
+            {"object 4 (\"ladder\") at (80, 32) lies outside the map, which is 128 x 96 pixels"}},
+        MistakeCase{
+            "guard_vast",
+            kTorch,
+            "<object id=\"4\" type=\"enemy\" x=\"16\" y=\"50\" width=\"14\" height=\"1e300\"/>",
+            {}},
         MistakeCase{
             "guard_drawn_standing",
             kTorch,

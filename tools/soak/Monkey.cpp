@@ -332,11 +332,7 @@ void Monkey::routeBridgeShot(long frame, std::vector<FlxInputEvent>& out) {
     }
     routeShotTaken_ = true;
     const velmoor::Drawbridge& b = *scene->bridge;
-    const double sx = FlxG::camera != nullptr ? FlxG::camera->scroll.x : 0;
-    const double sy = FlxG::camera != nullptr ? FlxG::camera->scroll.y : 0;
-    out.push_back(
-        event(Type::MouseMove, 0, face->first - sx, b.y + (b.height - b.width) * 0.5 - sy));
-    holdMouse(frame + 40, out);
+    shootAt(face->first, b.y + (b.height - b.width) * 0.5, frame + 40, out);
 }
 
 void Monkey::menuIntent(long frame, Screen where) {

@@ -21,4 +21,13 @@ double TiledLayer::opacityInMap() const {
     return total;
 }
 
+void TiledLayer::offsetInMap(double& x, double& y) const {
+    x = 0;
+    y = 0;
+    for (const TiledLayer* layer = this; layer != nullptr; layer = layer->parent) {
+        x += layer->offsetX;
+        y += layer->offsetY;
+    }
+}
+
 }  // namespace flixel

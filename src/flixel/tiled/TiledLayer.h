@@ -38,6 +38,8 @@ class TiledLayer {
     bool isVisibleInMap() const;
     // Its opacity times that of every enclosing group, as Tiled draws it.
     double opacityInMap() const;
+    // Where Tiled draws it: its own offset plus those of every enclosing group, in pixels.
+    void offsetInMap(double& x, double& y) const;
 };
 
 }  // namespace flixel

@@ -380,9 +380,11 @@ void TiledReader::readTilesetBody(const pugi::xml_node& node, TiledTileset& tile
         tileset.tileOffsetX = static_cast<int>(intAttr(offset, "x", 0, -MAX_OFFSET, MAX_OFFSET));
         tileset.tileOffsetY = static_cast<int>(intAttr(offset, "y", 0, -MAX_OFFSET, MAX_OFFSET));
     }
+    // Looked up once, not per tile: without one, each tile would search all the tileset's children.
+    const bool oneSheet = static_cast<bool>(node.child("image"));
     for (const pugi::xml_node& tile : node.children("tile")) {
         tileset.imageCollection =
-            tileset.imageCollection || (!node.child("image") && tile.child("image"));
+            tileset.imageCollection || (!oneSheet && static_cast<bool>(tile.child("image")));
         tileset.animated = tileset.animated || static_cast<bool>(tile.child("animation"));
     }
     readProperties(node.child("properties"), tileset.properties);

@@ -53,25 +53,26 @@ int GidOwners::of(int gid) const {
     return after == starts_.begin() ? -1 : std::prev(after)->second;
 }
 
+void GidOwners::markUsed(const std::vector<int>& gids, std::vector<bool>& used) const {
+    int last = 0;  // runs of one tile are common: look each value up once
+    for (const int gid : gids) {
+        if (gid == 0 || gid == last) {
+            continue;
+        }
+        last = gid;
+        if (const int owner = of(gid); owner >= 0) {
+            used[static_cast<size_t>(owner)] = true;
+        }
+    }
+}
+
 void LevelLayers::fill(FlxTilemap& target, const LevelMap& level,
                        const flixel::TiledTileLayer& tiles) {
     const flixel::TiledMap& map = level.map();
     // The tilesets the layer draws from, in the map's order.
     const GidOwners owners(map);
     std::vector<bool> used(map.tilesets.size(), false);
-    std::vector<int> ownerOf(tiles.tileArray.size(), -1);
-    int last = 0, lastOwner = -1;
-    for (size_t cell = 0; cell < tiles.tileArray.size(); ++cell) {
-        const int gid = tiles.tileArray[cell];
-        if (gid != last) {
-            last = gid;
-            lastOwner = owners.of(gid);
-            if (lastOwner >= 0) {
-                used[static_cast<size_t>(lastOwner)] = true;
-            }
-        }
-        ownerOf[cell] = lastOwner;
-    }
+    owners.markUsed(tiles.tileArray, used);
     std::vector<size_t> drawn;
     bool shifted = false;
     for (size_t i = 0; i < used.size(); ++i) {
@@ -96,16 +97,28 @@ void LevelLayers::fill(FlxTilemap& target, const LevelMap& level,
     target.loadMapFromArray(tiles.tileArray, tiles.width, tiles.height, level.sheetPath(), TILE,
                             TILE, flixel::FlxTilemapAutoTiling::OFF, 1, 1, 1);
     target.shownBy.clear();
-    for (const size_t i : drawn) {
-        const TiledTileset& tileset = map.tilesets[i];
-        std::vector<int> values(tiles.tileArray.size(), 0);
-        for (size_t cell = 0; cell < values.size(); ++cell) {
-            if (ownerOf[cell] == static_cast<int>(i)) {
-                values[cell] = tiles.tileArray[cell];
-            }
+    // Each drawn tileset's own cells, in one pass; the others' stay empty.
+    std::vector<int> slotOf(map.tilesets.size(), -1);
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        slotOf[drawn[k]] = static_cast<int>(k);
+    }
+    std::vector<std::vector<int>> values(drawn.size(), std::vector<int>(tiles.tileArray.size(), 0));
+    int last = 0, lastSlot = -1;
+    for (size_t cell = 0; cell < tiles.tileArray.size(); ++cell) {
+        const int gid = tiles.tileArray[cell];
+        if (gid != last) {
+            last = gid;
+            const int owner = owners.of(gid);
+            lastSlot = owner < 0 ? -1 : slotOf[static_cast<size_t>(owner)];
         }
+        if (lastSlot >= 0) {
+            values[static_cast<size_t>(lastSlot)][cell] = gid;
+        }
+    }
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        const TiledTileset& tileset = map.tilesets[drawn[k]];
         auto* part = flixel::FlxG::make<FlxTilemap>();
-        drawAs(*part, values, tiles, level.sheetOf(i)->path, tileset);
+        drawAs(*part, values[k], tiles, level.sheetOf(drawn[k])->path, tileset);
         part->x = target.x + tileset.tileOffsetX;
         part->y = target.y + tileset.tileOffsetY;
         target.shownBy.push_back(part);
@@ -144,10 +157,7 @@ LevelPictures LevelPictures::of(const LevelMap& level) {
             continue;
         }
         double x = 0, y = 0;
-        for (const flixel::TiledLayer* at = &layer; at != nullptr; at = at->parent) {
-            x += at->offsetX;
-            y += at->offsetY;
-        }
+        layer.offsetInMap(x, y);
         auto* sprite = flixel::FlxG::make<flixel::FlxSprite>(x, y, picture->path);
         sprite->alpha = layer.opacityInMap();
         pictures.slots[slot].push_back(sprite);

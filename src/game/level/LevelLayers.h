@@ -1,19 +1,15 @@
 #pragma once
-#include <string>
-
 #include <array>
-
-namespace flixel {
-class FlxSprite;
-class FlxTilemap;
-class TiledTileLayer;
-}  // namespace flixel
-class LevelMap;
-
 #include <utility>
 #include <vector>
 
 #include "flixel/tiled/TiledMap.h"
+
+namespace flixel {
+class FlxSprite;
+class FlxTilemap;
+}  // namespace flixel
+class LevelMap;
 
 // Which tileset each global tile ID belongs to (as TiledMap::getGidOwner), found by halving
 // rather than by a walk over every tileset.
@@ -22,6 +18,9 @@ class GidOwners {
     explicit GidOwners(const flixel::TiledMap& map);
     // The owning tileset's index in the map's tilesets, or -1.
     int of(int gid) const;
+    // Sets used[i] (one flag per tileset of the map) for each tileset that a value of `gids`
+    // belongs to.
+    void markUsed(const std::vector<int>& gids, std::vector<bool>& used) const;
 
   private:
     std::vector<std::pair<int, int>> starts_;  // (first GID, tileset index), rising

@@ -39,16 +39,6 @@ bool usedByTheGame(const TiledLayer& layer) {
                MapRules::TILE_LAYERS.end();
 }
 
-// A layer's place as Tiled draws it: its own offset and those of every group around it.
-void totalOffset(const TiledLayer& layer, double& x, double& y) {
-    x = 0;
-    y = 0;
-    for (const TiledLayer* at = &layer; at != nullptr; at = at->parent) {
-        x += at->offsetX;
-        y += at->offsetY;
-    }
-}
-
 }  // namespace
 
 LevelMap::LevelMap(flixel::TiledMap map, std::string mapPath)
@@ -219,16 +209,7 @@ void LevelMap::findOtherSheets() {
         if (!usedByTheGame(*layer)) {
             continue;
         }
-        int last = 0;  // runs of one tile are common: look each value up once
-        for (const int gid : static_cast<const TiledTileLayer&>(*layer).tileArray) {
-            if (gid == 0 || gid == last) {
-                continue;
-            }
-            last = gid;
-            if (const int owner = owners.of(gid); owner >= 0) {
-                used[static_cast<size_t>(owner)] = true;
-            }
-        }
+        owners.markUsed(static_cast<const TiledTileLayer&>(*layer).tileArray, used);
     }
     for (size_t i = 1; i < map_.tilesets.size(); ++i) {
         const flixel::TiledTileset& tileset = map_.tilesets[i];
@@ -341,7 +322,7 @@ void LevelMap::placeLayers() {
     bool moved = false;
     for (TiledLayer* layer : map_.layers) {
         double dx = 0, dy = 0;
-        totalOffset(*layer, dx, dy);
+        layer->offsetInMap(dx, dy);
         if (layer->type == TiledLayerType::OBJECT) {
             for (TiledObject& object : static_cast<flixel::TiledObjectLayer&>(*layer).objects) {
                 object.x += dx;

@@ -292,7 +292,10 @@ class Checker {
             return;
         }
         const int firstColumn = static_cast<int>(std::floor(o.x / TILE_SIZE)) - 1;
-        const int lastColumn = static_cast<int>(std::ceil((o.x + o.width) / TILE_SIZE));
+        // Past the layer's side (where nothing is solid) once converted: a ladder may be drawn
+        // wider than any int counts columns.
+        const int lastColumn = static_cast<int>(
+            std::min(std::ceil((o.x + o.width) / TILE_SIZE), static_cast<double>(collide_->width)));
         const int firstRow = static_cast<int>(std::ceil(o.y / TILE_SIZE));
         const int lastRow = static_cast<int>(std::floor((o.y + LIP) / TILE_SIZE));
         for (int row = firstRow; row <= lastRow; ++row) {
@@ -318,7 +321,10 @@ class Checker {
         const double drawnBottom = o.y + (o.height > 0 ? o.height : rule.bodyHeight);
         const double bodyBottom = o.y - rule.lift + rule.bodyHeight;
         auto floorAt = [this, &o, &rule](double y) {
-            if (std::fmod(y, TILE_SIZE) != 0) {
+            // Above or below the layer nothing is solid; a rectangle may be drawn taller than
+            // any int counts rows.
+            if (std::fmod(y, TILE_SIZE) != 0 || y < 0 ||
+                y >= static_cast<double>(collide_->height) * TILE_SIZE) {
                 return false;
             }
             const int row = static_cast<int>(y / TILE_SIZE);
