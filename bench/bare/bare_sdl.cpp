@@ -42,56 +42,69 @@ int startup(const char* picture) {
     return 0;
 }
 
-int window(const char* picture) {
+// A 640 x 480 window with a (GL when there is one) renderer and the picture as a texture.
+struct Shown {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+};
+
+// Opens the window and loads the picture; false (with the reason said) on failure.
+bool openShown(const char* picture, Shown& shown) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return fail("SDL_Init");
+        fail("SDL_Init");
+        return false;
     }
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          640, 480, SDL_WINDOW_RESIZABLE);
-    if (window == nullptr) {
-        return fail("SDL_CreateWindow");
+    shown.window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                                    480, SDL_WINDOW_RESIZABLE);
+    if (shown.window == nullptr) {
+        fail("SDL_CreateWindow");
+        return false;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_ACCELERATED);
+    if (shown.renderer == nullptr) {
+        shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
     }
     SDL_Surface* image = IMG_Load(picture);
-    if (renderer == nullptr || image == nullptr) {
-        return fail("renderer or picture");
+    if (shown.renderer == nullptr || image == nullptr) {
+        fail("renderer or picture");
+        return false;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image);
+    shown.texture = SDL_CreateTextureFromSurface(shown.renderer, image);
     SDL_FreeSurface(image);
+    return true;
+}
+
+int closeShown(const Shown& shown) {
+    SDL_DestroyTexture(shown.texture);
+    SDL_DestroyRenderer(shown.renderer);
+    SDL_DestroyWindow(shown.window);
+    SDL_Quit();
+    return 0;
+}
+
+int window(const char* picture) {
+    Shown shown;
+    if (!openShown(picture, shown)) {
+        return 1;
+    }
+    SDL_Renderer* renderer = shown.renderer;
+    SDL_Texture* texture = shown.texture;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
+    return closeShown(shown);
 }
 
 int loop(const char* picture, double seconds) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return fail("SDL_Init");
+    Shown shown;
+    if (!openShown(picture, shown)) {
+        return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          640, 480, SDL_WINDOW_RESIZABLE);
-    if (window == nullptr) {
-        return fail("SDL_CreateWindow");
-    }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    SDL_Surface* image = IMG_Load(picture);
-    if (renderer == nullptr || image == nullptr) {
-        return fail("renderer or picture");
-    }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image);
-    SDL_FreeSurface(image);
+    SDL_Renderer* renderer = shown.renderer;
+    SDL_Texture* texture = shown.texture;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 start = SDL_GetPerformanceCounter();
     const double frame = 1.0 / 60.0;
@@ -114,11 +127,7 @@ int loop(const char* picture, double seconds) {
             SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }
     }
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
+    return closeShown(shown);
 }
 
 }  // namespace

@@ -328,6 +328,10 @@ bool OffscreenImage::drawSolidScaled(const Texture& texture, const PlacedQuad& q
     return true;
 }
 
+int sdlFlip(const PlacedQuad& p) {
+    return (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
+}
+
 bool OffscreenImage::drawTurnedKept(const Texture& texture, const PlacedQuad& p) {
     if (rotated_ == nullptr) {
         return false;
@@ -335,15 +339,8 @@ bool OffscreenImage::drawTurnedKept(const Texture& texture, const PlacedQuad& p)
     const SDL_Rect src{p.srcX, p.srcY, p.srcW, p.srcH};
     const SDL_FRect dst{p.dst.x, p.dst.y, p.dst.w, p.dst.h};
     const SDL_FPoint center{p.centerX, p.centerY};
-    int flip = SDL_FLIP_NONE;
-    if (p.flipX) {
-        flip |= SDL_FLIP_HORIZONTAL;
-    }
-    if (p.flipY) {
-        flip |= SDL_FLIP_VERTICAL;
-    }
-    return rotated_->draw(texture.handle_, texture.serial_, &src, &dst, p.angle, &center, flip,
-                          p.tint, static_cast<uint8_t>(p.mod >> 24));
+    return rotated_->draw(texture.handle_, texture.serial_, &src, &dst, p.angle, &center,
+                          sdlFlip(p), p.tint, static_cast<uint8_t>(p.mod >> 24));
 }
 
 void OffscreenImage::settle(const FBox* r) {

@@ -46,6 +46,9 @@ struct PlacedQuad {
     bool reachKnown = true;
 };
 
+// The quad's mirroring as SDL's flip flags (SDL_RendererFlip).
+int sdlFlip(const PlacedQuad& p);
+
 // The offscreen game image (headless runs, screenshots, tests): a surface SDL's software
 // renderer draws into, with the draws this side makes itself from the pixels every texture
 // keeps, each giving the bytes SDL's would: straight copies, see-through blends unturned and

@@ -490,15 +490,8 @@ void Renderer::drawThroughSdl(const Texture& texture, const PlacedQuad& p, bool 
         return;
     }
     const SDL_FPoint center{p.centerX, p.centerY};
-    int flip = SDL_FLIP_NONE;
-    if (p.flipX) {
-        flip |= SDL_FLIP_HORIZONTAL;
-    }
-    if (p.flipY) {
-        flip |= SDL_FLIP_VERTICAL;
-    }
     SDL_RenderCopyExF(renderer_, texture.handle_, &src, &dst, p.angle, &center,
-                      static_cast<SDL_RendererFlip>(flip));
+                      static_cast<SDL_RendererFlip>(sdlFlip(p)));
 }
 
 void Renderer::fillRect(float x, float y, float w, float h, uint32_t argb) {

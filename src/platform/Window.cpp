@@ -361,26 +361,24 @@ int flxPlaceForSdlScancode(int scancode) {
     return -1;
 }
 
-GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
-                       int gameH) {
+void windowToGameUnclamped(const Viewport& viewport, double windowX, double windowY, int gameW,
+                           int gameH, double* gameX, double* gameY) {
     // Each axis by the picture's own size on it, so a smooth scale's rounding is followed too.
     const double sx = viewport.w > 0 && gameW > 0 ? static_cast<double>(viewport.w) / gameW : 1.0;
     const double sy = viewport.h > 0 && gameH > 0 ? static_cast<double>(viewport.h) / gameH : 1.0;
-    const double gx = std::floor((windowX - viewport.x) / sx);
-    const double gy = std::floor((windowY - viewport.y) / sy);
+    *gameX = std::floor((windowX - viewport.x) / sx);
+    *gameY = std::floor((windowY - viewport.y) / sy);
+}
+
+GamePoint windowToGame(const Viewport& viewport, double windowX, double windowY, int gameW,
+                       int gameH) {
+    double gx = 0, gy = 0;
+    windowToGameUnclamped(viewport, windowX, windowY, gameW, gameH, &gx, &gy);
     GamePoint p;
     // A pointer over the black bars sits on the nearest edge of the picture.
     p.x = static_cast<int>(std::clamp(gx, 0.0, static_cast<double>(std::max(0, gameW - 1))));
     p.y = static_cast<int>(std::clamp(gy, 0.0, static_cast<double>(std::max(0, gameH - 1))));
     return p;
-}
-
-void windowToGameUnclamped(const Viewport& viewport, double windowX, double windowY, int gameW,
-                           int gameH, double* gameX, double* gameY) {
-    const double sx = viewport.w > 0 && gameW > 0 ? static_cast<double>(viewport.w) / gameW : 1.0;
-    const double sy = viewport.h > 0 && gameH > 0 ? static_cast<double>(viewport.h) / gameH : 1.0;
-    *gameX = std::floor((windowX - viewport.x) / sx);
-    *gameY = std::floor((windowY - viewport.y) / sy);
 }
 
 double monotonicSeconds() {
