@@ -242,7 +242,7 @@ bool Monkey::bridgeMoves(long frame, std::vector<FlxInputEvent>& out) {
         if (chance(0.5)) {
             // The bridge tips over to the left: it lands on what stands left of it, within its
             // height.
-            const double zoneLeft = bridge.x - (bridge.height - bridge.width);
+            const double zoneLeft = bridge.flatBox().x;
             const double zoneRight = bridge.x - archer.width;
             if (zoneRight - zoneLeft < 4) {
                 return false;

@@ -152,8 +152,7 @@ void SoakRun::watchPlay() {
         bridgeWasFlat_ = bridge->isFlat();
         if (!bridgeWasFlat_) {
             // Where the bridge will lie once it has tipped over to the left.
-            const double d = bridge->height - bridge->width;
-            const flixel::FlxRect deck(bridge->x - d, bridge->y + d, bridge->height, bridge->width);
+            const flixel::FlxRect deck = bridge->flatBox();
             archerUnderBridge_ = !player->dead && player->getHitbox().overlaps(deck);
             arrowsInBridge_ = false;
             const flixel::FlxRect upright = bridge->getHitbox();

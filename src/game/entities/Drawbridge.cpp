@@ -1,7 +1,5 @@
 #include "game/entities/Drawbridge.h"
 
-#include <utility>
-
 #include "flixel/FlxCamera.h"
 #include "flixel/FlxG.h"
 #include "flixel/sound/FlxSound.h"
@@ -46,11 +44,13 @@ void Drawbridge::fallDown(flixel::FlxTimer& /*timer*/) {
     // anchor by the same amount the other way so that it is drawn exactly where it was.
     angle = -90;
     const double d = height - width;
-    x = x - d;
-    y = y + d;
+    const flixel::FlxRect flat = flatBox();
+    x = flat.x;
+    y = flat.y;
     offset.x = offset.x - d;
     offset.y = offset.y + d;
-    std::swap(width, height);
+    width = flat.width;
+    height = flat.height;
     // The new box is put in place, not moved there: collisions must not read the jump as a
     // sweep of the bridge through whatever stands around it.
     last.set(x, y);
@@ -62,6 +62,11 @@ void Drawbridge::fallDown(flixel::FlxTimer& /*timer*/) {
 
 bool Drawbridge::isFlat() const {
     return angle <= -90 && width > height;
+}
+
+flixel::FlxRect Drawbridge::flatBox() const {
+    const double d = height - width;
+    return flixel::FlxRect(x - d, y + d, height, width);
 }
 
 void Drawbridge::writeTrace(flixel::JsonWriter& out) const {

@@ -24,6 +24,9 @@ class Drawbridge : public flixel::FlxSprite {
     void fallDown(flixel::FlxTimer& timer);
     // True once the fall is over and the box lies flat.
     bool isFlat() const;
+    // While it stands: the box it will cover once it lies flat, tipped over to the left about
+    // its hinge (a width x width square at its foot).
+    flixel::FlxRect flatBox() const;
     // Called once, in the tick that lays the box flat: whoever owns the level decides what
     // happens to what the bridge lands on.
     std::function<void()> onFlat;
